@@ -1,0 +1,425 @@
+#include "administration/account_set_creation.h"
+
+#include "administration/record_file.h"
+#include "foundation/catalogue.h"
+#include "foundation/data_set.h"
+#include "foundation/db_error.h"
+#include "foundation/program_folder.h"
+#include "foundation/prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace administration {
+
+using foundation::Answer;
+using foundation::Buttons;
+using foundation::BusyCursor;
+using foundation::Database;
+using foundation::DbError;
+using foundation::DbKind;
+using foundation::Dialect;
+using foundation::MessageIcon;
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示：");
+
+QString delimited(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Indexes every account set gets; those of tables the catalogue does not create simply fail.
+const char* const kFixedIndexes[] = {
+    "Create index INDEX_BM_YP_JP   on BM_YP(JP)",     "Create index INDEX_BM_SP_JP   on BM_SP(JP)",
+    "Create index INDEX_BM_SP_HH   on BM_SP(HH)",     "Create index INDEX_BM_YP_TM   on BM_YP(TM)",
+    "Create index INDEX_BM_SP_TM   on BM_SP(TM)",     "Create index INDEX_BM_CP_TM   on BM_CP(TM)",
+    "Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)",   "Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)",
+    "Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)",     "Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)",
+};
+
+const char* const kSizeColumnTables[] = {"DHD_MX", "RKD_MX", "THD_MX", "XDD_MX", "XSD_MX",
+                                         "XTD_MX", "BHD_MX", "SFD_MX", "BSD_MX", "BYD_MX",
+                                         "DBD_MX", "PDD_MX", "PDD_FB", "QCKCD_MX", "KC_KCDTB"};
+
+QStringList usedTables(Database& listDb)
+{
+    QStringList tables;
+    QSqlQuery q = listDb.exec(QStringLiteral("select TableName from TB_ZB where IsUse=:use order by ID"),
+                              {{"use", QStringLiteral("T")}});
+    while (q.next())
+        tables << q.value(0).toString().trimmed();
+    return tables;
+}
+
+QList<foundation::CatalogueColumn> catalogueColumns(Database& listDb, const QString& table)
+{
+    QList<foundation::CatalogueColumn> columns;
+    QSqlQuery q = listDb.exec(QStringLiteral("select * from TB_MX where TableName=:t order by XH"), {{"t", table}});
+    while (q.next())
+        columns << foundation::catalogueColumnFrom(q.record());
+    return columns;
+}
+
+} // namespace
+
+AccountSetSetup::AccountSetSetup(Database& listDb, foundation::Prompter& prompter, int cmMax)
+    : m_listDb(listDb), m_prompter(prompter), m_cmMax(cmMax)
+{
+}
+
+QString AccountSetSetup::sampleTables()
+{
+    return QStringLiteral("BM_SP,BM_CP,BM_YP,BM_SCCJ,BM_WLDW,BM_GHS,BM_DWLB,BM_GHSLB,BM_SPLB,BM_CPLB,BM_YPLB");
+}
+
+QString AccountSetSetup::accessFilePath(const QString& typed)
+{
+    return foundation::ProgramFolder::resolveDataFile(typed.trimmed(), QStringLiteral(".db"));
+}
+
+QString createTableStatement(const QString& table, const QList<foundation::CatalogueColumn>& columns,
+                             const Dialect& dialect)
+{
+    QString sql = QStringLiteral("create table ") + table + QLatin1Char('(');
+    QStringList keys;
+    for (const foundation::CatalogueColumn& c : columns) {
+        sql += dialect.identifier(c.name) + QLatin1Char(' ') + dialect.columnType(c.type, c.width, c.decimals);
+        if (c.isKey()) {
+            sql += QStringLiteral(" not null,");
+            keys << dialect.identifier(c.name);
+            continue;
+        }
+        if (c.defaultText.trimmed().isEmpty())
+            sql += QStringLiteral(" null");
+        else if (c.defaultText.trimmed() == u"@@datetime")
+            sql += QLatin1Char(' ') + dialect.nowDefault();
+        else
+            sql += QLatin1Char(' ') + c.defaultText;
+        sql += QLatin1Char(',');
+    }
+    return sql + QStringLiteral("constraint ") + table + QStringLiteral("_INDEX primary key(") + keys.join(u',') +
+           QStringLiteral("))");
+}
+
+QString AccountSetSetup::GetSQL(const QString& table, const Dialect& dialect)
+{
+    return createTableStatement(table, catalogueColumns(m_listDb, table), dialect);
+}
+
+QStringList AccountSetSetup::identityStatements(const QString& table, const Dialect& dialect)
+{
+    // SQLite generates values only for a sole INTEGER key; other identity columns take the row id
+    // through a trigger.
+    if (dialect.kind() != DbKind::SQLite)
+        return {};
+    QStringList identities;
+    int keys = 0;
+    bool identityKey = false;
+    for (const foundation::CatalogueColumn& c : catalogueColumns(m_listDb, table)) {
+        const bool identity = c.type == u"identity";
+        keys += c.isKey() ? 1 : 0;
+        identityKey = identityKey || (identity && c.isKey());
+        if (identity)
+            identities << c.name;
+    }
+    QStringList statements;
+    for (const QString& column : identities) {
+        if (identityKey && keys == 1)
+            continue;
+        const QString c = dialect.identifier(column);
+        statements << QStringLiteral("create trigger %1_%2_identity after insert on %1 for each row when new.%3 is "
+                                     "null begin update %1 set %3=new.rowid where rowid=new.rowid; end")
+                          .arg(table, column, c);
+    }
+    return statements;
+}
+
+bool AccountSetSetup::CreateTable(Database& db)
+{
+    foundation::BusyCursor busy(m_prompter);
+    for (const QString& table : usedTables(m_listDb)) {
+        db.tryExec(QStringLiteral("Drop Table ") + table);
+        QString reason;
+        bool created = db.tryExec(GetSQL(table, db.dialect()), {}, &reason);
+        if (created)
+            for (const QString& statement : identityStatements(table, db.dialect()))
+                created = created && db.tryExec(statement, {}, &reason);
+        if (created)
+            continue;
+        m_prompter.setBusy(false);
+        const Answer answer = m_prompter.ask(QStringLiteral("提示"),
+                                             QStringLiteral("创建系统表") + table + QStringLiteral("失败！原因：") +
+                                                 reason + QStringLiteral("继续吗？"),
+                                             Buttons::YesNo, Answer::No);
+        m_prompter.setBusy(true);
+        if (answer != Answer::Yes)
+            return false;
+    }
+    for (const char* statement : kFixedIndexes)
+        db.tryExec(QString::fromLatin1(statement));
+    if (m_cmMax > 0) {
+        for (const char* t : kSizeColumnTables) {
+            const QString table = QString::fromLatin1(t);
+            db.tryExec(QStringLiteral("Alter Table ") + table + QStringLiteral(" add CMFB varchar(200) null"));
+            for (int n = 1; n <= m_cmMax; ++n)
+                db.tryExec(QStringLiteral("Alter Table %1 add C%2 integer null").arg(table).arg(n));
+        }
+    }
+    return true;
+}
+
+bool AccountSetSetup::loadTable(Database& db, const QString& table, const QString& file)
+{
+    QString reason;
+    auto loaded = readRecordFile(file);
+    if (!loaded) {
+        reason = loaded.message();
+    } else {
+        // File columns the table lacks are ignored; table columns the file lacks keep their defaults.
+        QStringList tableColumns;
+        for (const QString& c : db.columnNames(table))
+            tableColumns << c.toLower();
+        QList<int> used;
+        QStringList columns;
+        QStringList marks;
+        for (int i = 0; i < loaded->columns.size(); ++i) {
+            if (!tableColumns.contains(loaded->columns.at(i).name.toLower()))
+                continue;
+            used << i;
+            columns << db.dialect().identifier(loaded->columns.at(i).name);
+            marks << QStringLiteral("?");
+        }
+        if (used.isEmpty())
+            return true;
+        // Rows are posted one by one; one transaction per table only saves the disk syncs. When a
+        // row fails, the rows before it are written again and kept, as if each had been posted alone.
+        const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(table, columns.join(u','), marks.join(u','));
+        auto insertRows = [&](qsizetype count) -> qsizetype {
+            foundation::Transaction tx(db);
+            QSqlQuery insert = db.prepare(sql);
+            qsizetype done = 0;
+            try {
+                for (; done < count; ++done) {
+                    QVariantList values;
+                    for (int i : used)
+                        values << loaded->rows.at(done).value(i);
+                    db.run(insert, values);
+                }
+            } catch (const DbError& e) {
+                reason = e.message();
+                return done;
+            }
+            tx.commit();
+            return done;
+        };
+        const qsizetype done = insertRows(loaded->rows.size());
+        if (done == loaded->rows.size())
+            return true;
+        if (done > 0)
+            insertRows(done);
+    }
+    m_prompter.setBusy(false);
+    const Answer answer = m_prompter.ask(QStringLiteral("提示"),
+                                         QStringLiteral("导入") + table + QStringLiteral("失败！原因：") + reason +
+                                             QStringLiteral("。继续吗？"),
+                                         Buttons::YesNo, Answer::No);
+    m_prompter.setBusy(true);
+    return answer == Answer::Yes;
+}
+
+bool AccountSetSetup::InputData(Database& db, InitialData kind)
+{
+    foundation::BusyCursor busy(m_prompter);
+    const QDir shareData(foundation::ProgramFolder::filePath(QStringLiteral("ShareDATA")));
+    for (const QString& table : usedTables(m_listDb)) {
+        if (table.compare(u"GG_TB_ZB", Qt::CaseInsensitive) == 0 || table.compare(u"GG_TB_MX", Qt::CaseInsensitive) == 0)
+            continue;
+        if (kind == InitialData::Production && sampleTables().contains(table))
+            continue;
+        const QString file = shareData.filePath(table + QStringLiteral(".dat"));
+        if (!QFileInfo::exists(file))
+            continue;
+        if (!loadTable(db, table, file))
+            return false;
+    }
+    // The catalogue copy is the last write: every later reader of the account set uses it.
+    const struct
+    {
+        const char* source;
+        const char* target;
+        const char* order;
+    } copies[] = {{"TB_ZB", "GG_TB_ZB", "ID"}, {"TB_MX", "GG_TB_MX", "TableName,XH"}};
+    for (const auto& copy : copies) {
+        foundation::DataSet source;
+        source.open(m_listDb, QStringLiteral("select * from %1 order by %2")
+                                  .arg(QLatin1String(copy.source), QLatin1String(copy.order)));
+        foundation::DataSet target;
+        target.open(db, QStringLiteral("select * from %1").arg(QLatin1String(copy.target)));
+        target.setUpdateTable(QString::fromLatin1(copy.target));
+        for (int row = 0; row < source.rowCount(); ++row) {
+            const int added = target.append();
+            for (const QString& field : source.fieldNames()) {
+                if (!target.hasField(field))
+                    throw DbError(QStringLiteral("%1: column %2 not found").arg(QLatin1String(copy.target), field));
+                target.setValue(added, field, source.value(row, field));
+            }
+        }
+        target.applyUpdates(db);
+    }
+    return true;
+}
+
+bool AccountSetSetup::CreateAccessDB(const AccountSetRow& row)
+{
+    if (row.dbName1.trimmed().isEmpty()) {
+        m_prompter.message(kCaption, QStringLiteral("[数据库文件]没有填写！"));
+        return false;
+    }
+    const QString path = accessFilePath(row.dbName1);
+    if (QFileInfo::exists(path)) {
+        const Answer answer = m_prompter.ask(
+            kCaption, QStringLiteral("数据库") + path + QStringLiteral("已存在，您确信要重新创建吗?"), Buttons::YesNo,
+            Answer::No);
+        if (answer != Answer::Yes)
+            return false;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    foundation::BusyCursor busy(m_prompter);
+    QString reason;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        reason = QStringLiteral("无法创建文件夹") + QFileInfo(path).absolutePath();
+    } else {
+        auto db = Database::openSqlite(path);
+        if (!db) {
+            reason = db.message();
+        } else {
+            // An empty SQLite file exists only once something is written to it.
+            try {
+                db.value()->exec(QStringLiteral("pragma user_version=1"));
+                return true;
+            } catch (const DbError& e) {
+                reason = e.message();
+            }
+        }
+    }
+    m_prompter.setBusy(false);
+    m_prompter.message(kCaption, QStringLiteral("创建数据库失败！原因：") + reason, MessageIcon::Warning);
+    return false;
+}
+
+std::unique_ptr<Database> AccountSetSetup::ConnectSQLServerDB(const AccountSetRow& row, int level)
+{
+    const std::pair<const QString*, const char*> required[] = {
+        {&row.serverName, "服务器"}, {&row.userId, "用户名"}, {&row.dbName2, "数据库"}};
+    for (const auto& [value, caption] : required) {
+        if (value->trimmed().isEmpty()) {
+            m_prompter.message(kCaption, QStringLiteral("[%1]没有填写！").arg(QString::fromUtf8(caption)));
+            return nullptr;
+        }
+    }
+    if (level < 2 && row.userId.trimmed().toLower() != u"sa") {
+        m_prompter.message(kCaption, QStringLiteral("[用户名]必须是[sa]！"));
+        return nullptr;
+    }
+    foundation::ConnectionParams params;
+    params.kind = DbKind::PostgreSQL;
+    const QStringList server = row.serverName.split(u',');
+    params.host = server.value(0).trimmed();
+    params.port = server.size() > 1 ? server.at(1).trimmed().toInt() : 5432;
+    params.user = row.userId.trimmed();
+    params.password = row.userPass;
+    params.timeoutSeconds = row.timeOut < 1 ? 15 : row.timeOut;
+    // The server's maintenance database stands where the other engine has `master`.
+    params.database = level == 0 ? QStringLiteral("postgres") : row.dbName2.trimmed();
+    auto db = [&] {
+        foundation::BusyCursor busy(m_prompter);
+        return Database::open(params);
+    }();
+    if (!db) {
+        m_prompter.message(kCaption, QStringLiteral("数据库连接失败！原因：") + db.message(), MessageIcon::Warning);
+        return nullptr;
+    }
+    return std::move(db).value();
+}
+
+bool AccountSetSetup::CreateSQLServerDB(const AccountSetRow& row)
+{
+    std::unique_ptr<Database> server = ConnectSQLServerDB(row, 0);
+    if (!server)
+        return false;
+    const QString name = row.dbName2.trimmed();
+    auto fail = [&](const QString& reason) {
+        m_prompter.setBusy(false);
+        m_prompter.message(kCaption, QStringLiteral("创建数据库失败！原因：") + reason, MessageIcon::Warning);
+        return false;
+    };
+    try {
+        // Creating is done from any machine, as long as the login may create databases.
+        const bool mayCreate = server->scalar(QStringLiteral("select rolcreatedb or rolsuper from pg_roles where "
+                                                             "rolname=current_user"))
+                                   .toBool();
+        if (!mayCreate)
+            return fail(QStringLiteral("permission denied to create database"));
+        if (m_prompter.ask(kCaption, QStringLiteral("您确信要新建数据库吗?"), Buttons::YesNo, Answer::No) != Answer::Yes)
+            return false;
+        if (server->scalar(QStringLiteral("select count(*) from pg_database where datname=:n"), {{"n", name}}).toInt() >
+            0) {
+            if (m_prompter.ask(kCaption, QStringLiteral("数据库") + name + QStringLiteral("已存在，您确信要重新创建吗?"),
+                               Buttons::YesNo, Answer::No) != Answer::Yes)
+                return false;
+            foundation::BusyCursor busy(m_prompter);
+            server->exec(QStringLiteral("drop database ") + delimited(name) + QStringLiteral(" with (force)"));
+        }
+        foundation::BusyCursor busy(m_prompter);
+        server->exec(QStringLiteral("create database ") + delimited(name) + QStringLiteral(" encoding 'UTF8'"));
+        return true;
+    } catch (const DbError& e) {
+        return fail(e.message());
+    }
+}
+
+std::unique_ptr<Database> AccountSetSetup::btCreateClick(const AccountSetRow& row, InitialData kind,
+                                                         const QString& caption)
+{
+    std::unique_ptr<Database> db;
+    if (row.dbType == DbKind::SQLite) {
+        if (!CreateAccessDB(row))
+            return nullptr;
+        auto opened = Database::openSqlite(accessFilePath(row.dbName1));
+        if (!opened) {
+            m_prompter.message(kCaption, QStringLiteral("数据库链接失败！原因：") + opened.message(),
+                               MessageIcon::Warning);
+            return nullptr;
+        }
+        db = std::move(opened).value();
+        // The file is being built from nothing: a crash midway means building it again anyway.
+        db->exec(QStringLiteral("pragma synchronous=off"));
+    } else {
+        if (!CreateSQLServerDB(row))
+            return nullptr;
+        db = ConnectSQLServerDB(row, 1);
+        if (!db)
+            return nullptr;
+    }
+    try {
+        if (!CreateTable(*db) || !InputData(*db, kind))
+            return nullptr;
+        if (db->kind() == DbKind::SQLite)
+            db->exec(QStringLiteral("pragma synchronous=full"));
+    } catch (const DbError& e) {
+        m_prompter.setBusy(false);
+        m_prompter.message(kCaption, e.message(), MessageIcon::Critical);
+        return nullptr;
+    }
+    m_prompter.message(kCaption, caption + QStringLiteral("成功！"));
+    return db;
+}
+
+} // namespace administration

@@ -1,0 +1,81 @@
+#pragma once
+// Creating an account-set database from the schema catalogue: the database itself (a SQLite file or
+// a PostgreSQL database), its tables, indexes and size columns, its initial data and the copy of
+// the catalogue. These are the create steps of the account-set window `TFormZT_Setup`, kept free of
+// widgets so that the first start and the maintenance tool run them too.
+
+#include "foundation/database.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace foundation {
+class Prompter;
+struct CatalogueColumn;
+} // namespace foundation
+
+namespace administration {
+
+/// One row of `GG_ZT`, as far as creating and connecting need it.
+struct AccountSetRow
+{
+    QString mc;
+    foundation::DbKind dbType = foundation::DbKind::SQLite;
+    QString dbName1;    ///< SQLite file
+    QString dbName2;    ///< PostgreSQL database
+    QString serverName; ///< host, optionally "," and a port
+    QString userId;
+    QString userPass; ///< plain; the list stores it protected
+    int timeOut = 15;
+};
+
+/// CREATE TABLE text of a table from its catalogue columns: the key columns (`AllowNull` "F")
+/// form the primary key `<table>_INDEX`, "@@datetime" becomes the server-time default.
+QString createTableStatement(const QString& table, const QList<foundation::CatalogueColumn>& columns,
+                             const foundation::Dialect& dialect);
+
+enum class InitialData { Production = 0, Demonstration = 1 };
+
+class AccountSetSetup
+{
+public:
+    /// `listDb` holds the catalogue (`TB_ZB`, `TB_MX`); `cmMax` is `CM_MAX` of section `Public`.
+    AccountSetSetup(foundation::Database& listDb, foundation::Prompter& prompter, int cmMax);
+
+    /// The CREATE TABLE statement of one catalogue table for the given engine.
+    QString GetSQL(const QString& table, const foundation::Dialect& dialect);
+    /// Creates all tables, the fixed indexes and the size columns; false when the administrator
+    /// stopped after a failed table.
+    bool CreateTable(foundation::Database& db);
+    /// Loads `ShareDATA/<table>.dat` into every table and copies the catalogue last.
+    bool InputData(foundation::Database& db, InitialData kind);
+    /// Makes an empty SQLite file named by the row; false after a refusal or failure.
+    bool CreateAccessDB(const AccountSetRow& row);
+    /// Makes an empty PostgreSQL database named by the row, through the administrative login.
+    bool CreateSQLServerDB(const AccountSetRow& row);
+    /// The whole create command: database, tables, initial data, catalogue copy, then
+    /// `caption` + "成功！". Returns the open connection to the new account set, or null.
+    std::unique_ptr<foundation::Database> btCreateClick(const AccountSetRow& row, InitialData kind,
+                                                        const QString& caption);
+
+    /// The connection to the row's server: level 0 the server's maintenance database with the
+    /// administrative login, level 1 the row's database with it, level 2 the row's database with
+    /// any login. Shows the refusal or failure and returns null.
+    std::unique_ptr<foundation::Database> ConnectSQLServerDB(const AccountSetRow& row, int level);
+    /// The full path of the row's SQLite file: a bare name lies in data/, ".db" is added without
+    /// an extension.
+    static QString accessFilePath(const QString& typed);
+    /// Tables a production set leaves empty: every name that occurs in this text.
+    static QString sampleTables();
+
+private:
+    QStringList identityStatements(const QString& table, const foundation::Dialect& dialect);
+    bool loadTable(foundation::Database& db, const QString& table, const QString& file);
+
+    foundation::Database& m_listDb;
+    foundation::Prompter& m_prompter;
+    int m_cmMax;
+};
+
+} // namespace administration

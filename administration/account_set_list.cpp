@@ -1,0 +1,140 @@
+#include "administration/account_set_list.h"
+
+#include "administration/account_set_creation.h"
+#include "foundation/db_error.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_folder.h"
+#include "foundation/prompter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace administration {
+
+using foundation::CatalogueColumn;
+using foundation::Database;
+using foundation::DbError;
+using foundation::Result;
+
+namespace {
+
+CatalogueColumn col(const char* name, const char* type, int width = 0, bool key = false)
+{
+    CatalogueColumn c;
+    c.name = QString::fromLatin1(name);
+    c.type = QString::fromLatin1(type);
+    c.width = width;
+    c.allowNull = !key;
+    return c;
+}
+
+} // namespace
+
+QString accountSetListPath()
+{
+    return foundation::ProgramFolder::resolveDataFile(QStringLiteral("zt"), QStringLiteral(".db"));
+}
+
+void createAccountSetListTables(Database& listDb)
+{
+    // `UserPass` and `MM` hold protected secrets, wider than the plain passwords they replace.
+    const QList<std::pair<QString, QList<CatalogueColumn>>> tables = {
+        {QStringLiteral("GG_ZT"),
+         {col("XH", "int"), col("MC", "varchar", 30), col("RQ", "datetime"), col("DBType", "int"),
+          col("DBName1", "varchar", 200), col("DBName2", "varchar", 200), col("ServerName", "varchar", 50),
+          col("UserID", "varchar", 50), col("UserPass", "varchar", 255), col("TimeOut", "int"), col("Default", "int"),
+          col("ZTType", "int"), col("Detail", "varchar", 100)}},
+        {QStringLiteral("GG_DL"),
+         {col("BM", "varchar", 20, true), col("MC", "varchar", 50), col("DLMC", "varchar", 50),
+          col("MM", "varchar", 255), col("JZMM", "varchar", 1)}},
+        {QStringLiteral("TB_ZB"),
+         {col("ID", "varchar", 5, true), col("TableName", "varchar", 50), col("DisplayName", "varchar", 50),
+          col("IsType", "varchar", 1), col("IsUse", "varchar", 1), col("IsExecute", "varchar", 1),
+          col("IsEnd", "varchar", 1), col("UpDownFlag", "varchar", 10), col("BillName", "varchar", 50)}},
+        {QStringLiteral("TB_MX"),
+         {col("TableName", "varchar", 50, true), col("XH", "int", 0, true), col("MC", "varchar", 50),
+          col("LX", "varchar", 10), col("KD", "int"), col("XSW", "int"), col("AllowNull", "varchar", 1),
+          col("MR", "varchar", 100), col("SM", "varchar", 50)}},
+    };
+    for (const auto& [name, columns] : tables) {
+        QString sql = createTableStatement(name, columns, listDb.dialect());
+        // The list of account sets has no key: rows are kept in `XH` order and found by name.
+        if (name == u"GG_ZT")
+            sql.replace(QStringLiteral(",constraint GG_ZT_INDEX primary key())"), QStringLiteral(")"));
+        listDb.exec(sql);
+    }
+}
+
+void writeCatalogue(Database& db, const foundation::Catalogue& catalogue, const QString& tablesTable,
+                    const QString& columnsTable)
+{
+    foundation::Transaction tx(db);
+    db.exec(QStringLiteral("delete from ") + columnsTable);
+    db.exec(QStringLiteral("delete from ") + tablesTable);
+    QSqlQuery insertTable = db.prepare(QStringLiteral("insert into %1 (%2) values (?,?,?,?,?,?,?,?,?)")
+                                           .arg(tablesTable, foundation::catalogueTableColumns().join(u',')));
+    QSqlQuery insertColumn = db.prepare(QStringLiteral("insert into %1 (%2) values (?,?,?,?,?,?,?,?,?)")
+                                            .arg(columnsTable, foundation::catalogueColumnColumns().join(u',')));
+    for (const foundation::CatalogueTable& t : catalogue.tables()) {
+        db.run(insertTable, {t.id, t.tableName, t.displayName, t.isType, t.isUse, t.isExecute, t.isEnd, t.upDownFlag,
+                             t.billName});
+        for (const CatalogueColumn& c : t.columns)
+            db.run(insertColumn, {t.tableName, c.xh, c.name, c.type, c.width, c.decimals,
+                                  c.allowNull ? QStringLiteral("T") : QStringLiteral("F"), c.defaultText, c.comment});
+    }
+    tx.commit();
+}
+
+Result<std::unique_ptr<Database>> openAccountSetList(foundation::Prompter& prompter)
+{
+    using ListResult = Result<std::unique_ptr<Database>>;
+    const QString path = accountSetListPath();
+    const bool exists = QFileInfo::exists(path);
+    if (!exists && !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return ListResult::fail(QStringLiteral("无法创建文件夹") + QFileInfo(path).absolutePath());
+    auto opened = Database::openSqlite(path);
+    if (!opened || exists)
+        return opened;
+    std::unique_ptr<Database> listDb = std::move(opened).value();
+
+    auto failFirstStart = [&](const QString& reason) {
+        listDb.reset();
+        QFile::remove(path);
+        return ListResult::fail(reason);
+    };
+    const auto catalogue =
+        foundation::Catalogue::fromTsvFolder(foundation::ProgramFolder::filePath(QStringLiteral("catalogue")));
+    if (!catalogue)
+        return failFirstStart(catalogue.message());
+    AccountSetRow demo;
+    demo.mc = QStringLiteral("演示帐套");
+    demo.dbName1 = QStringLiteral("demo.db");
+    try {
+        createAccountSetListTables(*listDb);
+        writeCatalogue(*listDb, catalogue.value());
+        AccountSetSetup setup(*listDb, prompter,
+                              foundation::defaultIni().readInt(QStringLiteral("Public"), QStringLiteral("CM_MAX"), 0));
+        // A leftover demonstration file from an earlier installation is replaced without asking.
+        QFile::remove(AccountSetSetup::accessFilePath(demo.dbName1));
+        if (!setup.CreateAccessDB(demo))
+            return failFirstStart(QStringLiteral("创建演示数据库失败！"));
+        auto demoDb = Database::openSqlite(AccountSetSetup::accessFilePath(demo.dbName1));
+        if (!demoDb)
+            return failFirstStart(demoDb.message());
+        demoDb.value()->exec(QStringLiteral("pragma synchronous=off"));
+        if (!setup.CreateTable(*demoDb.value()) || !setup.InputData(*demoDb.value(), InitialData::Demonstration))
+            return failFirstStart(QStringLiteral("创建演示数据库失败！"));
+        demoDb.value()->exec(QStringLiteral("pragma synchronous=full"));
+        listDb->exec(QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,DBName2,ServerName,UserID,UserPass,"
+                                    "TimeOut,%1,ZTType,Detail) values (1,:mc,:rq,0,:file,'','127.0.0.1','sa','',15,1,0,'')")
+                         .arg(listDb->dialect().identifier(QStringLiteral("Default"))),
+                     {{"mc", demo.mc}, {"rq", QDateTime::currentDateTime()}, {"file", demo.dbName1}});
+    } catch (const DbError& e) {
+        return failFirstStart(e.message());
+    }
+    return listDb;
+}
+
+} // namespace administration

@@ -1,0 +1,31 @@
+#pragma once
+// The account-set list database `data/zt.db`: the list of account sets (`GG_ZT`), the remembered
+// log-ins (`GG_DL`) and the schema catalogue (`TB_ZB`, `TB_MX`). A new installation gets it, with a
+// demonstration account set as the default, at its first start.
+
+#include "foundation/catalogue.h"
+#include "foundation/database.h"
+
+#include <memory>
+
+namespace foundation {
+class Prompter;
+}
+
+namespace administration {
+
+/// Creates the list database's own tables in an empty database.
+void createAccountSetListTables(foundation::Database& listDb);
+/// Replaces the catalogue rows of `TB_ZB`/`TB_MX` (or the account set's copies) by the catalogue.
+void writeCatalogue(foundation::Database& db, const foundation::Catalogue& catalogue,
+                    const QString& tablesTable = QStringLiteral("TB_ZB"),
+                    const QString& columnsTable = QStringLiteral("TB_MX"));
+
+/// The path of the account-set list database in the program folder.
+QString accountSetListPath();
+
+/// Opens `data/zt.db`. When it is missing, creates it from the catalogue in the program folder's
+/// `catalogue/`, and creates the demonstration account set `data/demo.db` listed as the default.
+foundation::Result<std::unique_ptr<foundation::Database>> openAccountSetList(foundation::Prompter& prompter);
+
+} // namespace administration

@@ -1,0 +1,65 @@
+# Project functions: every library and test is declared through these, so that warnings,
+# defines and test registration stay the same everywhere.
+include_guard(GLOBAL)
+include(GoogleTest)
+
+set(SUITE_DEFINES QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+set(SUITE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+
+function(suite_target_defaults target)
+    target_compile_definitions(${target} PRIVATE ${SUITE_DEFINES})
+    target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
+    if(SUITE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(SUITE_PCH)
+        target_precompile_headers(${target} REUSE_FROM suite_pch)
+    endif()
+endfunction()
+
+# add_subsystem(NAME SOURCES ... DEPENDS ... [QT ...])
+function(add_subsystem name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEPENDS;QT")
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "add_subsystem(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    foreach(mod IN LISTS ARG_QT)
+        target_link_libraries(${name} PUBLIC Qt6::${mod})
+    endforeach()
+    suite_target_defaults(${name})
+endfunction()
+
+# add_suite_program(NAME SOURCES ... DEPENDS ...)
+function(add_suite_program name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEPENDS")
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "add_suite_program(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    suite_target_defaults(${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_PROGRAM_DIR})
+    add_dependencies(${name} program_resources)
+endfunction()
+
+# add_suite_test(NAME SOURCES ... DEPENDS ... [LABELS pg windows])
+function(add_suite_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEPENDS;LABELS")
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "add_suite_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE test_support ${ARG_DEPENDS})
+    suite_target_defaults(${name})
+    add_dependencies(${name} program_resources)
+    set(labels unit ${ARG_LABELS})
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            LABELS "${labels}"
+            TIMEOUT 120
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Asia/Shanghai;SUITE_RESOURCES=${SUITE_PROGRAM_DIR}")
+endfunction()

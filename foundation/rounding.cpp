@@ -1,0 +1,57 @@
+#include "foundation/rounding.h"
+
+#include "foundation/prompter.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace foundation {
+
+namespace {
+
+// The quotient and sum are formed in long double (the x87 80-bit format on our targets), which decides
+// which near-halfway values round up; the results below depend on it.
+std::optional<double> roundMagnitude(int decimals, double magnitude)
+{
+    const double step = static_cast<double>(1.0L / std::pow(10.0L, static_cast<long double>(decimals)));
+    const long double shifted = static_cast<long double>(magnitude) / step + 0.5L;
+    // Beyond the 64-bit range (or not a number) there is no rounded value; the caller treats it as overflow.
+    if (!(shifted < 9223372036854775808.0L))
+        return std::nullopt;
+    const auto whole = static_cast<std::int64_t>(shifted);
+    return static_cast<double>(static_cast<long double>(whole) * step);
+}
+
+bool tooLong(const QString& text)
+{
+    return text.contains(u'.') ? text.size() > 12 : text.size() > 10;
+}
+
+} // namespace
+
+double RoundDecimals(int decimals, const std::optional<QString>& label, double value, Prompter* prompter)
+{
+    const bool negative = !(value > 0);
+    std::optional<double> rounded = roundMagnitude(decimals, negative ? -value : value);
+    if (rounded && negative)
+        rounded = -*rounded;
+    if (rounded && *rounded == 0)
+        rounded = 0.0; // no "-0"
+
+    const QString text = QString::number(rounded.value_or(value), 'g', 15);
+    if (rounded && !tooLong(text))
+        return *rounded;
+
+    if (label) {
+        Prompter& target = prompter ? *prompter : foundation::prompter();
+        target.message(QStringLiteral("提示"), QStringLiteral("[%1]的值[%2]超出允许范围！").arg(*label, text));
+    }
+    return 0.0;
+}
+
+double RoundMoney(const QString& label, double value, Prompter* prompter)
+{
+    return RoundDecimals(2, label, value, prompter);
+}
+
+} // namespace foundation

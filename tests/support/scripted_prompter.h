@@ -1,0 +1,89 @@
+#pragma once
+// The prompter of tests: a script of the prompts a test expects, in order, each with its answer.
+// Every prompt is recorded; an unexpected prompt, and a script entry never used, fail the test.
+
+#include "foundation/prompter.h"
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <optional>
+
+namespace testing_support {
+
+enum class PromptKind { Message, Ask, Input, OpenFile, SaveFile };
+
+/// One prompt as it was shown. `text` is the message or question text, the input box's label, or
+/// the file chooser's filter; `icon`, `buttons` and `preselected` are those of a message or question.
+struct PromptRecord
+{
+    PromptKind kind = PromptKind::Message;
+    QString caption;
+    QString text;
+    foundation::MessageIcon icon = foundation::MessageIcon::Information;
+    foundation::Buttons buttons = foundation::Buttons::Ok;
+    foundation::Answer preselected = foundation::Answer::Ok;
+};
+
+class ScriptedPrompter : public foundation::Prompter
+{
+public:
+    ScriptedPrompter() = default;
+    ~ScriptedPrompter() override;
+    ScriptedPrompter(const ScriptedPrompter&) = delete;
+    ScriptedPrompter& operator=(const ScriptedPrompter&) = delete;
+
+    void expectMessage(const QString& caption, const QString& text);
+    void expectQuestion(const QString& caption, const QString& text, foundation::Answer answer);
+    void expectInput(const QString& caption, const QString& label, std::optional<QString> answer);
+    void expectOpenFile(const QString& caption, const QString& filter, std::optional<QString> answer);
+    void expectSaveFile(const QString& caption, const QString& filter, std::optional<QString> answer);
+
+    /// Every prompt shown so far, expected or not, in order.
+    const QList<PromptRecord>& messages() const { return m_messages; }
+    /// Fails the test for every script entry not used yet, and drops them.
+    void verifyAllUsed();
+
+    void message(const QString& caption, const QString& text,
+                 foundation::MessageIcon icon = foundation::MessageIcon::Information) override;
+    foundation::Answer ask(const QString& caption, const QString& text, foundation::Buttons buttons,
+                           foundation::Answer preselected,
+                           foundation::MessageIcon icon = foundation::MessageIcon::Question) override;
+    std::optional<QString> input(const QString& caption, const QString& label, const QString& text,
+                                 bool password = false) override;
+    std::optional<QString> openFileName(const QString& caption, const QString& path, const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& caption, const QString& path, const QString& filter) override;
+
+private:
+    struct Expected
+    {
+        PromptKind kind;
+        QString caption;
+        QString text;
+        foundation::Answer answer = foundation::Answer::Ok;
+        std::optional<QString> value;
+    };
+
+    /// Records the prompt and returns its script entry, or nullopt (with a test failure) when it
+    /// is not the one expected next.
+    std::optional<Expected> take(const PromptRecord& shown);
+
+    std::deque<Expected> m_script;
+    QList<PromptRecord> m_messages;
+};
+
+/// Installs a prompter for the life of the object and then restores the one before.
+class ScopedPrompter
+{
+public:
+    explicit ScopedPrompter(foundation::Prompter& prompter);
+    ~ScopedPrompter();
+    ScopedPrompter(const ScopedPrompter&) = delete;
+    ScopedPrompter& operator=(const ScopedPrompter&) = delete;
+
+private:
+    foundation::Prompter* m_previous;
+};
+
+} // namespace testing_support

@@ -1,0 +1,132 @@
+#include "tests/support/test_folder.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/program_folder.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QUuid>
+
+namespace testing_support {
+namespace {
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+QString resourcesFolder()
+{
+    const QString env = qEnvironmentVariable("SUITE_RESOURCES");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : env;
+}
+
+} // namespace
+
+TempProgramFolder::TempProgramFolder()
+{
+    const QString resources = resourcesFolder();
+    for (const char* folder : {"catalogue", "ShareDATA"})
+        copyFolder(resources + QLatin1Char('/') + QLatin1String(folder), m_dir.filePath(QLatin1String(folder)));
+    QFile::copy(resources + QStringLiteral("/Default.ini"), m_dir.filePath(QStringLiteral("Default.ini")));
+    QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+    foundation::ProgramFolder::setPath(m_dir.path());
+    foundation::reloadDefaultIni();
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    foundation::ProgramFolder::setPath(QString());
+}
+
+bool postgresRequired()
+{
+    return !qEnvironmentVariableIsEmpty("CI");
+}
+
+std::optional<foundation::ConnectionParams> postgresServer()
+{
+    const QString text = qEnvironmentVariable("KORRIN_PG");
+    if (text.isEmpty())
+        return std::nullopt;
+    foundation::ConnectionParams p;
+    p.kind = foundation::DbKind::PostgreSQL;
+    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0);
+        const QString value = part.section(u'=', 1);
+        if (key == u"host")
+            p.host = value;
+        else if (key == u"port")
+            p.port = value.toInt();
+        else if (key == u"user")
+            p.user = value;
+        else if (key == u"password")
+            p.password = value;
+    }
+    p.database = QStringLiteral("postgres");
+    return p;
+}
+
+std::string engineName(foundation::DbKind kind)
+{
+    return kind == foundation::DbKind::PostgreSQL ? "PostgreSQL" : "SQLite";
+}
+
+TestDatabase::TestDatabase(foundation::DbKind kind)
+{
+    if (kind == foundation::DbKind::SQLite) {
+        m_params.kind = kind;
+        m_params.database = m_dir.filePath(QStringLiteral("test.db"));
+    } else {
+        const auto server = postgresServer();
+        if (!server) {
+            m_skipReason = "KORRIN_PG is not set: no PostgreSQL server for this test";
+            return;
+        }
+        auto admin = foundation::Database::open(*server);
+        if (!admin) {
+            m_skipReason = "PostgreSQL: " + admin.message();
+            return;
+        }
+        m_params = *server;
+        m_params.database = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128);
+        admin.value()->exec(QStringLiteral("create database ") + m_params.database);
+    }
+    auto opened = foundation::Database::open(m_params);
+    if (!opened) {
+        m_skipReason = opened.message();
+        return;
+    }
+    m_db = std::move(opened).value();
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_db.reset();
+    if (m_params.kind != foundation::DbKind::PostgreSQL || m_params.database.isEmpty())
+        return;
+    if (auto server = postgresServer()) {
+        auto admin = foundation::Database::open(*server);
+        if (admin)
+            admin.value()->tryExec(QStringLiteral("drop database if exists ") + m_params.database +
+                                   QStringLiteral(" with (force)"));
+    }
+}
+
+std::unique_ptr<foundation::Database> TestDatabase::connectAgain() const
+{
+    auto opened = foundation::Database::open(m_params);
+    return opened ? std::move(opened).value() : nullptr;
+}
+
+} // namespace testing_support

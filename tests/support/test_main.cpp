@@ -1,0 +1,20 @@
+// The one main of every test program: a QApplication on the offscreen platform unless one is set.
+
+#include "foundation/secret_store.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Secrets protected by tests never touch the user's own key file.
+    QTemporaryDir keyFolder;
+    foundation::setSecretKeyFile(keyFolder.filePath(QStringLiteral("secret.key")));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
