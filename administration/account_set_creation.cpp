@@ -16,8 +16,8 @@
 namespace administration {
 
 using foundation::Answer;
-using foundation::Buttons;
 using foundation::BusyCursor;
+using foundation::Buttons;
 using foundation::Database;
 using foundation::DbError;
 using foundation::DbKind;
@@ -35,15 +35,15 @@ QString delimited(const QString& name)
 
 // Indexes every account set gets; those of tables the catalogue does not create simply fail.
 const char* const kFixedIndexes[] = {
-    "Create index INDEX_BM_YP_JP   on BM_YP(JP)",     "Create index INDEX_BM_SP_JP   on BM_SP(JP)",
-    "Create index INDEX_BM_SP_HH   on BM_SP(HH)",     "Create index INDEX_BM_YP_TM   on BM_YP(TM)",
-    "Create index INDEX_BM_SP_TM   on BM_SP(TM)",     "Create index INDEX_BM_CP_TM   on BM_CP(TM)",
-    "Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)",   "Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)",
-    "Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)",     "Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)",
+    "Create index INDEX_BM_YP_JP   on BM_YP(JP)",   "Create index INDEX_BM_SP_JP   on BM_SP(JP)",
+    "Create index INDEX_BM_SP_HH   on BM_SP(HH)",   "Create index INDEX_BM_YP_TM   on BM_YP(TM)",
+    "Create index INDEX_BM_SP_TM   on BM_SP(TM)",   "Create index INDEX_BM_CP_TM   on BM_CP(TM)",
+    "Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)", "Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)",
+    "Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)",   "Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)",
 };
 
-const char* const kSizeColumnTables[] = {"DHD_MX", "RKD_MX", "THD_MX", "XDD_MX", "XSD_MX",
-                                         "XTD_MX", "BHD_MX", "SFD_MX", "BSD_MX", "BYD_MX",
+const char* const kSizeColumnTables[] = {"DHD_MX", "RKD_MX", "THD_MX", "XDD_MX",   "XSD_MX",
+                                         "XTD_MX", "BHD_MX", "SFD_MX", "BSD_MX",   "BYD_MX",
                                          "DBD_MX", "PDD_MX", "PDD_FB", "QCKCD_MX", "KC_KCDTB"};
 
 QStringList usedTables(Database& listDb)
@@ -198,8 +198,8 @@ bool AccountSetSetup::loadTable(Database& db, const QString& table, const QStrin
             return true;
         // Rows are posted one by one; one transaction per table only saves the disk syncs. When a
         // row fails, the rows before it are written again and kept, as if each had been posted alone.
-        const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(table, columns.join(u','), marks.join(u','));
+        const QString sql =
+            QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u','));
         auto insertRows = [&](qsizetype count) -> qsizetype {
             foundation::Transaction tx(db);
             QSqlQuery insert = db.prepare(sql);
@@ -238,7 +238,8 @@ bool AccountSetSetup::InputData(Database& db, InitialData kind)
     foundation::BusyCursor busy(m_prompter);
     const QDir shareData(foundation::ProgramFolder::filePath(QStringLiteral("ShareDATA")));
     for (const QString& table : usedTables(m_listDb)) {
-        if (table.compare(u"GG_TB_ZB", Qt::CaseInsensitive) == 0 || table.compare(u"GG_TB_MX", Qt::CaseInsensitive) == 0)
+        if (table.compare(u"GG_TB_ZB", Qt::CaseInsensitive) == 0 ||
+            table.compare(u"GG_TB_MX", Qt::CaseInsensitive) == 0)
             continue;
         if (kind == InitialData::Production && sampleTables().contains(table))
             continue;
@@ -257,8 +258,9 @@ bool AccountSetSetup::InputData(Database& db, InitialData kind)
     } copies[] = {{"TB_ZB", "GG_TB_ZB", "ID"}, {"TB_MX", "GG_TB_MX", "TableName,XH"}};
     for (const auto& copy : copies) {
         foundation::DataSet source;
-        source.open(m_listDb, QStringLiteral("select * from %1 order by %2")
-                                  .arg(QLatin1String(copy.source), QLatin1String(copy.order)));
+        source.open(
+            m_listDb,
+            QStringLiteral("select * from %1 order by %2").arg(QLatin1String(copy.source), QLatin1String(copy.order)));
         foundation::DataSet target;
         target.open(db, QStringLiteral("select * from %1").arg(QLatin1String(copy.target)));
         target.setUpdateTable(QString::fromLatin1(copy.target));
@@ -283,9 +285,9 @@ bool AccountSetSetup::CreateAccessDB(const AccountSetRow& row)
     }
     const QString path = accessFilePath(row.dbName1);
     if (QFileInfo::exists(path)) {
-        const Answer answer = m_prompter.ask(
-            kCaption, QStringLiteral("数据库") + path + QStringLiteral("已存在，您确信要重新创建吗?"), Buttons::YesNo,
-            Answer::No);
+        const Answer answer =
+            m_prompter.ask(kCaption, QStringLiteral("数据库") + path + QStringLiteral("已存在，您确信要重新创建吗?"),
+                           Buttons::YesNo, Answer::No);
         if (answer != Answer::Yes)
             return false;
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
@@ -362,16 +364,19 @@ bool AccountSetSetup::CreateSQLServerDB(const AccountSetRow& row)
     };
     try {
         // Creating is done from any machine, as long as the login may create databases.
-        const bool mayCreate = server->scalar(QStringLiteral("select rolcreatedb or rolsuper from pg_roles where "
-                                                             "rolname=current_user"))
+        const bool mayCreate = server
+                                   ->scalar(QStringLiteral("select rolcreatedb or rolsuper from pg_roles where "
+                                                           "rolname=current_user"))
                                    .toBool();
         if (!mayCreate)
             return fail(QStringLiteral("permission denied to create database"));
-        if (m_prompter.ask(kCaption, QStringLiteral("您确信要新建数据库吗?"), Buttons::YesNo, Answer::No) != Answer::Yes)
+        if (m_prompter.ask(kCaption, QStringLiteral("您确信要新建数据库吗?"), Buttons::YesNo, Answer::No) !=
+            Answer::Yes)
             return false;
         if (server->scalar(QStringLiteral("select count(*) from pg_database where datname=:n"), {{"n", name}}).toInt() >
             0) {
-            if (m_prompter.ask(kCaption, QStringLiteral("数据库") + name + QStringLiteral("已存在，您确信要重新创建吗?"),
+            if (m_prompter.ask(kCaption,
+                               QStringLiteral("数据库") + name + QStringLiteral("已存在，您确信要重新创建吗?"),
                                Buttons::YesNo, Answer::No) != Answer::Yes)
                 return false;
             foundation::BusyCursor busy(m_prompter);

@@ -78,8 +78,8 @@ void writeCatalogue(Database& db, const foundation::Catalogue& catalogue, const 
     QSqlQuery insertColumn = db.prepare(QStringLiteral("insert into %1 (%2) values (?,?,?,?,?,?,?,?,?)")
                                             .arg(columnsTable, foundation::catalogueColumnColumns().join(u',')));
     for (const foundation::CatalogueTable& t : catalogue.tables()) {
-        db.run(insertTable, {t.id, t.tableName, t.displayName, t.isType, t.isUse, t.isExecute, t.isEnd, t.upDownFlag,
-                             t.billName});
+        db.run(insertTable,
+               {t.id, t.tableName, t.displayName, t.isType, t.isUse, t.isExecute, t.isEnd, t.upDownFlag, t.billName});
         for (const CatalogueColumn& c : t.columns)
             db.run(insertColumn, {t.tableName, c.xh, c.name, c.type, c.width, c.decimals,
                                   c.allowNull ? QStringLiteral("T") : QStringLiteral("F"), c.defaultText, c.comment});
@@ -127,10 +127,11 @@ Result<std::unique_ptr<Database>> openAccountSetList(foundation::Prompter& promp
         if (!setup.CreateTable(*demoDb.value()) || !setup.InputData(*demoDb.value(), InitialData::Demonstration))
             return failFirstStart(QStringLiteral("创建演示数据库失败！"));
         demoDb.value()->exec(QStringLiteral("pragma synchronous=full"));
-        listDb->exec(QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,DBName2,ServerName,UserID,UserPass,"
-                                    "TimeOut,%1,ZTType,Detail) values (1,:mc,:rq,0,:file,'','127.0.0.1','sa','',15,1,0,'')")
-                         .arg(listDb->dialect().identifier(QStringLiteral("Default"))),
-                     {{"mc", demo.mc}, {"rq", QDateTime::currentDateTime()}, {"file", demo.dbName1}});
+        listDb->exec(
+            QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,DBName2,ServerName,UserID,UserPass,"
+                           "TimeOut,%1,ZTType,Detail) values (1,:mc,:rq,0,:file,'','127.0.0.1','sa','',15,1,0,'')")
+                .arg(listDb->dialect().identifier(QStringLiteral("Default"))),
+            {{"mc", demo.mc}, {"rq", QDateTime::currentDateTime()}, {"file", demo.dbName1}});
     } catch (const DbError& e) {
         return failFirstStart(e.message());
     }

@@ -45,7 +45,7 @@ function(add_suite_program name)
     add_dependencies(${name} program_resources)
 endfunction()
 
-# add_suite_test(NAME SOURCES ... DEPENDS ... [LABELS pg windows])
+# add_suite_test(NAME SOURCES ... DEPENDS ... [LABELS pg|windows])
 function(add_suite_test name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEPENDS;LABELS")
     if(ARG_UNPARSED_ARGUMENTS)
@@ -55,11 +55,13 @@ function(add_suite_test name)
     target_link_libraries(${name} PRIVATE test_support ${ARG_DEPENDS})
     suite_target_defaults(${name})
     add_dependencies(${name} program_resources)
-    set(labels unit ${ARG_LABELS})
+    # One label per test program (list values do not survive test discovery); the environment of
+    # the tests is set by the shared test main.
+    set(label unit)
+    if(ARG_LABELS)
+        list(GET ARG_LABELS 0 label)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES
-            LABELS "${labels}"
-            TIMEOUT 120
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Asia/Shanghai;SUITE_RESOURCES=${SUITE_PROGRAM_DIR}")
+        PROPERTIES LABELS ${label} TIMEOUT 120)
 endfunction()

@@ -75,9 +75,9 @@ CatalogueTable tableFrom(const auto& get)
 const QStringList& catalogueTableColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("ID"),        QStringLiteral("TableName"), QStringLiteral("DisplayName"),
-        QStringLiteral("IsType"),    QStringLiteral("IsUse"),     QStringLiteral("IsExecute"),
-        QStringLiteral("IsEnd"),     QStringLiteral("UpDownFlag"), QStringLiteral("BillName")};
+        QStringLiteral("ID"),     QStringLiteral("TableName"),  QStringLiteral("DisplayName"),
+        QStringLiteral("IsType"), QStringLiteral("IsUse"),      QStringLiteral("IsExecute"),
+        QStringLiteral("IsEnd"),  QStringLiteral("UpDownFlag"), QStringLiteral("BillName")};
     return columns;
 }
 

@@ -349,8 +349,8 @@ void DataSet::writeChanges(Database& db)
         for (int f = 0; f < fieldCount(); ++f) {
             if (!writable.at(f))
                 continue;
-            const bool include = r.state == RowState::Inserted ? !r.values.at(f).isNull()
-                                                               : !sameValue(r.values.at(f), r.original.at(f));
+            const bool include =
+                r.state == RowState::Inserted ? !r.values.at(f).isNull() : !sameValue(r.values.at(f), r.original.at(f));
             if (!include)
                 continue;
             shape[f] = '1';

@@ -151,7 +151,8 @@ bool Database::tryExec(const QString& sql, const Params& params, QString* error)
     }
     if (m_inTransaction) {
         --m_savepoints;
-        exec(ok ? QStringLiteral("release savepoint ") + savepoint : QStringLiteral("rollback to savepoint ") + savepoint);
+        exec(ok ? QStringLiteral("release savepoint ") + savepoint
+                : QStringLiteral("rollback to savepoint ") + savepoint);
     }
     return ok;
 }

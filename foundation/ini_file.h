@@ -58,9 +58,9 @@ private:
     struct Line
     {
         LineKind kind = LineKind::Other;
-        QString text;   ///< the line as it will be written
-        QString name;   ///< section name or key
-        QString value;  ///< entry value
+        QString text;             ///< the line as it will be written
+        QString name;             ///< section name or key
+        QString value;            ///< entry value
         qsizetype valueStart = 0; ///< where the value begins in `text`, to rewrite it in place
     };
 

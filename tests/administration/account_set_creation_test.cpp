@@ -1,0 +1,364 @@
+// Creating account sets from the catalogue, on both engines, with every question the administrator
+// can be asked.
+
+#include "administration/account_set_creation.h"
+#include "administration/account_set_list.h"
+#include "administration/record_file.h"
+#include "foundation/program_folder.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/test_folder.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using administration::AccountSetRow;
+using administration::AccountSetSetup;
+using administration::InitialData;
+using foundation::Answer;
+using foundation::Database;
+using foundation::DbKind;
+using testing_support::ScopedPrompter;
+using testing_support::ScriptedPrompter;
+using testing_support::TempProgramFolder;
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示：");
+
+/// A program folder with its account-set list, the catalogue loaded, and a scripted prompter.
+class CreationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/zt.db")));
+        ASSERT_TRUE(opened) << opened.message().toStdString();
+        m_list = std::move(opened).value();
+        administration::createAccountSetListTables(*m_list);
+        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
+        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
+        administration::writeCatalogue(*m_list, catalogue.value());
+    }
+
+    /// Adds a table to the list's catalogue: columns as "name type width key".
+    void addTable(const QString& id, const QString& table, const QStringList& columns)
+    {
+        m_list->exec(QStringLiteral("insert into TB_ZB (ID,TableName,IsType,IsUse,IsExecute,IsEnd) values "
+                                    "(:id,:t,'1','T','F','F')"),
+                     {{"id", id}, {"t", table}});
+        int xh = 10;
+        for (const QString& c : columns) {
+            const QStringList p = c.split(u' ');
+            m_list->exec(QStringLiteral("insert into TB_MX (TableName,XH,MC,LX,KD,XSW,AllowNull,MR) values "
+                                        "(:t,:xh,:mc,:lx,:kd,0,:an,:mr)"),
+                         {{"t", table},
+                          {"xh", xh},
+                          {"mc", p.at(0)},
+                          {"lx", p.at(1)},
+                          {"kd", p.value(2).toInt()},
+                          {"an", p.value(3) == u"key" ? QStringLiteral("F") : QStringLiteral("T")},
+                          {"mr", p.mid(4).join(u' ')}});
+            xh += 10;
+        }
+    }
+
+    void writeData(const QString& table, const QList<administration::RecordFileColumn>& columns,
+                   const QList<QVariantList>& rows)
+    {
+        const auto written = administration::writeRecordFile(
+            m_folder.filePath(QStringLiteral("ShareDATA/%1.dat").arg(table)), {table, columns, rows});
+        ASSERT_TRUE(written) << written.message().toStdString();
+    }
+
+    AccountSetRow sqliteRow(const QString& file = QStringLiteral("shop"))
+    {
+        AccountSetRow row;
+        row.mc = QStringLiteral("测试");
+        row.dbName1 = file;
+        return row;
+    }
+
+    std::unique_ptr<Database> create(const AccountSetRow& row, InitialData kind, int cmMax = 0)
+    {
+        AccountSetSetup setup(*m_list, m_prompter, cmMax);
+        return setup.btCreateClick(row, kind, QStringLiteral("创建演示数据库"));
+    }
+
+    static int count(Database& db, const QString& table)
+    {
+        return db.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    }
+
+    static bool hasIndex(Database& db, const QString& name)
+    {
+        const QString sql = db.kind() == DbKind::SQLite
+                                ? QStringLiteral("select count(*) from sqlite_master where type='index' and name=:n")
+                                : QStringLiteral("select count(*) from pg_indexes where indexname=lower(:n)");
+        return db.scalar(sql, {{"n", name}}).toInt() > 0;
+    }
+
+    static QStringList columnsOf(Database& db, const QString& table)
+    {
+        QStringList names;
+        for (const QString& c : db.columnNames(table))
+            names << c.toUpper();
+        return names;
+    }
+
+    TempProgramFolder m_folder;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scoped{m_prompter};
+    std::unique_ptr<Database> m_list;
+};
+
+TEST_F(CreationTest, CreateTableStatementFollowsTheCatalogue)
+{
+    addTable(QStringLiteral("50000"), QStringLiteral("X_T"),
+             {QStringLiteral("BM varchar 10 key"), QStringLiteral("SL numeric 18 - default 0"),
+              QStringLiteral("RQ datetime 0 - @@datetime"), QStringLiteral("BZ text 0 -"),
+              QStringLiteral("Default int 0 -")});
+    AccountSetSetup setup(*m_list, m_prompter, 0);
+    EXPECT_EQ(setup.GetSQL(QStringLiteral("X_T"), foundation::Dialect::forKind(DbKind::SQLite)),
+              QStringLiteral("create table X_T(BM TEXT not null,SL NUMERIC default 0,RQ TEXT default "
+                             "(datetime('now','localtime')),BZ TEXT null,\"Default\" INTEGER null,constraint X_T_INDEX "
+                             "primary key(BM))"));
+    EXPECT_EQ(setup.GetSQL(QStringLiteral("X_T"), foundation::Dialect::forKind(DbKind::PostgreSQL)),
+              QStringLiteral("create table X_T(BM varchar(10) not null,SL numeric(18,0) default 0,RQ timestamp(0) "
+                             "default localtimestamp(0),BZ text null,\"default\" integer null,constraint X_T_INDEX "
+                             "primary key(BM))"));
+}
+
+TEST_F(CreationTest, DemonstrationSetHasEveryTableItsDataAndTheCatalogue)
+{
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto db = create(sqliteRow(), InitialData::Demonstration);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(count(*db, QStringLiteral("GG_XTBL")), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString(), QStringLiteral("Ver15.0306"));
+    EXPECT_GT(count(*db, QStringLiteral("BM_WLDW")), 0);
+    EXPECT_EQ(count(*db, QStringLiteral("GG_TB_ZB")), count(*m_list, QStringLiteral("TB_ZB")));
+    EXPECT_EQ(count(*db, QStringLiteral("GG_TB_MX")), count(*m_list, QStringLiteral("TB_MX")));
+    // A fixed index of a created table exists; those of tables not in the catalogue failed quietly.
+    EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_GG_QX_ZJF")));
+    EXPECT_FALSE(hasIndex(*db, QStringLiteral("INDEX_BM_SP_JP")));
+    EXPECT_TRUE(QFile::exists(foundation::ProgramFolder::filePath(QStringLiteral("data/shop.db"))));
+}
+
+TEST_F(CreationTest, ProductionSetSkipsEverySampleTableByName)
+{
+    addTable(QStringLiteral("01990"), QStringLiteral("BM_S"), {QStringLiteral("BM varchar 10 key")});
+    writeData(QStringLiteral("BM_S"), {{QStringLiteral("BM"), QStringLiteral("varchar")}}, {{QStringLiteral("1")}});
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建正式数据库成功！"));
+    AccountSetSetup setup(*m_list, m_prompter, 0);
+    auto production =
+        setup.btCreateClick(sqliteRow(QStringLiteral("p")), InitialData::Production, QStringLiteral("创建正式数据库"));
+    ASSERT_TRUE(production);
+    EXPECT_EQ(count(*production, QStringLiteral("BM_WLDW")), 0);
+    EXPECT_EQ(count(*production, QStringLiteral("BM_S")), 0);
+    EXPECT_EQ(count(*production, QStringLiteral("GG_XTBL")), 1);
+
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto demo = create(sqliteRow(QStringLiteral("d")), InitialData::Demonstration);
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(count(*demo, QStringLiteral("BM_S")), 1);
+}
+
+TEST_F(CreationTest, NoToTheContinueQuestionStopsBeforeIndexesDataAndCatalogue)
+{
+    // No key column: the primary key list is empty and the statement fails.
+    addTable(QStringLiteral("99999"), QStringLiteral("X_BAD"), {QStringLiteral("MC varchar 10 -")});
+    m_prompter.expectQuestionMatching(QStringLiteral("提示"),
+                                      QRegularExpression(QStringLiteral("^创建系统表X_BAD失败！原因：.+继续吗？$")),
+                                      Answer::No);
+    auto db = create(sqliteRow(), InitialData::Demonstration);
+    EXPECT_FALSE(db);
+    ASSERT_EQ(m_prompter.messages().size(), 1);
+    EXPECT_EQ(m_prompter.messages().at(0).preselected, Answer::No);
+
+    auto reopened = Database::openSqlite(foundation::ProgramFolder::filePath(QStringLiteral("data/shop.db")));
+    ASSERT_TRUE(reopened);
+    Database& built = *reopened.value();
+    EXPECT_TRUE(built.hasTable(QStringLiteral("GG_QX")));
+    EXPECT_FALSE(hasIndex(built, QStringLiteral("INDEX_GG_QX_ZJF")));
+    EXPECT_EQ(count(built, QStringLiteral("GG_XTBL")), 0);
+    EXPECT_EQ(count(built, QStringLiteral("GG_TB_ZB")), 0);
+}
+
+TEST_F(CreationTest, YesToTheContinueQuestionsGoesOn)
+{
+    addTable(QStringLiteral("00001"), QStringLiteral("X_BAD"), {QStringLiteral("MC varchar 10 -")});
+    // A damaged initial-data row: the table's key repeats.
+    writeData(QStringLiteral("GG_QX"), {{QStringLiteral("BM"), QStringLiteral("varchar")}},
+              {{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("A")}});
+    m_prompter.expectQuestionMatching(QStringLiteral("提示"),
+                                      QRegularExpression(QStringLiteral("^创建系统表X_BAD失败！原因：.+继续吗？$")),
+                                      Answer::Yes);
+    m_prompter.expectQuestionMatching(
+        QStringLiteral("提示"), QRegularExpression(QStringLiteral("^导入GG_QX失败！原因：.+。继续吗？$")), Answer::Yes);
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto db = create(sqliteRow(), InitialData::Demonstration);
+    ASSERT_TRUE(db);
+    // The rows before the failing one stay; the tables after it are still loaded.
+    EXPECT_EQ(count(*db, QStringLiteral("GG_QX")), 2);
+    EXPECT_EQ(count(*db, QStringLiteral("GG_XTBL")), 1);
+    EXPECT_GT(count(*db, QStringLiteral("GG_TB_MX")), 0);
+}
+
+TEST_F(CreationTest, SizeColumnsAreAddedOnceAndRepeatsIgnored)
+{
+    // RKD_MX is not created from the catalogue here, so a second run finds its columns there.
+    auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/size.db")));
+    ASSERT_TRUE(opened);
+    Database& db = *opened.value();
+    db.exec(QStringLiteral("create table RKD_MX (ID varchar(20) not null primary key)"));
+    AccountSetSetup setup(*m_list, m_prompter, 3);
+    EXPECT_TRUE(setup.CreateTable(db));
+    EXPECT_TRUE(setup.CreateTable(db));
+    EXPECT_EQ(columnsOf(db, QStringLiteral("RKD_MX")),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("CMFB"), QStringLiteral("C1"), QStringLiteral("C2"),
+                           QStringLiteral("C3")}));
+}
+
+TEST_F(CreationTest, FileNamesAndAnExistingFile)
+{
+    const QString data = foundation::ProgramFolder::filePath(QStringLiteral("data"));
+    EXPECT_EQ(AccountSetSetup::accessFilePath(QStringLiteral("MyShop")), data + QStringLiteral("/MyShop.db"));
+    EXPECT_EQ(AccountSetSetup::accessFilePath(QStringLiteral("/srv/books/shop.db")),
+              QStringLiteral("/srv/books/shop.db"));
+
+    AccountSetSetup setup(*m_list, m_prompter, 0);
+    m_prompter.expectMessage(kCaption, QStringLiteral("[数据库文件]没有填写！"));
+    EXPECT_FALSE(setup.CreateAccessDB(sqliteRow(QString())));
+
+    EXPECT_TRUE(setup.CreateAccessDB(sqliteRow(QStringLiteral("MyShop"))));
+    const QString path = data + QStringLiteral("/MyShop.db");
+    ASSERT_TRUE(QFile::exists(path));
+    const QString question = QStringLiteral("数据库") + path + QStringLiteral("已存在，您确信要重新创建吗?");
+    m_prompter.expectQuestion(kCaption, question, Answer::No);
+    EXPECT_FALSE(setup.CreateAccessDB(sqliteRow(QStringLiteral("MyShop"))));
+    EXPECT_TRUE(QFile::exists(path));
+    m_prompter.expectQuestion(kCaption, question, Answer::Yes);
+    EXPECT_TRUE(setup.CreateAccessDB(sqliteRow(QStringLiteral("MyShop"))));
+}
+
+TEST_F(CreationTest, GeneratedValuesAndServerTimeDefaults)
+{
+    addTable(QStringLiteral("50000"), QStringLiteral("X_ID"),
+             {QStringLiteral("BM varchar 10 key"), QStringLiteral("N identity 0 -"),
+              QStringLiteral("RQ datetime 0 - @@datetime")});
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto db = create(sqliteRow(), InitialData::Demonstration);
+    ASSERT_TRUE(db);
+    for (const char* bm : {"a", "b"})
+        db->exec(QStringLiteral("insert into X_ID (BM) values (:bm)"), {{"bm", QString::fromLatin1(bm)}});
+    db->exec(QStringLiteral("insert into GG_LOG (CONTENT) values ('x')"));
+    db->exec(QStringLiteral("insert into GG_LOG (CONTENT) values ('y')"));
+    QSqlQuery q = db->exec(QStringLiteral("select N, RQ from X_ID order by BM"));
+    QList<int> ids;
+    while (q.next()) {
+        ASSERT_FALSE(q.value(0).isNull());
+        ids << q.value(0).toInt();
+        EXPECT_LT(std::abs(foundation::toDateTime(q.value(1)).secsTo(QDateTime::currentDateTime())), 120);
+    }
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_NE(ids.at(0), ids.at(1));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(distinct ID) from GG_LOG")).toInt(), 2);
+}
+
+TEST_F(CreationTest, FirstStartCreatesTheListAndTheDemonstrationSetOnce)
+{
+    m_list.reset();
+    QFile::remove(m_folder.filePath(QStringLiteral("data/zt.db")));
+    auto list = administration::openAccountSetList(m_prompter);
+    ASSERT_TRUE(list) << list.message().toStdString();
+    QSqlQuery q = list.value()->exec(QStringLiteral("select MC, DBType, DBName1, \"Default\" from GG_ZT"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("演示帐套"));
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("demo.db"));
+    EXPECT_EQ(q.value(3).toInt(), 1);
+    EXPECT_FALSE(q.next());
+    auto demo = Database::openSqlite(m_folder.filePath(QStringLiteral("data/demo.db")));
+    ASSERT_TRUE(demo);
+    EXPECT_EQ(count(*demo.value(), QStringLiteral("GG_XTBL")), 1);
+    EXPECT_GT(count(*demo.value(), QStringLiteral("GG_TB_XS")), 0);
+    // A second start opens what is there.
+    demo.value()->exec(QStringLiteral("update GG_XTBL set DWMC='改名'"));
+    list.value().reset();
+    auto again = administration::openAccountSetList(m_prompter);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(demo.value()->scalar(QStringLiteral("select DWMC from GG_XTBL")).toString(), QStringLiteral("改名"));
+}
+
+/// The same catalogue on PostgreSQL gives the same tables and columns as on SQLite.
+class PostgresCreationTest : public CreationTest
+{
+protected:
+    AccountSetRow serverRow(const QString& database)
+    {
+        const auto server = testing_support::postgresServer();
+        AccountSetRow row;
+        row.mc = QStringLiteral("服务器帐套");
+        row.dbType = DbKind::PostgreSQL;
+        row.dbName2 = database;
+        if (server) {
+            row.serverName = server->host + QStringLiteral(",%1").arg(server->port);
+            row.userId = server->user;
+            row.userPass = server->password;
+        }
+        return row;
+    }
+    void TearDown() override
+    {
+        if (auto server = testing_support::postgresServer())
+            if (auto admin = Database::open(*server))
+                admin.value()->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+    }
+    const QString m_name = QStringLiteral("Korrin_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+};
+
+TEST_F(PostgresCreationTest, SameTablesAndColumnsAsSqlite)
+{
+    if (!testing_support::postgresServer()) {
+        if (testing_support::postgresRequired())
+            FAIL() << "KORRIN_PG is not set";
+        GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+    }
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto lite = create(sqliteRow(), InitialData::Demonstration);
+    ASSERT_TRUE(lite);
+
+    m_prompter.expectQuestion(kCaption, QStringLiteral("您确信要新建数据库吗?"), Answer::Yes);
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto pg = create(serverRow(m_name), InitialData::Demonstration);
+    ASSERT_TRUE(pg);
+    ASSERT_EQ(pg->kind(), DbKind::PostgreSQL);
+
+    QSqlQuery tables = m_list->exec(QStringLiteral("select TableName from TB_ZB order by ID"));
+    int compared = 0;
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        EXPECT_EQ(columnsOf(*pg, table), columnsOf(*lite, table)) << table.toStdString();
+        EXPECT_EQ(count(*pg, table), count(*lite, table)) << table.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+
+    // An existing database is replaced only after the question.
+    m_prompter.expectQuestion(kCaption, QStringLiteral("您确信要新建数据库吗?"), Answer::Yes);
+    m_prompter.expectQuestion(
+        kCaption, QStringLiteral("数据库") + m_name + QStringLiteral("已存在，您确信要重新创建吗?"), Answer::No);
+    AccountSetSetup setup(*m_list, m_prompter, 0);
+    EXPECT_FALSE(setup.CreateSQLServerDB(serverRow(m_name)));
+    EXPECT_EQ(count(*pg, QStringLiteral("GG_XTBL")), 1);
+
+    AccountSetRow other = serverRow(m_name);
+    other.userId = QStringLiteral("SA2");
+    m_prompter.expectMessage(kCaption, QStringLiteral("[用户名]必须是[sa]！"));
+    EXPECT_FALSE(setup.CreateSQLServerDB(other));
+}
+
+} // namespace

@@ -1,10 +1,11 @@
 #include "foundation/ini_file.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -49,6 +50,11 @@ struct StringCase
     QString expected;
 };
 
+void PrintTo(const StringCase& c, std::ostream* os)
+{
+    *os << c.section << '/' << c.key;
+}
+
 class IniReadStringTest : public testing::TestWithParam<StringCase>
 {
 };
@@ -61,24 +67,28 @@ TEST_P(IniReadStringTest, FindsValuesIgnoringCaseAndKeepsThemAsWritten)
               c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, IniReadStringTest,
-    testing::Values(StringCase{"Public", "ComPort", QStringLiteral("COM1")},
-                    StringCase{"PUBLIC", "comport", QStringLiteral("COM1")},
-                    StringCase{"public", "Title", QStringLiteral("欢迎光临, 谢谢惠顾")},
-                    StringCase{"POS", "Width", QStringLiteral("42")},
-                    StringCase{"pos", "PATH", QStringLiteral("C:\\Shop\\data")},
-                    StringCase{"POS", "Formula", QStringLiteral("a=b;c")},
-                    // Keys belong to their own section only; comments are no keys.
-                    StringCase{"POS", "ComPort", QStringLiteral("<none>")},
-                    StringCase{"Public", "# the drawer", QStringLiteral("<none>")},
-                    StringCase{"Missing", "ComPort", QStringLiteral("<none>")}));
+INSTANTIATE_TEST_SUITE_P(Values, IniReadStringTest,
+                         testing::Values(StringCase{"Public", "ComPort", QStringLiteral("COM1")},
+                                         StringCase{"PUBLIC", "comport", QStringLiteral("COM1")},
+                                         StringCase{"public", "Title", QStringLiteral("欢迎光临, 谢谢惠顾")},
+                                         StringCase{"POS", "Width", QStringLiteral("42")},
+                                         StringCase{"pos", "PATH", QStringLiteral("C:\\Shop\\data")},
+                                         StringCase{"POS", "Formula", QStringLiteral("a=b;c")},
+                                         // Keys belong to their own section only; comments are no keys.
+                                         StringCase{"POS", "ComPort", QStringLiteral("<none>")},
+                                         StringCase{"Public", "# the drawer", QStringLiteral("<none>")},
+                                         StringCase{"Missing", "ComPort", QStringLiteral("<none>")}));
 
 struct IntCase
 {
     QString text;
     int expected;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << '"' << c.text.toStdString() << '"';
+}
 
 class IniReadIntTest : public testing::TestWithParam<IntCase>
 {
@@ -102,6 +112,11 @@ struct BoolCase
     bool defaultValue;
     bool expected;
 };
+
+void PrintTo(const BoolCase& c, std::ostream* os)
+{
+    *os << '"' << c.text.toStdString() << "\" default " << c.defaultValue;
+}
 
 class IniReadBoolTest : public testing::TestWithParam<BoolCase>
 {

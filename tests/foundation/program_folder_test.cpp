@@ -1,15 +1,15 @@
+#include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 
-#include "foundation/ini_file.h"
-
-#include <gtest/gtest.h>
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -38,12 +38,16 @@ protected:
 TEST_F(ProgramFolderTest, PathsLieBelowTheProgramFolder)
 {
     EXPECT_EQ(ProgramFolder::path(), m_dir.path());
-    EXPECT_EQ(ProgramFolder::filePath(QStringLiteral("ShareDATA/GG_XTBL.dat")), inFolder(QStringLiteral("ShareDATA/GG_XTBL.dat")));
+    EXPECT_EQ(ProgramFolder::filePath(QStringLiteral("ShareDATA/GG_XTBL.dat")),
+              inFolder(QStringLiteral("ShareDATA/GG_XTBL.dat")));
     EXPECT_EQ(ProgramFolder::dataFolder(), inFolder(QStringLiteral("data")));
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder::dataFolder()));
     EXPECT_TRUE(ProgramFolder::ensureDataFolder());
     EXPECT_TRUE(QFileInfo(ProgramFolder::dataFolder()).isDir());
     EXPECT_TRUE(ProgramFolder::ensureDataFolder()); // already there
+
+    ProgramFolder::setPath({});
+    EXPECT_EQ(ProgramFolder::path(), QCoreApplication::applicationDirPath());
 }
 
 struct ResolveCase
@@ -52,6 +56,11 @@ struct ResolveCase
     QString extension;
     QString expected; // "@" stands for the program folder
 };
+
+void PrintTo(const ResolveCase& c, std::ostream* os)
+{
+    *os << '"' << c.typed.toStdString() << "\" with " << c.extension.toStdString();
+}
 
 class ResolveDataFileTest : public ProgramFolderTest, public testing::WithParamInterface<ResolveCase>
 {
@@ -83,6 +92,11 @@ struct ConfinedCase
     std::optional<QString> expected; // relative to the folder
 };
 
+void PrintTo(const ConfinedCase& c, std::ostream* os)
+{
+    *os << '"' << c.relative.toStdString() << '"';
+}
+
 class ConfinedPathTest : public testing::TestWithParam<ConfinedCase>
 {
 };
@@ -93,24 +107,25 @@ TEST_P(ConfinedPathTest, StaysInsideTheFolder)
     const QString folder = QStringLiteral("/srv/shop/PrintFormatDJ");
     const std::optional<QString> result = ProgramFolder::confinedPath(folder, c.relative);
     if (c.expected)
-        EXPECT_EQ(result, folder + u'/' + *c.expected);
+        EXPECT_EQ(result.value_or(QStringLiteral("<refused>")).toStdString(),
+                  (folder + u'/' + *c.expected).toStdString());
     else
         EXPECT_EQ(result, std::nullopt) << "got " << result->toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ConfinedPathTest,
-    testing::Values(ConfinedCase{QStringLiteral("入库单.frf"), QStringLiteral("入库单.frf")},
-                    ConfinedCase{QStringLiteral("sub\\a.qtf"), QStringLiteral("sub/a.qtf")},
-                    ConfinedCase{QStringLiteral("./sub//a.qtf"), QStringLiteral("sub/a.qtf")},
-                    ConfinedCase{QStringLiteral("../Default.ini"), std::nullopt},
-                    ConfinedCase{QStringLiteral("sub/../../x"), std::nullopt},
-                    ConfinedCase{QStringLiteral("sub/../x"), std::nullopt},
-                    ConfinedCase{QStringLiteral("..\\..\\x"), std::nullopt},
-                    ConfinedCase{QStringLiteral("/etc/passwd"), std::nullopt},
-                    ConfinedCase{QStringLiteral("\\\\server\\share\\x"), std::nullopt},
-                    ConfinedCase{QStringLiteral("C:\\Windows\\x.frf"), std::nullopt},
-                    ConfinedCase{QStringLiteral("."), std::nullopt}, ConfinedCase{QString(), std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Values, ConfinedPathTest,
+                         testing::Values(ConfinedCase{QStringLiteral("入库单.frf"), QStringLiteral("入库单.frf")},
+                                         ConfinedCase{QStringLiteral("sub\\a.qtf"), QStringLiteral("sub/a.qtf")},
+                                         ConfinedCase{QStringLiteral("./sub//a.qtf"), QStringLiteral("sub/a.qtf")},
+                                         ConfinedCase{QStringLiteral("../Default.ini"), std::nullopt},
+                                         ConfinedCase{QStringLiteral("sub/../../x"), std::nullopt},
+                                         ConfinedCase{QStringLiteral("sub/../x"), std::nullopt},
+                                         ConfinedCase{QStringLiteral("..\\..\\x"), std::nullopt},
+                                         ConfinedCase{QStringLiteral("/etc/passwd"), std::nullopt},
+                                         ConfinedCase{QStringLiteral("\\\\server\\share\\x"), std::nullopt},
+                                         ConfinedCase{QStringLiteral("C:\\Windows\\x.frf"), std::nullopt},
+                                         ConfinedCase{QStringLiteral("."), std::nullopt},
+                                         ConfinedCase{QString(), std::nullopt}));
 
 TEST_F(ProgramFolderTest, DefaultIniIsTheSettingsFileOfTheCurrentFolder)
 {

@@ -1,13 +1,12 @@
-#include "foundation/rounding.h"
-
 #include "foundation/prompter.h"
-
-#include <gtest/gtest.h>
+#include "foundation/rounding.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -66,6 +65,11 @@ struct RoundCase
     const char* expected;
 };
 
+void PrintTo(const RoundCase& c, std::ostream* os)
+{
+    *os << c.value << " to " << c.decimals << " decimals";
+}
+
 class RoundDecimalsTest : public testing::TestWithParam<RoundCase>
 {
 };
@@ -75,7 +79,7 @@ TEST_P(RoundDecimalsTest, RoundsHalfAwayFromZeroWithTheDoubleStep)
     const RoundCase& c = GetParam();
     RecordingPrompter recorder;
     const double result = RoundDecimals(c.decimals, QStringLiteral("金额"), c.value, &recorder);
-    EXPECT_EQ(text(result), c.expected) << "value " << c.value << " to " << c.decimals;
+    EXPECT_EQ(text(result), c.expected);
     EXPECT_NEAR(result, std::stod(c.expected), 1e-9);
     EXPECT_TRUE(recorder.texts.isEmpty());
 }
@@ -87,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundDecimalsTest,
                                          // The double nearest 0.01 is slightly above it, so these round down.
                                          RoundCase{2, 0.125, "0.12"}, RoundCase{2, 8.125, "8.12"},
                                          RoundCase{2, 2.675, "2.67"}, RoundCase{2, -2.675, "-2.67"},
-                                         RoundCase{4, 1.23456, "1.2346"}, RoundCase{2, 0, "0"}, RoundCase{2, -0.001, "0"},
-                                         RoundCase{0, 9876543210.0, "9876543210"},
+                                         RoundCase{4, 1.23456, "1.2346"}, RoundCase{2, 0, "0"},
+                                         RoundCase{2, -0.001, "0"}, RoundCase{0, 9876543210.0, "9876543210"},
                                          RoundCase{2, 987654321.98, "987654321.98"},
                                          RoundCase{0, -999999999.0, "-999999999"}));
 
@@ -98,6 +102,11 @@ struct OverflowCase
     double value;
     QString text; // as shown in the message
 };
+
+void PrintTo(const OverflowCase& c, std::ostream* os)
+{
+    *os << c.text.toStdString() << " to " << c.decimals << " decimals";
+}
 
 class RoundDecimalsOverflowTest : public testing::TestWithParam<OverflowCase>
 {

@@ -70,27 +70,32 @@ ScriptedPrompter::~ScriptedPrompter()
 
 void ScriptedPrompter::expectMessage(const QString& caption, const QString& text)
 {
-    m_script.push_back({PromptKind::Message, caption, text, Answer::Ok, std::nullopt});
+    m_script.push_back({PromptKind::Message, caption, text, Answer::Ok, std::nullopt, std::nullopt});
 }
 
 void ScriptedPrompter::expectQuestion(const QString& caption, const QString& text, Answer answer)
 {
-    m_script.push_back({PromptKind::Ask, caption, text, answer, std::nullopt});
+    m_script.push_back({PromptKind::Ask, caption, text, answer, std::nullopt, std::nullopt});
+}
+
+void ScriptedPrompter::expectQuestionMatching(const QString& caption, const QRegularExpression& text, Answer answer)
+{
+    m_script.push_back({PromptKind::Ask, caption, text.pattern(), answer, std::nullopt, text});
 }
 
 void ScriptedPrompter::expectInput(const QString& caption, const QString& label, std::optional<QString> answer)
 {
-    m_script.push_back({PromptKind::Input, caption, label, Answer::Ok, std::move(answer)});
+    m_script.push_back({PromptKind::Input, caption, label, Answer::Ok, std::move(answer), std::nullopt});
 }
 
 void ScriptedPrompter::expectOpenFile(const QString& caption, const QString& filter, std::optional<QString> answer)
 {
-    m_script.push_back({PromptKind::OpenFile, caption, filter, Answer::Ok, std::move(answer)});
+    m_script.push_back({PromptKind::OpenFile, caption, filter, Answer::Ok, std::move(answer), std::nullopt});
 }
 
 void ScriptedPrompter::expectSaveFile(const QString& caption, const QString& filter, std::optional<QString> answer)
 {
-    m_script.push_back({PromptKind::SaveFile, caption, filter, Answer::Ok, std::move(answer)});
+    m_script.push_back({PromptKind::SaveFile, caption, filter, Answer::Ok, std::move(answer), std::nullopt});
 }
 
 void ScriptedPrompter::verifyAllUsed()
@@ -108,7 +113,8 @@ std::optional<ScriptedPrompter::Expected> ScriptedPrompter::take(const PromptRec
         return std::nullopt;
     }
     const Expected& next = m_script.front();
-    if (next.kind == shown.kind && next.caption == shown.caption && next.text == shown.text) {
+    const bool textMatches = next.pattern ? next.pattern->match(shown.text).hasMatch() : next.text == shown.text;
+    if (next.kind == shown.kind && next.caption == shown.caption && textMatches) {
         Expected entry = next;
         m_script.pop_front();
         return entry;

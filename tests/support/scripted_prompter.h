@@ -5,6 +5,7 @@
 #include "foundation/prompter.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <deque>
@@ -36,6 +37,8 @@ public:
 
     void expectMessage(const QString& caption, const QString& text);
     void expectQuestion(const QString& caption, const QString& text, foundation::Answer answer);
+    /// A question whose text is only partly known (it carries a database's message).
+    void expectQuestionMatching(const QString& caption, const QRegularExpression& text, foundation::Answer answer);
     void expectInput(const QString& caption, const QString& label, std::optional<QString> answer);
     void expectOpenFile(const QString& caption, const QString& filter, std::optional<QString> answer);
     void expectSaveFile(const QString& caption, const QString& filter, std::optional<QString> answer);
@@ -63,6 +66,7 @@ private:
         QString text;
         foundation::Answer answer = foundation::Answer::Ok;
         std::optional<QString> value;
+        std::optional<QRegularExpression> pattern;
     };
 
     /// Records the prompt and returns its script entry, or nullopt (with a test failure) when it

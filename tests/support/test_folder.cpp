@@ -27,8 +27,7 @@ void copyFolder(const QString& from, const QString& to)
 
 QString resourcesFolder()
 {
-    const QString env = qEnvironmentVariable("SUITE_RESOURCES");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : env;
+    return QStringLiteral(SUITE_PROGRAM_DIR);
 }
 
 } // namespace

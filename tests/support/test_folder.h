@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace testing_support {
@@ -50,6 +51,10 @@ private:
 
 /// Test name suffix of an engine parameter.
 std::string engineName(foundation::DbKind kind);
+inline std::string engineParamName(const ::testing::TestParamInfo<foundation::DbKind>& p)
+{
+    return engineName(p.param);
+}
 
 } // namespace testing_support
 

@@ -9,8 +9,11 @@
 
 int main(int argc, char** argv)
 {
+    // Windows are tested headless, dates in one fixed zone, texts in UTF-8.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Asia/Shanghai");
+    qputenv("LC_ALL", "C.UTF-8");
     QApplication app(argc, argv);
     // Secrets protected by tests never touch the user's own key file.
     QTemporaryDir keyFolder;
