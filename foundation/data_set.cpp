@@ -277,7 +277,7 @@ QVariant DataSet::storedValue(const QString& field, const QVariant& value) const
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (ok)
-            return RoundDecimals(c->decimals, std::nullopt, number);
+            return roundToDecimals(c->decimals, number);
     }
     return value;
 }

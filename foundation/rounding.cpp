@@ -9,8 +9,8 @@ namespace foundation {
 
 namespace {
 
-// The quotient and sum are formed in long double (the x87 80-bit format on our targets), which decides
-// which near-halfway values round up; the results below depend on it.
+// The quotient and sum are formed in long double (the x87 80-bit format on our targets): that precision
+// decides which near-halfway values round up, and the stored figures of existing data were rounded so.
 std::optional<double> roundMagnitude(int decimals, double magnitude)
 {
     const double step = static_cast<double>(1.0L / std::pow(10.0L, static_cast<long double>(decimals)));
@@ -22,6 +22,17 @@ std::optional<double> roundMagnitude(int decimals, double magnitude)
     return static_cast<double>(static_cast<long double>(whole) * step);
 }
 
+std::optional<double> roundSigned(int decimals, double value)
+{
+    const bool negative = !(value > 0);
+    std::optional<double> rounded = roundMagnitude(decimals, negative ? -value : value);
+    if (rounded && negative)
+        rounded = -*rounded;
+    if (rounded && *rounded == 0)
+        rounded = 0.0; // no "-0"
+    return rounded;
+}
+
 bool tooLong(const QString& text)
 {
     return text.contains(u'.') ? text.size() > 12 : text.size() > 10;
@@ -31,13 +42,7 @@ bool tooLong(const QString& text)
 
 double RoundDecimals(int decimals, const std::optional<QString>& label, double value, Prompter* prompter)
 {
-    const bool negative = !(value > 0);
-    std::optional<double> rounded = roundMagnitude(decimals, negative ? -value : value);
-    if (rounded && negative)
-        rounded = -*rounded;
-    if (rounded && *rounded == 0)
-        rounded = 0.0; // no "-0"
-
+    const std::optional<double> rounded = roundSigned(decimals, value);
     const QString text = QString::number(rounded.value_or(value), 'g', 15);
     if (rounded && !tooLong(text))
         return *rounded;
@@ -47,6 +52,11 @@ double RoundDecimals(int decimals, const std::optional<QString>& label, double v
         target.message(QStringLiteral("提示"), QStringLiteral("[%1]的值[%2]超出允许范围！").arg(*label, text));
     }
     return 0.0;
+}
+
+double roundToDecimals(int decimals, double value)
+{
+    return roundSigned(decimals, value).value_or(value);
 }
 
 double RoundMoney(const QString& label, double value, Prompter* prompter)

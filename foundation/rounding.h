@@ -17,6 +17,10 @@ class Prompter;
 /// "[label]的值[text]超出允许范围！" is shown first through `prompter` (the program's prompter when null).
 double RoundDecimals(int decimals, const std::optional<QString>& label, double value, Prompter* prompter = nullptr);
 
+/// The same rounding without the 12-character test, for values on their way into a column whose width
+/// the catalogue checks (the data layer must never turn a stored amount into 0).
+double roundToDecimals(int decimals, double value);
+
 /// RoundDecimals to 2 decimals with a label.
 double RoundMoney(const QString& label, double value, Prompter* prompter = nullptr);
 

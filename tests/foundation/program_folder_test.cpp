@@ -2,7 +2,6 @@
 #include "foundation/program_folder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>

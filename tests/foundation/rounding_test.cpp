@@ -161,3 +161,11 @@ TEST(RoundMoneyTest, UsesTheProgramsPrompterByDefault)
 }
 
 } // namespace
+
+TEST(RoundToDecimals, SameRuleWithoutTheLengthLimit)
+{
+    EXPECT_DOUBLE_EQ(foundation::roundToDecimals(2, 2.675), 2.67);
+    EXPECT_DOUBLE_EQ(foundation::roundToDecimals(2, -2.3451), -2.35);
+    // A stored amount wider than an input box still keeps its value.
+    EXPECT_DOUBLE_EQ(foundation::roundToDecimals(4, 123456789.123456), 123456789.1235);
+}
