@@ -237,17 +237,21 @@ bool AccountSetSetup::InputData(Database& db, InitialData kind)
 {
     foundation::BusyCursor busy(m_prompter);
     const QDir shareData(foundation::ProgramFolder::filePath(QStringLiteral("ShareDATA")));
+    const QDir demoData(foundation::ProgramFolder::filePath(QStringLiteral("DemoDATA")));
     for (const QString& table : usedTables(m_listDb)) {
         if (table.compare(u"GG_TB_ZB", Qt::CaseInsensitive) == 0 ||
             table.compare(u"GG_TB_MX", Qt::CaseInsensitive) == 0)
             continue;
         if (kind == InitialData::Production && sampleTables().contains(table))
             continue;
-        const QString file = shareData.filePath(table + QStringLiteral(".dat"));
-        if (!QFileInfo::exists(file))
-            continue;
-        if (!loadTable(db, table, file))
-            return false;
+        // Demonstration rows that must never reach a production set (operators with known
+        // passwords) lie in DemoDATA beside ShareDATA.
+        QStringList files{shareData.filePath(table + QStringLiteral(".dat"))};
+        if (kind == InitialData::Demonstration)
+            files << demoData.filePath(table + QStringLiteral(".dat"));
+        for (const QString& file : files)
+            if (QFileInfo::exists(file) && !loadTable(db, table, file))
+                return false;
     }
     // The catalogue copy is the last write: every later reader of the account set uses it.
     const struct

@@ -158,12 +158,15 @@ TEST_F(CreationTest, ProductionSetSkipsEverySampleTableByName)
     ASSERT_TRUE(production);
     EXPECT_EQ(count(*production, QStringLiteral("BM_WLDW")), 0);
     EXPECT_EQ(count(*production, QStringLiteral("BM_S")), 0);
+    // Operators with known passwords exist only in demonstration sets.
+    EXPECT_EQ(count(*production, QStringLiteral("BM_YG")), 0);
     EXPECT_EQ(count(*production, QStringLiteral("GG_XTBL")), 1);
 
     m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
     auto demo = create(sqliteRow(QStringLiteral("d")), InitialData::Demonstration);
     ASSERT_TRUE(demo);
     EXPECT_EQ(count(*demo, QStringLiteral("BM_S")), 1);
+    EXPECT_GT(count(*demo, QStringLiteral("BM_YG")), 0);
 }
 
 TEST_F(CreationTest, NoToTheContinueQuestionStopsBeforeIndexesDataAndCatalogue)

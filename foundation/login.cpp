@@ -1,0 +1,316 @@
+#include "foundation/login.h"
+
+#include "foundation/data_module.h"
+#include "foundation/db_error.h"
+#include "foundation/ini_file.h"
+#include "foundation/md5.h"
+#include "foundation/password_hash.h"
+#include "foundation/program_folder.h"
+#include "foundation/prompter.h"
+#include "foundation/secret_store.h"
+#include "foundation/server_address.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace foundation {
+namespace {
+
+const QString kConnectionCaption = QStringLiteral("提示：");
+const QString kOperatorCaption = QStringLiteral("提示");
+const QString kFileAdvice =
+    QStringLiteral("请在当前窗口中点击[帐套]按钮，在弹出的[帐套管理]窗口中选中当前帐套，然后点击[浏览]"
+                   "按钮选择。");
+
+} // namespace
+
+Login::Login(DataModule& dm, Prompter& prompter) : m_dm(dm), m_prompter(prompter) {}
+
+QString Login::initialAdminPassword()
+{
+    return defaultIni().readString(QStringLiteral("Public"), QStringLiteral("AdminInitPassword"),
+                                   QStringLiteral("846"));
+}
+
+bool Login::FormCreate()
+{
+    if (!ShowZT())
+        return false;
+    try {
+        m_remembered.open(*m_dm.ztConnection(), QStringLiteral("select * from GG_DL order by BM"));
+        m_remembered.setUpdateTable(QStringLiteral("GG_DL"), {QStringLiteral("BM")});
+        if (m_remembered.rowCount() == 0) {
+            // Written together with the first successful log-in.
+            const int row = m_remembered.append();
+            m_remembered.setValue(row, QStringLiteral("BM"), QStringLiteral("000"));
+            m_remembered.setValue(row, QStringLiteral("MC"), QStringLiteral("管理员"));
+            m_remembered.setValue(row, QStringLiteral("DLMC"), QStringLiteral("admin"));
+            m_remembered.setValue(row, QStringLiteral("JZMM"), QStringLiteral("T"));
+            m_remembered.setValue(row, QStringLiteral("MM"), protectSecret(initialAdminPassword()));
+        }
+    } catch (const DbError& e) {
+        m_prompter.message(kConnectionCaption, QStringLiteral("读取帐套配置信息失败！原因：") + e.message(),
+                           MessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool Login::ShowZT()
+{
+    m_connected = false;
+    m_sets.clear();
+    m_selected = -1;
+    Database* zt = m_dm.ztConnection();
+    try {
+        if (!zt)
+            throw DbError(QStringLiteral("帐套列表数据库没有打开"));
+        QSqlQuery q = zt->exec(QStringLiteral("select * from GG_ZT order by RQ"));
+        if (q.record().indexOf(QStringLiteral("ZTType")) < 0) {
+            zt->exec(QStringLiteral("alter table GG_ZT add ZTType int null"));
+            zt->exec(QStringLiteral("update GG_ZT set ZTType=0"));
+            q = zt->exec(QStringLiteral("select * from GG_ZT order by RQ"));
+        }
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            AccountSetEntry e;
+            e.mc = r.value(QStringLiteral("MC")).toString();
+            e.isDefault = r.value(QStringLiteral("Default")).toInt();
+            e.dbType = r.value(QStringLiteral("DBType")).toInt() == 0 ? DbKind::SQLite : DbKind::PostgreSQL;
+            e.dbName1 = r.value(QStringLiteral("DBName1")).toString();
+            e.dbName2 = r.value(QStringLiteral("DBName2")).toString();
+            e.serverName = r.value(QStringLiteral("ServerName")).toString();
+            e.userId = r.value(QStringLiteral("UserID")).toString();
+            e.userPass = r.value(QStringLiteral("UserPass")).toString();
+            e.timeOut = r.value(QStringLiteral("TimeOut")).toInt();
+            e.ztType = r.value(QStringLiteral("ZTType")).toInt();
+            if (e.isDefault == 1)
+                m_selected = static_cast<int>(m_sets.size());
+            m_sets << e;
+        }
+    } catch (const DbError& e) {
+        m_prompter.message(kConnectionCaption, QStringLiteral("读取帐套配置信息失败！原因：") + e.message(),
+                           MessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+QStringList Login::accountSetNames() const
+{
+    QStringList names;
+    for (const AccountSetEntry& e : m_sets)
+        names << e.mc;
+    return names;
+}
+
+void Login::ComboBox_ZTChange(int index)
+{
+    m_selected = index;
+    m_connected = false;
+}
+
+bool Login::ConnectDB()
+{
+    if (m_selected < 0 || m_selected >= m_sets.size())
+        return false;
+    const AccountSetEntry& set = m_sets.at(m_selected);
+    OperatorContext& c = m_dm.context();
+    c.accountSetName = set.mc;
+    c.accountSetKind = set.ztType;
+    c.databaseType = set.dbType;
+    m_timeOut = set.timeOut < 1 ? 15 : set.timeOut;
+    m_dm.setMainConnection(nullptr);
+
+    ConnectionParams params;
+    params.kind = set.dbType;
+    params.timeoutSeconds = m_timeOut;
+    if (set.dbType == DbKind::PostgreSQL) {
+        c.databaseName = set.dbName2;
+        params.database = set.dbName2;
+        QString server = set.serverName;
+        if (ResolveServerAddress(server))
+            return false;
+        const QString host = server.section(u',', 0, 0).trimmed();
+        const QString port = server.section(u',', 1).trimmed();
+        params.host = host;
+        params.port = port.isEmpty() ? 5432 : port.toInt();
+        if (!set.userId.trimmed().isEmpty()) {
+            // Without a log-in the server's own authentication of the operating-system user applies.
+            params.user = set.userId.trimmed();
+            const QString password = unprotectSecret(set.userPass).value_or(QString());
+            params.password = set.userId.toUpper().contains(QStringLiteral("MD5")) ? Md5Hex(password) : password;
+        }
+    } else {
+        if (set.dbName1.trimmed().isEmpty()) {
+            m_prompter.message(kConnectionCaption, QStringLiteral("当前所选帐套没有配置数据库文件！\n\n") + kFileAdvice,
+                               MessageIcon::Warning);
+            return false;
+        }
+        const QString path = ProgramFolder::resolveDataFile(set.dbName1, QStringLiteral(".db"));
+        if (!QFileInfo::exists(path)) {
+            m_prompter.message(kConnectionCaption,
+                               QStringLiteral("当前所选帐套配置的数据库文件[") + path +
+                                   QStringLiteral("]不存在！\n\n") + kFileAdvice,
+                               MessageIcon::Warning);
+            return false;
+        }
+        c.databaseName = path;
+        params.database = path;
+    }
+    BusyCursor busy(m_prompter);
+    auto opened = Database::open(params);
+    if (!opened) {
+        m_prompter.setBusy(false);
+        m_prompter.message(kConnectionCaption, QStringLiteral("数据库连接失败！原因：") + opened.message(),
+                           MessageIcon::Warning);
+        m_prompter.setBusy(true);
+        return false;
+    }
+    m_dm.setMainConnection(std::move(opened).value());
+    m_dm.SetCommandTimeouts();
+    m_connected = true;
+    return true;
+}
+
+bool Login::refuse(const QString& text)
+{
+    m_prompter.message(kOperatorCaption, text, MessageIcon::Warning);
+    return false;
+}
+
+Login::Outcome Login::btLoginClick(const QString& loginName, const QString& password, bool remember)
+{
+    if (!m_connected && !ConnectDB())
+        return Outcome::Stay;
+    Database& db = *m_dm.mainConnection();
+    try {
+        m_dm.GetServerDate();
+    } catch (const DbError& e) {
+        refuse(e.message());
+        return Outcome::Stay;
+    }
+    const QString name = loginName.trimmed();
+    if (name.isEmpty()) {
+        refuse(QStringLiteral("[登录名称]还没有填写呢!"));
+        return Outcome::Stay;
+    }
+
+    // The identity is built aside and taken over only when everything succeeded.
+    OperatorContext identity = m_dm.context();
+    try {
+        const bool administrator = name.toLower() == u"admin";
+        QString stored;
+        QString storeTable;
+        if (!administrator) {
+            QSqlQuery q = db.exec(QStringLiteral("select * from BM_YG where DLMC=:n or BM=:n"), {{"n", name}});
+            if (!q.next()) {
+                refuse(QStringLiteral("[登录名称]不存在,请重新填写!"));
+                return Outcome::Stay;
+            }
+            const QSqlRecord r = q.record();
+            identity.operatorCode = r.value(QStringLiteral("BM")).toString();
+            identity.operatorName = r.value(QStringLiteral("MC")).toString();
+            if (r.value(QStringLiteral("QY_FLAG")).toString().trimmed().toUpper() == u"F") {
+                refuse(QStringLiteral("员工[") + identity.operatorName + QStringLiteral("]已停止使用!"));
+                return Outcome::Stay;
+            }
+            stored = r.value(QStringLiteral("MM")).toString();
+            identity.menuRights = r.value(QStringLiteral("QX_CD")).toString();
+            identity.documentRights = r.value(QStringLiteral("QX_DJ")).toString();
+            identity.warehouseScope = r.value(QStringLiteral("QX_CK")).toString();
+            identity.otherRights = r.value(QStringLiteral("QX_QT")).toString();
+            identity.defaultWarehouse = r.value(QStringLiteral("MRCK")).toString();
+        } else {
+            stored = db.scalar(QStringLiteral("select AdminPassword as MM from GG_XTBL")).toString();
+            identity.operatorCode = QStringLiteral("000");
+            identity.operatorName = QStringLiteral("管理员");
+            identity.menuRights.clear();
+            identity.documentRights.clear();
+            identity.warehouseScope.clear();
+            identity.otherRights.clear();
+            identity.defaultWarehouse.clear();
+        }
+        const bool initial = administrator && stored.isEmpty();
+        const PasswordCheck check = checkPassword(initial ? initialAdminPassword() : stored, password);
+        if (!check.accepted) {
+            if (++m_wrongPasswords > 2)
+                return Outcome::Cancelled;
+            refuse(QStringLiteral("[登录密码]不正确,请重新填写!"));
+            return Outcome::Stay;
+        }
+        // A plain password of an older database is replaced by its hash once it has been typed.
+        if (check.needsRehash && !initial) {
+            if (administrator)
+                db.exec(QStringLiteral("update GG_XTBL set AdminPassword=:mm"), {{"mm", hashPassword(password)}});
+            else
+                db.exec(QStringLiteral("update BM_YG set MM=:mm where BM=:bm"),
+                        {{"mm", hashPassword(password)}, {"bm", identity.operatorCode}});
+        }
+        identity.loginName = name;
+        identity.typedPassword = password;
+        if (!rememberLogin(identity.operatorCode, identity.operatorName, name, password, remember))
+            return Outcome::Stay;
+    } catch (const DbError& e) {
+        refuse(e.message());
+        return Outcome::Stay;
+    }
+
+    identity.accountSetPart =
+        QString::number(m_selected + 1) + QString::number(static_cast<int>(identity.databaseType));
+    m_dm.context() = identity;
+    defaultIni().writeString(QStringLiteral("Public"), QStringLiteral("LoginName"), name);
+    defaultIni().save();
+    m_dm.LoadSystemOptions();
+    if (m_dm.endOfRun != 0) {
+        m_dm.CloseDataModule();
+        return Outcome::Cancelled;
+    }
+    return Outcome::Accepted;
+}
+
+bool Login::rememberLogin(const QString& code, const QString& name, const QString& loginName, const QString& password,
+                          bool remember)
+{
+    int row = m_remembered.locate(QStringLiteral("BM"), code);
+    if (row < 0) {
+        row = m_remembered.append();
+        m_remembered.setValue(row, QStringLiteral("BM"), code);
+    }
+    m_remembered.setValue(row, QStringLiteral("MC"), name);
+    m_remembered.setValue(row, QStringLiteral("DLMC"), loginName);
+    m_remembered.setValue(row, QStringLiteral("MM"), remember ? protectSecret(password) : QString());
+    m_remembered.setValue(row, QStringLiteral("JZMM"), remember ? QStringLiteral("T") : QStringLiteral("F"));
+    m_remembered.applyUpdates(*m_dm.ztConnection());
+    return true;
+}
+
+std::optional<Login::Remembered> Login::DBLookupComboboxEh_LoginNameKeyValueChanged(const QString& loginName)
+{
+    const int row = m_remembered.locate(QStringLiteral("DLMC"), loginName);
+    if (row < 0)
+        return std::nullopt;
+    Remembered r;
+    r.remember = m_remembered.value(row, QStringLiteral("JZMM")).toString() == u"T";
+    if (r.remember)
+        r.password = unprotectSecret(m_remembered.value(row, QStringLiteral("MM")).toString(), LegacyForm::Scrambled)
+                         .value_or(QString());
+    return r;
+}
+
+void Login::spClearListClick()
+{
+    if (m_prompter.ask(kConnectionCaption, QStringLiteral("您确信要清空[登录名称]列表吗?"), Buttons::YesNo,
+                       Answer::No) != Answer::Yes)
+        return;
+    for (int row = m_remembered.rowCount() - 1; row >= 0; --row)
+        m_remembered.remove(row);
+    try {
+        m_remembered.applyUpdates(*m_dm.ztConnection());
+    } catch (const DbError& e) {
+        m_prompter.message(kConnectionCaption, e.message(), MessageIcon::Warning);
+    }
+}
+
+} // namespace foundation
