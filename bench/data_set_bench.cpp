@@ -8,6 +8,7 @@
 #include "foundation/data_set.h"
 #include "foundation/db_error.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -127,7 +128,10 @@ void runWrites(benchmark::State& state, const std::function<void(Database&)>& pr
             const std::chrono::duration<double> elapsed = Clock::now() - start;
             state.SetIterationTime(elapsed.count());
             total += elapsed.count();
-            if (db->scalar(QStringLiteral("select count(*) from ") + linesTable()).toInt() != kRows) {
+            const bool complete = db->scalar(QStringLiteral("select count(*) from ") + linesTable()).toInt() == kRows;
+            db.reset();
+            QFile::remove(dir.filePath(QStringLiteral("lines_%1.db").arg(run - 1)));
+            if (!complete) {
                 state.SkipWithError("not every row was written");
                 break;
             }
@@ -190,8 +194,9 @@ void BM_PlainInsertWrite(benchmark::State& state)
         state, [](Database&) {}, write);
 }
 
-BENCHMARK(BM_PlainInsertWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataSetWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataSetWriteChecked)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A single write varies by a third from run to run; several per benchmark make the ratio steady.
+BENCHMARK(BM_PlainInsertWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DataSetWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DataSetWriteChecked)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace

@@ -169,20 +169,25 @@ Result<void> Catalogue::checkValue(const QString& table, const QString& column, 
 {
     const CatalogueTable* t = this->table(table);
     const CatalogueColumn* c = t ? t->column(column) : nullptr;
-    if (!c || value.isNull())
+    return c ? checkColumnValue(*c, value) : Result<void>();
+}
+
+Result<void> Catalogue::checkColumnValue(const CatalogueColumn& column, const QVariant& value)
+{
+    if (value.isNull())
         return {};
-    const QString caption = c->comment.trimmed().isEmpty() ? c->name : c->comment.trimmed();
     auto tooLarge = [&](const QString& text) {
-        return Result<void>::fail(QStringLiteral("[%1]的值[%2]超出允许范围！").arg(caption, text), c->name);
+        const QString caption = column.comment.trimmed().isEmpty() ? column.name : column.comment.trimmed();
+        return Result<void>::fail(QStringLiteral("[%1]的值[%2]超出允许范围！").arg(caption, text), column.name);
     };
-    if (c->type == u"varchar" && c->width > 0) {
+    if (column.type == u"varchar" && column.width > 0) {
         const QString text = value.toString();
-        if (text.size() > c->width)
+        if (text.size() > column.width)
             return tooLarge(text);
-    } else if (c->type == u"numeric" && c->width > 0) {
+    } else if (column.type == u"numeric" && column.width > 0) {
         bool ok = false;
         const double number = value.toDouble(&ok);
-        if (ok && std::fabs(number) >= std::pow(10.0, c->width - c->decimals))
+        if (ok && std::fabs(number) >= std::pow(10.0, column.width - column.decimals))
             return tooLarge(QString::number(number, 'g', 15));
     }
     return {};

@@ -44,6 +44,8 @@ public:
     /// The account-set list database (`ZTConnection`).
     Database* ztConnection() { return m_zt.get(); }
     void setZtConnection(std::unique_ptr<Database> db);
+    /// Why the account-set list could not be opened, shown by the log-in window.
+    QString ztError;
 
     OperatorContext& context() { return m_context; }
     const OperatorContext& context() const { return m_context; }

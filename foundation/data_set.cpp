@@ -34,6 +34,23 @@ int compareValues(const QVariant& a, const QVariant& b)
     return a.toString().compare(b.toString());
 }
 
+// The value as written: checked against the column's width and rounded to its decimals.
+QVariant storedFor(const CatalogueColumn* c, const QVariant& value)
+{
+    if (!c || value.isNull())
+        return value;
+    const Result<void> check = Catalogue::checkColumnValue(*c, value);
+    if (!check)
+        throw DbError(check.message());
+    if (c->type == u"numeric") {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok)
+            return roundToDecimals(c->decimals, number);
+    }
+    return value;
+}
+
 } // namespace
 
 QVariant RowRef::value(const QString& field) const
@@ -262,26 +279,6 @@ QStringList DataSet::keyFields(Database& db) const
     return keys;
 }
 
-QVariant DataSet::storedValue(const QString& field, const QVariant& value) const
-{
-    if (!m_catalogue || value.isNull())
-        return value;
-    const CatalogueTable* t = m_catalogue->table(m_updateTable);
-    const CatalogueColumn* c = t ? t->column(field) : nullptr;
-    if (!c)
-        return value;
-    const Result<void> check = m_catalogue->checkValue(m_updateTable, field, value);
-    if (!check)
-        throw DbError(check.message());
-    if (c->type == u"numeric") {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (ok)
-            return roundToDecimals(c->decimals, number);
-    }
-    return value;
-}
-
 QString DataSet::columnSql(Database& db, const QString& field) const
 {
     return db.dialect().identifier(field);
@@ -338,14 +335,23 @@ void DataSet::writeChanges(Database& db)
             checkOneRow(del);
         }
     }
-    // Statements are prepared once per column set, so a long batch runs as fast as plain inserts.
+    // Per field, once: its SQL name and catalogue column; rows then only pick values.
+    QStringList fieldSql;
+    std::vector<const CatalogueColumn*> fieldColumns;
+    const CatalogueTable* catalogueTable = m_catalogue ? m_catalogue->table(m_updateTable) : nullptr;
+    for (const QString& f : m_fields) {
+        fieldSql << columnSql(db, f);
+        fieldColumns.push_back(catalogueTable ? catalogueTable->column(f) : nullptr);
+    }
     std::map<QByteArray, QSqlQuery> statements;
+    QByteArray shape;
+    QVariantList values;
     for (const Row& r : m_rows) {
         if (r.state == RowState::Unchanged)
             continue;
-        QByteArray shape(fieldCount(), '0');
-        QVariantList values;
-        QStringList columns;
+        shape.fill('0', fieldCount() + 1);
+        shape[0] = r.state == RowState::Inserted ? 'I' : 'U';
+        values.clear();
         for (int f = 0; f < fieldCount(); ++f) {
             if (!writable.at(f))
                 continue;
@@ -353,33 +359,28 @@ void DataSet::writeChanges(Database& db)
                 r.state == RowState::Inserted ? !r.values.at(f).isNull() : !sameValue(r.values.at(f), r.original.at(f));
             if (!include)
                 continue;
-            shape[f] = '1';
-            columns << columnSql(db, m_fields.at(f));
-            values << storedValue(m_fields.at(f), r.values.at(f));
+            shape[f + 1] = '1';
+            values << storedFor(fieldColumns[static_cast<size_t>(f)], r.values.at(f));
         }
-        if (columns.isEmpty())
+        if (values.isEmpty())
             continue;
+        auto it = statements.find(shape);
+        if (it == statements.end()) {
+            QStringList columns;
+            for (int f = 0; f < fieldCount(); ++f)
+                if (shape.at(f + 1) == '1')
+                    columns << fieldSql.at(f);
+            const QString sql =
+                r.state == RowState::Inserted
+                    ? QStringLiteral("insert into %1 (%2) values (%3)")
+                          .arg(table, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','))
+                    : QStringLiteral("update %1 set %2=? where %3")
+                          .arg(table, columns.join(QStringLiteral("=?,")), keyWhere);
+            it = statements.emplace(shape, db.prepare(sql)).first;
+        }
         if (r.state == RowState::Inserted) {
-            shape.prepend('I');
-            auto it = statements.find(shape);
-            if (it == statements.end()) {
-                QStringList marks;
-                for (int i = 0; i < columns.size(); ++i)
-                    marks << QStringLiteral("?");
-                it = statements
-                         .emplace(shape, db.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                                                        .arg(table, columns.join(u','), marks.join(u','))))
-                         .first;
-            }
             db.run(it->second, values);
         } else {
-            shape.prepend('U');
-            auto it = statements.find(shape);
-            if (it == statements.end())
-                it = statements
-                         .emplace(shape, db.prepare(QStringLiteral("update %1 set %2=? where %3")
-                                                        .arg(table, columns.join(QStringLiteral("=?,")), keyWhere)))
-                         .first;
             db.run(it->second, values + keyValues(r));
             checkOneRow(it->second);
         }

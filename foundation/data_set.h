@@ -109,7 +109,6 @@ private:
     void rebuildView();
     void rebuildFieldIndex();
     QStringList keyFields(Database& db) const;
-    QVariant storedValue(const QString& field, const QVariant& value) const;
     QString columnSql(Database& db, const QString& field) const;
     int storageRow(int row) const;
 

@@ -65,7 +65,7 @@ bool Login::ShowZT()
     Database* zt = m_dm.ztConnection();
     try {
         if (!zt)
-            throw DbError(QStringLiteral("帐套列表数据库没有打开"));
+            throw DbError(m_dm.ztError);
         QSqlQuery q = zt->exec(QStringLiteral("select * from GG_ZT order by RQ"));
         if (q.record().indexOf(QStringLiteral("ZTType")) < 0) {
             zt->exec(QStringLiteral("alter table GG_ZT add ZTType int null"));

@@ -1,39 +1,49 @@
-// Korrin, the back-office program. It finds everything in its own folder and takes no arguments.
+// Korrin, the back-office program. It takes no arguments and finds every file in its own folder.
 
 #include "administration/account_set_list.h"
-#include "foundation/database.h"
+#include "foundation/data_module.h"
 #include "foundation/ini_file.h"
+#include "foundation/login_window.h"
+#include "foundation/main_window.h"
 #include "foundation/program_folder.h"
+#include "foundation/program_instance.h"
 #include "foundation/qt_prompter.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QSqlQuery>
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korrin"));
+    // One date form everywhere: yyyy-MM-dd and hh:mm:ss.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     foundation::QtPrompter prompter;
     foundation::setPrompter(&prompter);
+    foundation::defaultIni();
+
+    foundation::DataModule dm;
+    foundation::setDataModule(&dm);
+    foundation::ProgramInstance instance;
+    if (!instance.StartProgramInstance(QStringLiteral("后台"), dm.brand()))
+        return 0;
+    QApplication::setApplicationDisplayName(dm.brand().productTitle);
+    app.setStyleSheet(foundation::brandStyleSheet(dm.brand()));
 
     auto list = administration::openAccountSetList(prompter);
-    if (!list) {
-        prompter.message(QStringLiteral("提示"), list.message(), foundation::MessageIcon::Critical);
-        return 1;
-    }
-    QStringList names;
-    QSqlQuery q = list.value()->exec(QStringLiteral("select MC from GG_ZT order by XH"));
-    while (q.next())
-        names << q.value(0).toString();
+    if (list)
+        dm.setZtConnection(std::move(list).value());
+    else
+        dm.ztError = list.message();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Korrin"));
-    auto* label = new QLabel(QStringLiteral("帐套：") + names.join(QStringLiteral("、")), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(640, 400);
-    window.show();
+    {
+        foundation::TFormLogin login(dm, prompter);
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+    }
+    foundation::TFormMain main;
+    main.ShowNavigator();
+    QApplication::processEvents();
+    main.showMaximized();
     return app.exec();
 }
