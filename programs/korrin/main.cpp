@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -27,7 +28,6 @@ int main(int argc, char** argv)
     foundation::ProgramInstance instance;
     if (!instance.StartProgramInstance(QStringLiteral("后台"), dm.brand()))
         return 0;
-    QApplication::setApplicationDisplayName(dm.brand().productTitle);
     app.setStyleSheet(foundation::brandStyleSheet(dm.brand()));
 
     auto list = administration::openAccountSetList(prompter);
@@ -44,6 +44,8 @@ int main(int argc, char** argv)
     foundation::TFormMain main;
     main.ShowNavigator();
     QApplication::processEvents();
+    // Without a window manager "maximised" means nothing; the frame takes the screen itself.
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     main.showMaximized();
     return app.exec();
 }
