@@ -174,10 +174,9 @@ bool Login::ConnectDB()
     return true;
 }
 
-bool Login::refuse(const QString& text)
+void Login::refuse(const QString& text)
 {
     m_prompter.message(kOperatorCaption, text, MessageIcon::Warning);
-    return false;
 }
 
 Login::Outcome Login::btLoginClick(const QString& loginName, const QString& password, bool remember)
@@ -250,8 +249,7 @@ Login::Outcome Login::btLoginClick(const QString& loginName, const QString& pass
         }
         identity.loginName = name;
         identity.typedPassword = password;
-        if (!rememberLogin(identity.operatorCode, identity.operatorName, name, password, remember))
-            return Outcome::Stay;
+        rememberLogin(identity.operatorCode, identity.operatorName, name, password, remember);
     } catch (const DbError& e) {
         refuse(e.message());
         return Outcome::Stay;
@@ -270,7 +268,7 @@ Login::Outcome Login::btLoginClick(const QString& loginName, const QString& pass
     return Outcome::Accepted;
 }
 
-bool Login::rememberLogin(const QString& code, const QString& name, const QString& loginName, const QString& password,
+void Login::rememberLogin(const QString& code, const QString& name, const QString& loginName, const QString& password,
                           bool remember)
 {
     int row = m_remembered.locate(QStringLiteral("BM"), code);
@@ -283,7 +281,6 @@ bool Login::rememberLogin(const QString& code, const QString& name, const QStrin
     m_remembered.setValue(row, QStringLiteral("MM"), remember ? protectSecret(password) : QString());
     m_remembered.setValue(row, QStringLiteral("JZMM"), remember ? QStringLiteral("T") : QStringLiteral("F"));
     m_remembered.applyUpdates(*m_dm.ztConnection());
-    return true;
 }
 
 std::optional<Login::Remembered> Login::DBLookupComboboxEh_LoginNameKeyValueChanged(const QString& loginName)

@@ -73,8 +73,8 @@ public:
     static QString initialAdminPassword();
 
 private:
-    bool refuse(const QString& text);
-    bool rememberLogin(const QString& code, const QString& name, const QString& loginName, const QString& password,
+    void refuse(const QString& text);
+    void rememberLogin(const QString& code, const QString& name, const QString& loginName, const QString& password,
                        bool remember);
 
     DataModule& m_dm;

@@ -55,6 +55,20 @@ std::atomic<Prompter*> installed{nullptr};
 
 } // namespace
 
+Answer escapeAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
 Prompter& prompter()
 {
     Prompter* current = installed.load();

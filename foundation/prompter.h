@@ -32,6 +32,9 @@ public:
     virtual void setBusy(bool busy) { (void)busy; }
 };
 
+/// What a box closed without a button (Escape, the close box) answers: the refusing button.
+Answer escapeAnswer(Buttons buttons);
+
 /// The program's prompter. Programs install the desktop one at start, tests a scripted one.
 Prompter& prompter();
 void setPrompter(Prompter* prompter);

@@ -56,21 +56,6 @@ QMessageBox::StandardButton boxButton(Answer answer)
     return QMessageBox::NoButton;
 }
 
-// A box closed without a button (Escape, the close box) answers what Escape means for its buttons.
-Answer escapeAnswer(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    case Buttons::OkCancel:
-    case Buttons::YesNoCancel:
-        return Answer::Cancel;
-    }
-    return Answer::Cancel;
-}
-
 QWidget* dialogParent()
 {
     return QApplication::activeWindow();

@@ -46,21 +46,6 @@ bool offers(Buttons buttons, Answer answer)
     return false;
 }
 
-// What a question gets when the script cannot answer it: the refusing button.
-Answer refusal(Buttons buttons)
-{
-    switch (buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return Answer::No;
-    case Buttons::OkCancel:
-    case Buttons::YesNoCancel:
-        return Answer::Cancel;
-    }
-    return Answer::Cancel;
-}
-
 } // namespace
 
 ScriptedPrompter::~ScriptedPrompter()
@@ -138,10 +123,10 @@ Answer ScriptedPrompter::ask(const QString& caption, const QString& text, Button
 {
     const std::optional<Expected> entry = take({PromptKind::Ask, caption, text, icon, buttons, preselected});
     if (!entry)
-        return refusal(buttons);
+        return foundation::escapeAnswer(buttons);
     if (!offers(buttons, entry->answer)) {
         ADD_FAILURE() << "the scripted answer is not a button of " << describe(PromptKind::Ask, caption, text);
-        return refusal(buttons);
+        return foundation::escapeAnswer(buttons);
     }
     return entry->answer;
 }
