@@ -13,6 +13,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "Asia/Shanghai");
+    // Each test program gets a temporary folder of its own, so lock files of a running program or
+    // of a parallel test never meet.
+    QTemporaryDir runFolder;
+    qputenv("TMPDIR", runFolder.path().toUtf8());
     qputenv("LC_ALL", "C.UTF-8");
     QApplication app(argc, argv);
     // Secrets protected by tests never touch the user's own key file.
