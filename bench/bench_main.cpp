@@ -1,9 +1,11 @@
-// The benchmark program: a Qt application object (the SQL drivers are plug-ins), Google Benchmark,
-// and a closing summary that sets the measured times against their goals.
+// The benchmark program: a Qt application object (the SQL drivers are plug-ins; the start-up
+// benchmarks show windows), Google Benchmark, and a closing summary that sets the measured times
+// against their goals.
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -47,7 +49,15 @@ private:
     std::map<std::string, Mean> m_means;
 };
 
-void printSummary(const SummaryReporter& reporter)
+void printGoal(const SummaryReporter& reporter, const char* name, const char* what, double goalSeconds)
+{
+    const double seconds = reporter.seconds(name);
+    if (seconds >= 0)
+        std::printf("  %s in %.1f ms (%s; goal: under %.0f ms) %s\n", what, seconds * 1e3, name, goalSeconds * 1e3,
+                    seconds < goalSeconds ? "ok" : "MISSED");
+}
+
+void printSummary(const SummaryReporter& reporter, double applicationSeconds)
 {
     std::printf("\nSummary\n");
     const double creation = reporter.seconds("BM_CreateDemonstrationAccountSet");
@@ -61,13 +71,28 @@ void printSummary(const SummaryReporter& reporter)
             std::printf("  %s / BM_PlainInsertWrite: %.2f (%.1f ms / %.1f ms; goal: at most 2) %s\n", name,
                         dataSet / plain, dataSet * 1e3, plain * 1e3, dataSet <= 2 * plain ? "ok" : "MISSED");
     }
+    const bool startUp = reporter.seconds("BM_LoginWindowShown") >= 0 ||
+                         reporter.seconds("BM_LogInToMainWindow") >= 0 ||
+                         reporter.seconds("BM_ProcessToLoginWindow") >= 0;
+    if (!startUp)
+        return;
+    printGoal(reporter, "BM_ProcessToLoginWindow", "Korrin process start to log-in window drawn", 0.3);
+    std::printf("  QApplication constructed in %.1f ms (once, in this process; part of every program start)\n",
+                applicationSeconds * 1e3);
+    printGoal(reporter, "BM_LoginWindowShown", "in-process start to log-in window drawn", 0.3);
+    printGoal(reporter, "BM_LogInToMainWindow", "log-in button to main window drawn", 0.3);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The start-up benchmarks show their windows on Qt's offscreen platform unless another is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const auto start = std::chrono::steady_clock::now();
+    QApplication app(argc, argv);
+    const std::chrono::duration<double> applicationTime = std::chrono::steady_clock::now() - start;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -75,7 +100,7 @@ int main(int argc, char** argv)
     SummaryReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
                                                     : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
+    printSummary(reporter, applicationTime.count());
     benchmark::Shutdown();
     return 0;
 }

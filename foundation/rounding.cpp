@@ -9,17 +9,27 @@ namespace foundation {
 
 namespace {
 
+constexpr double kOutOfRange = 1e15;
+
 // The quotient and sum are formed in long double (the x87 80-bit format on our targets): that precision
 // decides which near-halfway values round up, and the stored figures of existing data were rounded so.
 std::optional<double> roundMagnitude(int decimals, double magnitude)
 {
+    // From 1e15 on the shortest text turns to exponent form ("1e+15"), which the length test would let
+    // through, and the scaled value soon leaves the 64-bit range: no such value fits a column.
+    if (!(magnitude < kOutOfRange))
+        return std::nullopt;
     const double step = static_cast<double>(1.0L / std::pow(10.0L, static_cast<long double>(decimals)));
     const long double shifted = static_cast<long double>(magnitude) / step + 0.5L;
-    // Beyond the 64-bit range (or not a number) there is no rounded value; the caller treats it as overflow.
+    // Many decimals can still push a large value past the 64-bit range.
     if (!(shifted < 9223372036854775808.0L))
         return std::nullopt;
     const auto whole = static_cast<std::int64_t>(shifted);
-    return static_cast<double>(static_cast<long double>(whole) * step);
+    const auto rounded = static_cast<double>(static_cast<long double>(whole) * step);
+    // 999999999999999.5 rounds up into the same range.
+    if (!(rounded < kOutOfRange))
+        return std::nullopt;
+    return rounded;
 }
 
 std::optional<double> roundSigned(int decimals, double value)

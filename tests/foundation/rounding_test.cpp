@@ -139,7 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OverflowCase{0, -1234567890.0, QStringLiteral("-1234567890")},
                     OverflowCase{2, -987654321.98, QStringLiteral("-987654321.98")},
                     // Too large for the 64-bit intermediate: no rounded value, so the typed one is named.
-                    OverflowCase{2, 1e300, QStringLiteral("1e+300")}));
+                    OverflowCase{2, 1e300, QStringLiteral("1e+300")},
+                    // From 1e15 on the text is in exponent form and short enough for the length test.
+                    OverflowCase{0, 1e15, QStringLiteral("1e+15")}, OverflowCase{2, 1e16, QStringLiteral("1e+16")},
+                    OverflowCase{2, -1e15, QStringLiteral("-1e+15")},
+                    OverflowCase{0, 999999999999999.5, QStringLiteral("1e+15")}));
 
 TEST(RoundMoneyTest, RoundsToTwoDecimalsWithTheLabel)
 {
@@ -168,4 +172,6 @@ TEST(RoundToDecimals, SameRuleWithoutTheLengthLimit)
     EXPECT_DOUBLE_EQ(foundation::roundToDecimals(2, -2.3451), -2.35);
     // A stored amount wider than an input box still keeps its value.
     EXPECT_DOUBLE_EQ(foundation::roundToDecimals(4, 123456789.123456), 123456789.1235);
+    // Out of range for rounding: left for the column's width check.
+    EXPECT_DOUBLE_EQ(foundation::roundToDecimals(2, 1e16), 1e16);
 }

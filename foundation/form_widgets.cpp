@@ -1,0 +1,202 @@
+#include "foundation/form_widgets.h"
+
+#include "foundation/data_module.h"
+#include "foundation/data_set.h"
+#include "foundation/data_set_model.h"
+#include "foundation/form_routines.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace foundation {
+namespace {
+
+Q_LOGGING_CATEGORY(lcFormWidgets, "korrin.forms")
+
+Qt::KeyboardModifiers modifierOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}
+
+/// The text a key types: printable ASCII only, letters in lower case unless Shift is held.
+QString textOf(int key, Qt::KeyboardModifiers held)
+{
+    if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde || (held & (Qt::ControlModifier | Qt::AltModifier)))
+        return {};
+    const QChar c(key);
+    return (held & Qt::ShiftModifier) ? QString(c) : QString(c.toLower());
+}
+
+/// Shows and edits one user-defined field: its decimals, its text width, and read-only when asked.
+class CustomFieldDelegate final : public QStyledItemDelegate
+{
+public:
+    CustomFieldDelegate(CustomField field, bool readOnly, QObject* parent)
+        : QStyledItemDelegate(parent), m_field(std::move(field)), m_readOnly(readOnly)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (m_readOnly)
+            return nullptr;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_field.kind == CustomField::Kind::Text &&
+                                                           m_field.width > 0)
+            line->setMaxLength(m_field.width);
+        return editor;
+    }
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (m_field.kind == CustomField::Kind::Number && !value.isNull() && isNumber)
+            return QString::number(number, 'f', m_field.decimals);
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+
+    const CustomField& field() const { return m_field; }
+
+private:
+    CustomField m_field;
+    bool m_readOnly;
+};
+
+/// Keeps the user-defined columns of one grid hidden and delegated while its set is reopened with
+/// other fields: the header forgets hidden sections on every reset.
+class CustomColumns final : public QObject
+{
+public:
+    static constexpr const char* kObjectName = "customFieldColumns";
+
+    CustomColumns(QTableView* grid, const DataSet& lines, const QList<CustomField>& fields, bool readOnly)
+        : QObject(grid), m_grid(grid), m_lines(&lines)
+    {
+        setObjectName(QLatin1String(kObjectName));
+        for (const CustomField& f : fields)
+            m_delegates << new CustomFieldDelegate(f, readOnly, this);
+        connect(grid->model(), &QAbstractItemModel::modelReset, this, &CustomColumns::apply);
+        connect(&lines, &QObject::destroyed, this, [this] { m_lines = nullptr; });
+        apply();
+    }
+
+    ~CustomColumns() override { release(); }
+
+    void apply()
+    {
+        release();
+        if (!m_lines)
+            return;
+        for (CustomFieldDelegate* d : std::as_const(m_delegates)) {
+            const int column = m_lines->fieldIndex(d->field().name);
+            if (column < 0)
+                continue;
+            m_grid->setColumnHidden(column, true);
+            m_grid->setItemDelegateForColumn(column, d);
+            m_columns << column;
+        }
+    }
+
+private:
+    void release()
+    {
+        if (m_grid)
+            for (int column : std::as_const(m_columns))
+                m_grid->setItemDelegateForColumn(column, nullptr);
+        m_columns.clear();
+    }
+
+    QPointer<QTableView> m_grid;
+    const DataSet* m_lines;
+    QList<CustomFieldDelegate*> m_delegates;
+    QList<int> m_columns;
+};
+
+} // namespace
+
+void FillPeriodCombo(QComboBox* combo)
+{
+    combo->clear();
+    combo->addItems(periodNames());
+    combo->setCurrentIndex(0);
+    combo->setMaxVisibleItems(20);
+}
+
+void ApplyPeriod(const QString& period, QDateTimeEdit* from, QDateTimeEdit* to)
+{
+    const std::optional<DateRange> range = periodRange(period, dm().context().workingDate);
+    if (!range)
+        return;
+    from->setDate(range->from);
+    to->setDate(range->to);
+}
+
+void FillDistinctItems(const QString& selectText, QComboBox* combo, const Params& params)
+{
+    FillDistinctItemsAll(selectText, combo, QString(), params);
+}
+
+void FillDistinctItemsAll(const QString& selectText, QComboBox* combo, const QString& mode, const Params& params)
+{
+    const QStringList items = distinctItems(selectText, params);
+    combo->clear();
+    if (mode == u"ALL")
+        combo->addItem(QStringLiteral("全部"));
+    combo->addItems(items);
+}
+
+void SimulateKeys(int key1, int key2, int key3, int key4)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    const int keys[] = {key1, key2, key3, key4};
+    Qt::KeyboardModifiers held;
+    for (int key : keys) {
+        if (key == 0)
+            continue;
+        held |= modifierOf(key);
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, held, textOf(key, held)));
+    }
+    for (int key : keys) {
+        if (key == 0)
+            continue;
+        held &= ~modifierOf(key);
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, held, textOf(key, held)));
+    }
+}
+
+void AddCustomFields(QTableView* grid, const DataSet& lines, const QString& mode)
+{
+    const QList<CustomField> fields = readCustomFields();
+    if (!grid->model()) {
+        qCWarning(lcFormWidgets) << "AddCustomFields: the grid has no model";
+        return;
+    }
+    if (auto* model = qobject_cast<DataSetModel*>(grid->model()))
+        for (const CustomField& f : fields)
+            model->setCaption(f.name, f.caption);
+    delete grid->findChild<QObject*>(QLatin1String(CustomColumns::kObjectName), Qt::FindDirectChildrenOnly);
+    new CustomColumns(grid, lines, fields, mode != u"0");
+}
+
+} // namespace foundation
