@@ -49,6 +49,17 @@ private:
     std::map<std::string, Mean> m_means;
 };
 
+QtMessageHandler previousHandler = nullptr;
+
+/// The offscreen platform warns at every window shown that it keeps no size hints, which says
+/// nothing about the code measured and buries the table.
+void quieterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == u"This plugin does not support propagateSizeHints()")
+        return;
+    previousHandler(type, context, message);
+}
+
 void printGoal(const SummaryReporter& reporter, const char* name, const char* what, double goalSeconds)
 {
     const double seconds = reporter.seconds(name);
@@ -93,6 +104,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     const std::chrono::duration<double> applicationTime = std::chrono::steady_clock::now() - start;
+    previousHandler = qInstallMessageHandler(quieterMessages);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

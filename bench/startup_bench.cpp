@@ -85,7 +85,8 @@ private:
 };
 
 /// A temporary installation with the demonstration account set already created, used by this
-/// process as its program folder, with the refusing prompter and the program's locale installed.
+/// process as its program folder and temporary folder, with the refusing prompter and the
+/// program's locale installed.
 class Installation
 {
 public:
@@ -95,6 +96,9 @@ public:
             m_error = "no built resources in " SUITE_PROGRAM_DIR " (build target program_resources)";
             return;
         }
+        // The program guard's lock file goes to the temporary folder: a Korrin running on this
+        // computer must not meet the measured one.
+        qputenv("TMPDIR", m_folder.path().toUtf8());
         foundation::ProgramFolder::setPath(m_folder.path());
         foundation::reloadDefaultIni();
         foundation::setPrompter(&m_prompter);
@@ -110,6 +114,10 @@ public:
         QLocale::setDefault(m_locale);
         foundation::setPrompter(nullptr);
         foundation::ProgramFolder::setPath(QString());
+        if (m_hadTemporaryFolder)
+            qputenv("TMPDIR", m_temporaryFolder);
+        else
+            qunsetenv("TMPDIR");
     }
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -125,6 +133,8 @@ public:
     }
 
 private:
+    const bool m_hadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray m_temporaryFolder = qgetenv("TMPDIR");
     QTemporaryDir m_folder;
     RefusingPrompter m_prompter;
     QLocale m_locale;
@@ -269,8 +279,6 @@ void BM_ProcessToLoginWindow(benchmark::State& state)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
-    // The program guard's lock file goes to the temporary folder: a Korrin running on this
-    // computer must not stop the measured one.
     environment.insert(QStringLiteral("TMPDIR"), setup.path());
     failed(state, setup);
 
