@@ -105,9 +105,9 @@ QHash<QString, OpeningSums> openingSums(Database& db, int year)
 const QStringList& periodNames()
 {
     static const QStringList names = {
-        QStringLiteral("时段选择"), QStringLiteral("今天"), QStringLiteral("昨天"),   QStringLiteral("前天"),
-        QStringLiteral("本周"),     QStringLiteral("上周"), QStringLiteral("本月"),   QStringLiteral("上月"),
-        QStringLiteral("上旬"),     QStringLiteral("中旬"), QStringLiteral("下旬"),   QStringLiteral("近七天"),
+        QStringLiteral("时段选择"), QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("前天"),
+        QStringLiteral("本周"),     QStringLiteral("上周"), QStringLiteral("本月"), QStringLiteral("上月"),
+        QStringLiteral("上旬"),     QStringLiteral("中旬"), QStringLiteral("下旬"), QStringLiteral("近七天"),
         QStringLiteral("近一个月"), QStringLiteral("今年"), QStringLiteral("去年"),
     };
     return names;
@@ -179,9 +179,10 @@ QString GetNameByCode(const QString& table, const QString& code)
     }
     try {
         Database& db = accountSet();
-        return db.scalar(QStringLiteral("select MC from ") + db.dialect().identifier(table) +
-                             QStringLiteral(" where BM=:bm"),
-                         {{"bm", code}})
+        return db
+            .scalar(QStringLiteral("select MC from ") + db.dialect().identifier(table) +
+                        QStringLiteral(" where BM=:bm"),
+                    {{"bm", code}})
             .toString();
     } catch (const DbError& e) {
         qCWarning(lcForms) << "GetNameByCode:" << e.message();
@@ -201,7 +202,8 @@ QString GetAccountCodeByName(const QString& name)
 void OpenEmployeeList(DataSet& employees)
 {
     Database& db = accountSet();
-    employees.open(db, QStringLiteral("select BM,MC from BM_YG where QY_FLAG=:flag order by BM") + db.dialect().textOrder(),
+    employees.open(db,
+                   QStringLiteral("select BM,MC from BM_YG where QY_FLAG=:flag order by BM") + db.dialect().textOrder(),
                    {{"flag", QStringLiteral("T")}});
     const OperatorContext& c = dm().context();
     if (c.isAdministrator()) {

@@ -98,7 +98,7 @@ bool HasPendingChanges(const DataSet& query);
 struct CustomField
 {
     enum class Kind { Text, Number };
-    QString name;    ///< `MC`
+    QString name; ///< `MC`
     Kind kind = Kind::Text;
     int width = 0;    ///< `KD`: text width, or the number's precision
     int decimals = 0; ///< `XSW`

@@ -59,8 +59,8 @@ public:
         if (m_readOnly)
             return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_field.kind == CustomField::Kind::Text &&
-                                                           m_field.width > 0)
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line && m_field.kind == CustomField::Kind::Text && m_field.width > 0)
             line->setMaxLength(m_field.width);
         return editor;
     }
@@ -82,7 +82,8 @@ private:
 };
 
 /// Keeps the user-defined columns of one grid hidden and delegated while its set is reopened with
-/// other fields: the header forgets hidden sections on every reset.
+/// other fields. The view holds its column delegates weakly, so deleting this object (and its
+/// delegates) together with the grid needs no clean-up.
 class CustomColumns final : public QObject
 {
 public:
@@ -99,8 +100,6 @@ public:
         apply();
     }
 
-    ~CustomColumns() override { release(); }
-
     void apply()
     {
         release();
@@ -116,15 +115,19 @@ public:
         }
     }
 
-private:
+    /// Shows and undelegates the columns this made hidden.
     void release()
     {
+        // The header may keep hidden sections by position across a reset: show again what this hid.
         if (m_grid)
-            for (int column : std::as_const(m_columns))
+            for (int column : std::as_const(m_columns)) {
                 m_grid->setItemDelegateForColumn(column, nullptr);
+                m_grid->setColumnHidden(column, false);
+            }
         m_columns.clear();
     }
 
+private:
     QPointer<QTableView> m_grid;
     const DataSet* m_lines;
     QList<CustomFieldDelegate*> m_delegates;
@@ -171,17 +174,19 @@ void SimulateKeys(int key1, int key2, int key3, int key4)
         return;
     const int keys[] = {key1, key2, key3, key4};
     Qt::KeyboardModifiers held;
+    // Each event carries the modifiers held before it, as the window system reports them; Qt then
+    // counts a modifier key's own press as held and its release as let go.
     for (int key : keys) {
         if (key == 0)
             continue;
-        held |= modifierOf(key);
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, held, textOf(key, held)));
+        held |= modifierOf(key);
     }
     for (int key : keys) {
         if (key == 0)
             continue;
-        held &= ~modifierOf(key);
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, held, textOf(key, held)));
+        held &= ~modifierOf(key);
     }
 }
 
@@ -195,7 +200,12 @@ void AddCustomFields(QTableView* grid, const DataSet& lines, const QString& mode
     if (auto* model = qobject_cast<DataSetModel*>(grid->model()))
         for (const CustomField& f : fields)
             model->setCaption(f.name, f.caption);
-    delete grid->findChild<QObject*>(QLatin1String(CustomColumns::kObjectName), Qt::FindDirectChildrenOnly);
+    // Only CustomColumns objects carry this name.
+    if (auto* previous = static_cast<CustomColumns*>(
+            grid->findChild<QObject*>(QLatin1String(CustomColumns::kObjectName), Qt::FindDirectChildrenOnly))) {
+        previous->release();
+        delete previous;
+    }
     new CustomColumns(grid, lines, fields, mode != u"0");
 }
 

@@ -25,8 +25,7 @@ void ApplyPeriod(const QString& period, QDateTimeEdit* from, QDateTimeEdit* to);
 /// (program text; values as `params`). Throws DbError.
 void FillDistinctItems(const QString& selectText, QComboBox* combo, const Params& params = {});
 /// The same, with "全部" as the first item when `mode` is "ALL".
-void FillDistinctItemsAll(const QString& selectText, QComboBox* combo, const QString& mode,
-                          const Params& params = {});
+void FillDistinctItemsAll(const QString& selectText, QComboBox* combo, const QString& mode, const Params& params = {});
 
 /// Posts to the focused control the presses of the given keys (Qt key codes, 0 = none) in order and
 /// then their releases in the same order; Shift, Control, Alt and Meta act as modifiers of the keys

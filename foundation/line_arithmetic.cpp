@@ -106,8 +106,7 @@ public:
         } else if (changed == column::DJ_HS) {
             set(column::DJ, price(QStringLiteral("单价"), Extended(get(column::DJ_HS)) / m_f));
             if (get(column::YJ_HS) != 0)
-                set(column::ZK,
-                    money(QStringLiteral("折扣"), Extended(get(column::DJ_HS)) / get(column::YJ_HS) * 100));
+                set(column::ZK, money(QStringLiteral("折扣"), Extended(get(column::DJ_HS)) / get(column::YJ_HS) * 100));
             else if (m_z > 0)
                 set(column::YJ_HS, price(QStringLiteral("含税原价"), Extended(get(column::DJ_HS)) / m_z * 100));
             set(column::YJ, price(QStringLiteral("原价"), Extended(get(column::YJ_HS)) / m_f));
@@ -183,10 +182,7 @@ private:
     {
         return RoundDecimals(m_context.priceDecimals, label, static_cast<double>(value));
     }
-    static double money(const QString& label, Extended value)
-    {
-        return RoundMoney(label, static_cast<double>(value));
-    }
+    static double money(const QString& label, Extended value) { return RoundMoney(label, static_cast<double>(value)); }
     // Only the sales side knows the configurable amount decimals.
     double amount(const QString& label, Extended value) const
     {
@@ -232,7 +228,8 @@ void SplitBoxQuantity(const QString& changedField, DataSet& lines, int row)
         } else {
             const double cases = static_cast<double>(std::trunc(Extended(total) / perCase));
             setNumber(lines, row, column::JS, cases);
-            setNumber(lines, row, column::SS, static_cast<double>(std::trunc(Extended(total) - Extended(cases) * perCase)));
+            setNumber(lines, row, column::SS,
+                      static_cast<double>(std::trunc(Extended(total) - Extended(cases) * perCase)));
         }
     } else if (changed == column::JS) {
         if (perCase > 0) {

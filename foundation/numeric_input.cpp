@@ -40,8 +40,7 @@ std::optional<QString> decimalTextRefusal(int decimals, const QString& text)
     return std::nullopt;
 }
 
-void refuse(const QString& pattern, const NumericField& field, const QString& text,
-            const std::optional<QString>& label)
+void refuse(const QString& pattern, const NumericField& field, const QString& text, const std::optional<QString>& label)
 {
     const QString shown = label && !label->isEmpty() ? *label : field.displayLabel();
     prompter().message(QStringLiteral("提示"), pattern.arg(shown, text));

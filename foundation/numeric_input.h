@@ -46,8 +46,7 @@ void CheckIntegerText(DataSet& set, int row, const NumericField& field, const QS
                       const std::optional<QString>& label = std::nullopt);
 
 /// A window's text-setting handler for decimal fields (its `CheckNumeric`).
-using NumericTextHandler =
-    std::function<void(DataSet& set, int row, const NumericField& field, const QString& text)>;
+using NumericTextHandler = std::function<void(DataSet& set, int row, const NumericField& field, const QString& text)>;
 
 /// The text-setting handlers attached to the fields of one DataSet. Our DataSet raises no event before
 /// a value is set, so whatever takes typed text for it (a grid delegate, an edit box, the window's
