@@ -179,8 +179,8 @@ QString PrintValues::value(const QString& variable, const QString& title, double
         const QString field = quoted.size() < 2 ? QString() : quoted.mid(1, quoted.size() - 2).trimmed();
         return reference(name.left(dot).trimmed(), field);
     }
-    for (auto part : {&PrintValues::masterFigure, &PrintValues::lineFigure, &PrintValues::partnerValue,
-                      &PrintValues::stockValue})
+    for (auto part :
+         {&PrintValues::masterFigure, &PrintValues::lineFigure, &PrintValues::partnerValue, &PrintValues::stockValue})
         if (std::optional<QString> found = (this->*part)(name))
             return *found;
     return documentValue(name, title, amount).value_or(kUnknownPrintVariable);
@@ -310,9 +310,10 @@ std::optional<QString> PrintValues::partnerValue(const QString& name) const
         const char* column;
         const char* documentField; // subtracted for the balance before the document
     };
-    static const Balance balances[] = {
-        {"QZ_ALL", "WLYE", nullptr}, {"QZ_PRIOR", "WLYE", "WJS"}, {"CZ_ALL", "CARD_YE", nullptr},
-        {"CZ_PRIOR", "CARD_YE", "HJ"}};
+    static const Balance balances[] = {{"QZ_ALL", "WLYE", nullptr},
+                                       {"QZ_PRIOR", "WLYE", "WJS"},
+                                       {"CZ_ALL", "CARD_YE", nullptr},
+                                       {"CZ_PRIOR", "CARD_YE", "HJ"}};
     static const QHash<QString, QString> names{
         {QStringLiteral("HYKH"), QStringLiteral("select CARD from HY_CARD where KHBM=:bm")},
         {QStringLiteral("DWLB"), QStringLiteral("select L.MC from BM_WLDW W,BM_DWLB L where W.LB=L.BM and W.BM=:bm")},
@@ -408,11 +409,10 @@ QString centsInWords(qint64 cents, bool positive)
 CasesAndUnits LineCasesAndUnits(const DataSet& lines, int row)
 {
     const double quantity = lines.value(row, QStringLiteral("SL")).toDouble();
-    const double perCase =
-        firstValue(QStringLiteral("select MJSL from BM_SP where BM=:bm"),
-                   {{"bm", lines.value(row, QStringLiteral("SPBM")).toString()}})
-            .value_or(QVariant())
-            .toDouble();
+    const double perCase = firstValue(QStringLiteral("select MJSL from BM_SP where BM=:bm"),
+                                      {{"bm", lines.value(row, QStringLiteral("SPBM")).toString()}})
+                               .value_or(QVariant())
+                               .toDouble();
     if (!(perCase > 0))
         return {0, quantity};
     const double cases = std::trunc(quantity / perCase);

@@ -36,7 +36,7 @@ struct PrintJob
     QList<PrintSource> sources;
     /// The value of a print variable ("TITLE", "DX", …), or nullopt for one the caller does not know.
     std::function<std::optional<QString>(const QString& variable)> variable;
-    int copies = 1;              ///< more than 1: overrides the format's copies
+    int copies = 1;      ///< more than 1: overrides the format's copies
     int rowsPerPage = 0; ///< 0: as the format says
     /// Told, before a band is filled, the row of each source it is filled from, so that variables
     /// which read the current line (through the caller's own data) answer for that line.

@@ -20,8 +20,8 @@ struct Paper
     double height;
 };
 
-constexpr std::array papers{Paper{"A4", 210, 297},    Paper{"A3", 297, 420},      Paper{"A5", 148, 210},
-                            Paper{"B5", 182, 257},    Paper{"Letter", 215.9, 279.4}, Paper{"Legal", 215.9, 355.6}};
+constexpr std::array papers{Paper{"A4", 210, 297}, Paper{"A3", 297, 420},         Paper{"A5", 148, 210},
+                            Paper{"B5", 182, 257}, Paper{"Letter", 215.9, 279.4}, Paper{"Legal", 215.9, 355.6}};
 
 const std::array<std::pair<BandKind, const char*>, 7> bandNames{{{BandKind::Title, "title"},
                                                                  {BandKind::PageHeader, "pageHeader"},
@@ -32,10 +32,10 @@ const std::array<std::pair<BandKind, const char*>, 7> bandNames{{{BandKind::Titl
                                                                  {BandKind::Summary, "summary"}}};
 
 const std::array<std::pair<ItemType, const char*>, 5> itemNames{{{ItemType::Text, "text"},
-                                                                {ItemType::Line, "line"},
-                                                                {ItemType::Rectangle, "rect"},
-                                                                {ItemType::Image, "image"},
-                                                                {ItemType::Barcode, "barcode"}}};
+                                                                 {ItemType::Line, "line"},
+                                                                 {ItemType::Rectangle, "rect"},
+                                                                 {ItemType::Image, "image"},
+                                                                 {ItemType::Barcode, "barcode"}}};
 
 const std::array<std::pair<Symbology, const char*>, 5> symbologyNames{{{Symbology::Ean13, "EAN13"},
                                                                        {Symbology::Ean8, "EAN8"},
@@ -293,13 +293,14 @@ QString symbologyName(Symbology symbology)
 QByteArray reportFormatToJson(const ReportFormat& format)
 {
     const ReportPage& p = format.page;
-    QJsonObject page{{QStringLiteral("paper"), p.paper},
-                     {QStringLiteral("width"), p.width},
-                     {QStringLiteral("height"), p.height},
-                     {QStringLiteral("orientation"), p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
-                     {QStringLiteral("margins"), QJsonArray{p.marginLeft, p.marginTop, p.marginRight, p.marginBottom}},
-                     {QStringLiteral("rowsPerPage"), p.rowsPerPage},
-                     {QStringLiteral("copies"), p.copies}};
+    QJsonObject page{
+        {QStringLiteral("paper"), p.paper},
+        {QStringLiteral("width"), p.width},
+        {QStringLiteral("height"), p.height},
+        {QStringLiteral("orientation"), p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
+        {QStringLiteral("margins"), QJsonArray{p.marginLeft, p.marginTop, p.marginRight, p.marginBottom}},
+        {QStringLiteral("rowsPerPage"), p.rowsPerPage},
+        {QStringLiteral("copies"), p.copies}};
     QJsonArray bands;
     for (const ReportBand& band : format.bands) {
         QJsonObject b{{QStringLiteral("kind"), bandKindName(band.kind)}, {QStringLiteral("height"), band.height}};
@@ -330,11 +331,10 @@ Result<ReportFormat> reportFormatFromJson(const QByteArray& json, const QString&
     const Reader root(doc.object());
     const int version = root.integer("version", 0);
     if (version > reportFormatVersion)
-        return Result<ReportFormat>::fail(
-            QStringLiteral("打印格式文件[%1]的版本为%2，本系统只能使用%3及以前的版本！")
-                .arg(fileName)
-                .arg(version)
-                .arg(reportFormatVersion));
+        return Result<ReportFormat>::fail(QStringLiteral("打印格式文件[%1]的版本为%2，本系统只能使用%3及以前的版本！")
+                                              .arg(fileName)
+                                              .arg(version)
+                                              .arg(reportFormatVersion));
 
     ReportFormat format;
     QString error;
@@ -390,8 +390,7 @@ Result<ReportFormat> loadReportFormat(const QString& path)
     if (!file.exists())
         return Result<ReportFormat>::fail(QStringLiteral("打印格式文件[%1]不存在！").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        return Result<ReportFormat>::fail(
-            QStringLiteral("打印格式文件[%1]不能打开：%2").arg(path, file.errorString()));
+        return Result<ReportFormat>::fail(QStringLiteral("打印格式文件[%1]不能打开：%2").arg(path, file.errorString()));
     return reportFormatFromJson(file.readAll(), path);
 }
 
