@@ -107,10 +107,17 @@ void Database::execPrepared(QSqlQuery& query, const QString& sql)
         throw DbError(errorText(query.lastError()), sql);
 }
 
+// PostgreSQL streams a forward-only result row by row, and a second statement on the connection
+// while it is read cuts it short; there a result is fetched whole.
+static void setForwardOnlyWhereSafe(QSqlQuery& query, DbKind kind)
+{
+    query.setForwardOnly(kind == DbKind::SQLite);
+}
+
 QSqlQuery Database::exec(const QString& sql, const Params& params)
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    setForwardOnlyWhereSafe(query, kind());
     if (params.isEmpty()) {
         if (!query.exec(sql))
             throw DbError(errorText(query.lastError()), sql);
@@ -160,7 +167,7 @@ bool Database::tryExec(const QString& sql, const Params& params, QString* error)
 QSqlQuery Database::prepare(const QString& sql)
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    setForwardOnlyWhereSafe(query, kind());
     if (!query.prepare(sql))
         throw DbError(errorText(query.lastError()), sql);
     return query;

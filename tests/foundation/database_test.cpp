@@ -178,6 +178,21 @@ TEST_P(DatabaseTest, TransactionsRollBackAndSurviveIgnoredFailures)
     }
 }
 
+TEST_P(DatabaseTest, StatementsRunWhileAResultIsReadKeepThatResult)
+{
+    db().exec(QStringLiteral("create table N (BM integer not null, constraint N_INDEX primary key(BM))"));
+    for (int i = 1; i <= 5; ++i)
+        db().exec(QStringLiteral("insert into N values (:i)"), {{"i", i}});
+    QSqlQuery outer = db().exec(QStringLiteral("select BM from N order by BM"));
+    int read = 0;
+    while (outer.next()) {
+        ++read;
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from N where BM<=:b"), {{"b", outer.value(0)}}).toInt(),
+                  read);
+    }
+    EXPECT_EQ(read, 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
                          testing_support::engineParamName);
 
