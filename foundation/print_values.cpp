@@ -5,6 +5,7 @@
 #include "foundation/data_set.h"
 #include "foundation/database.h"
 #include "foundation/db_error.h"
+#include "foundation/report_engine.h"
 #include "foundation/rounding.h"
 
 #include <QDateTime>
@@ -149,8 +150,15 @@ public:
 private:
     bool hasMaster() const { return m_master && m_master->rowCount() > 0; }
     bool hasLine() const { return m_lines && m_lineRow >= 0 && m_lineRow < m_lines->rowCount(); }
-    QVariant master(const char* field) const { return m_master->value(0, QLatin1String(field)); }
-    QVariant line(const char* field) const { return m_lines->value(m_lineRow, QLatin1String(field)); }
+    // Null without a master or a line to read from.
+    QVariant master(const char* field) const
+    {
+        return m_master ? m_master->value(0, QLatin1String(field)) : QVariant();
+    }
+    QVariant line(const char* field) const
+    {
+        return m_lines ? m_lines->value(m_lineRow, QLatin1String(field)) : QVariant();
+    }
     double masterNumber(const char* field) const { return master(field).toDouble(); }
     double lineNumber(const char* field) const { return line(field).toDouble(); }
     Params masterCode(const char* field) const { return {{"bm", master(field).toString()}}; }
@@ -459,6 +467,20 @@ PrintVariables documentPrintVariables(const DataSet* master, const DataSet* line
         if (value == kUnknownPrintVariable)
             return std::nullopt;
         return value;
+    };
+}
+
+void setDocumentPrintVariables(PrintJob& job, const DataSet* master, const DataSet* lines, const QString& linesSource,
+                               const QString& title, double amount)
+{
+    auto row = std::make_shared<int>(0);
+    job.variable = documentPrintVariables(
+        master, lines, [row] { return *row; }, title, amount);
+    job.rowChanged = [row, linesSource, earlier = std::move(job.rowChanged)](const QString& source, int changed) {
+        if (source.compare(linesSource, Qt::CaseInsensitive) == 0)
+            *row = changed;
+        if (earlier)
+            earlier(source, changed);
     };
 }
 

@@ -12,6 +12,7 @@
 namespace foundation {
 
 class DataSet;
+struct PrintJob;
 
 /// What `GetPrintValue` gives for a variable it does not know; the engine then keeps its own value.
 inline const QString kUnknownPrintVariable = QStringLiteral("empty");
@@ -54,5 +55,11 @@ using PrintVariables = std::function<std::optional<QString>(const QString& varia
 /// is empty) at every request, and the catalogue columns of each looked-up table are read once per job.
 PrintVariables documentPrintVariables(const DataSet* master, const DataSet* lines, std::function<int()> currentLine,
                                       const QString& title, double amount);
+
+/// Lets a print job ask its variables through `documentPrintVariables`: sets the job's `variable`, and
+/// its `rowChanged` (keeping any earlier one) so the current line follows the rows the engine reports
+/// for the source named `linesSource`.
+void setDocumentPrintVariables(PrintJob& job, const DataSet* master, const DataSet* lines, const QString& linesSource,
+                               const QString& title, double amount);
 
 } // namespace foundation
