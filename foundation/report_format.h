@@ -48,7 +48,8 @@ struct ReportItem
     double width = 30;
     double height = 6;
     /// Text and barcode items: literal text with expressions in brackets, "[TITLE]" or
-    /// "[SQL_ZB."DWMC"]"; a line runs from the top-left to the bottom-right corner.
+    /// "[SQL_ZB."DWMC"]" ("[[" stands for a "[" of the text). A line runs from the top-left to the
+    /// bottom-right corner.
     QString text;
     ReportFont font;
     HAlign align = HAlign::Left;

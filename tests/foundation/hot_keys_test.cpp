@@ -1,0 +1,398 @@
+// Hot keys: the mapping between Qt keys and the stored virtual-key numbers, the look-up of a key
+// press, and the definition rules, on both engines with the shipped rows.
+
+#include "administration/account_set_creation.h"
+#include "administration/record_file.h"
+#include "foundation/catalogue.h"
+#include "foundation/data_module.h"
+#include "foundation/data_set.h"
+#include "foundation/hot_keys.h"
+#include "tests/support/test_folder.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using foundation::Database;
+using foundation::DataSet;
+using foundation::DbKind;
+using foundation::HotKeyRange;
+using testing_support::TempProgramFolder;
+using testing_support::TestDatabase;
+
+namespace {
+
+constexpr int kF2 = 0x71;
+constexpr int kF5 = 0x74;
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+struct KeyCase
+{
+    const char* name;
+    QKeyCombination pressed;
+    int modifierValue;
+    int virtualKey;
+    QKeyCombination stored; ///< the combination the stored row gives back
+};
+
+class KeyMappingTest : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(KeyMappingTest, MapsBothWays)
+{
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(foundation::hotKeyModifierValue(c.pressed.keyboardModifiers()), c.modifierValue);
+    EXPECT_EQ(foundation::windowsKeyCode(c.pressed), c.virtualKey);
+    const auto back = foundation::hotKeyCombination(c.modifierValue, c.virtualKey);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->toCombined(), c.stored.toCombined());
+}
+
+const Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyMappingTest,
+    ::testing::Values(KeyCase{"CtrlShiftF5", QKeyCombination(kCtrlShift, Qt::Key_F5), 6, kF5,
+                              QKeyCombination(kCtrlShift, Qt::Key_F5)},
+                      KeyCase{"CtrlShiftLetter", QKeyCombination(kCtrlShift, Qt::Key_K), 6, 0x4B,
+                              QKeyCombination(kCtrlShift, Qt::Key_K)},
+                      // Qt reports the shifted symbol; the stored key is the digit beneath it.
+                      KeyCase{"CtrlShiftDigit", QKeyCombination(kCtrlShift, Qt::Key_Exclam), 6, 0x31,
+                              QKeyCombination(kCtrlShift, Qt::Key_1)},
+                      KeyCase{"CtrlShiftTab", QKeyCombination(kCtrlShift, Qt::Key_Backtab), 6, 0x09,
+                              QKeyCombination(kCtrlShift, Qt::Key_Tab)},
+                      KeyCase{"ShiftPlusOnTheMainBlock", QKeyCombination(Qt::ShiftModifier, Qt::Key_Plus), 4, 0xBB,
+                              QKeyCombination(Qt::ShiftModifier, Qt::Key_Equal)},
+                      KeyCase{"AllThreeModifiers", QKeyCombination(Qt::AltModifier | kCtrlShift, Qt::Key_PageDown), 7,
+                              0x22, QKeyCombination(Qt::AltModifier | kCtrlShift, Qt::Key_PageDown)},
+                      KeyCase{"AltDelete", QKeyCombination(Qt::AltModifier, Qt::Key_Delete), 1, 0x2E,
+                              QKeyCombination(Qt::AltModifier, Qt::Key_Delete)},
+                      KeyCase{"KeypadDigit", QKeyCombination(Qt::KeypadModifier, Qt::Key_5), 0, 0x65,
+                              QKeyCombination(Qt::KeypadModifier, Qt::Key_5)},
+                      KeyCase{"CtrlKeypadPlus", QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus),
+                              2, 0x6B, QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)},
+                      // Num Lock off: the keypad's Home is the Home key; its Enter is the Enter key.
+                      KeyCase{"KeypadHome", QKeyCombination(Qt::KeypadModifier, Qt::Key_Home), 0, 0x24,
+                              QKeyCombination(Qt::Key_Home)},
+                      KeyCase{"KeypadEnter", QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter), 0, 0x0D,
+                              QKeyCombination(Qt::Key_Return)},
+                      KeyCase{"MetaIsNoModifier", QKeyCombination(Qt::MetaModifier, Qt::Key_F12), 0, 0x7B,
+                              QKeyCombination(Qt::Key_F12)}),
+    [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
+TEST(HotKeyMapping, EveryNumberWithAQtKeyComesBackToItself)
+{
+    int mapped = 0;
+    for (int vk = 1; vk < 256; ++vk) {
+        const auto key = foundation::qtKeyOfWindowsKey(vk);
+        if (!key)
+            continue;
+        ++mapped;
+        EXPECT_EQ(foundation::windowsKeyCode(*key), vk) << "virtual key " << vk;
+    }
+    EXPECT_GT(mapped, 100);
+}
+
+TEST(HotKeyMapping, KeysWithoutANumber)
+{
+    EXPECT_EQ(foundation::windowsKeyCode(QKeyCombination(Qt::Key_VolumeUp)), 0);
+    EXPECT_FALSE(foundation::qtKeyOfWindowsKey(0xFF).has_value());
+    EXPECT_FALSE(foundation::hotKeyCombination(2, 0).has_value());
+}
+
+TEST(HotKeyMapping, ModifierValuesAndTexts)
+{
+    for (int value = 0; value < 8; ++value)
+        EXPECT_EQ(foundation::hotKeyModifierValue(foundation::hotKeyModifiers(value)), value);
+    EXPECT_EQ(foundation::hotKeyModifierValue(Qt::AltModifier), 1);
+    EXPECT_EQ(foundation::hotKeyModifierValue(Qt::ControlModifier), 2);
+    EXPECT_EQ(foundation::hotKeyModifierValue(Qt::ShiftModifier), 4);
+    EXPECT_EQ(foundation::hotKeyText(true, true, true, QStringLiteral("F5")), QStringLiteral("Ctrl+Alt+Shift+F5"));
+    EXPECT_EQ(foundation::hotKeyText(false, false, false, QStringLiteral("Del")), QStringLiteral("Del"));
+}
+
+TEST(HotKeyMapping, EveryShippedKeyHasAQtKey)
+{
+    TempProgramFolder folder;
+    const auto list = administration::readRecordFile(folder.filePath(QStringLiteral("ShareDATA/GG_KEY_LIST.dat")));
+    ASSERT_TRUE(list) << list.message().toStdString();
+    ASSERT_FALSE(list->rows.isEmpty());
+    QSet<int> seen;
+    for (const QVariantList& row : list->rows) {
+        const int vk = row.at(1).toInt();
+        EXPECT_FALSE(seen.contains(vk)) << "listed twice: " << vk;
+        seen.insert(vk);
+        const auto key = foundation::qtKeyOfWindowsKey(vk);
+        ASSERT_TRUE(key.has_value()) << row.at(2).toString().toStdString();
+        EXPECT_EQ(foundation::windowsKeyCode(*key), vk);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows of an account set
+
+class HotKeysTest : public ::testing::TestWithParam<DbKind>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_ENGINE(m_test);
+        m_module.setMainConnection(m_test.connectAgain());
+        ASSERT_NE(m_module.mainConnection(), nullptr);
+        foundation::setDataModule(&m_module);
+        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
+        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
+        for (const char* name : {"GG_KEY_HOT", "GG_KEY_LIST", "GG_PZ"}) {
+            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
+            ASSERT_NE(table, nullptr) << name;
+            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
+        }
+        for (const char* name : {"GG_KEY_HOT", "GG_KEY_LIST"})
+            loadShipped(QString::fromLatin1(name));
+    }
+    void TearDown() override { foundation::setDataModule(nullptr); }
+
+    Database& db() { return *m_module.mainConnection(); }
+
+    void loadShipped(const QString& table)
+    {
+        const auto file =
+            administration::readRecordFile(m_folder.filePath(QStringLiteral("ShareDATA/%1.dat").arg(table)));
+        ASSERT_TRUE(file) << file.message().toStdString();
+        QStringList names;
+        for (const auto& column : file->columns)
+            names << db().dialect().identifier(column.name);
+        QSqlQuery insert =
+            db().prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(table, names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u',')));
+        for (const QVariantList& row : file->rows)
+            db().run(insert, row);
+    }
+
+    /// Gives a command a key and a range as the definition dialog stores them.
+    void bind(int xh, int modifierValue, int virtualKey, const QString& range)
+    {
+        db().exec(QStringLiteral("update GG_KEY_HOT set MOD_VALUE=:m, KEY_VALUE=:k, RANGE=:r where XH=:xh"),
+                  {{"m", modifierValue}, {"k", virtualKey}, {"r", range}, {"xh", xh}});
+    }
+
+    /// The action code a key press gives in a window of the document type.
+    int actionIn(const QString& documentType, QKeyCombination key)
+    {
+        DataSet query;
+        foundation::OpenHotKeys(documentType, query);
+        return foundation::FindHotKey(key, query);
+    }
+
+    static QList<int> codes(const DataSet& set)
+    {
+        QList<int> xh;
+        for (int row = 0; row < set.rowCount(); ++row)
+            xh << set.value(row, QStringLiteral("XH")).toInt();
+        return xh;
+    }
+
+    TempProgramFolder m_folder;
+    TestDatabase m_test{GetParam()};
+    foundation::DataModule m_module;
+};
+
+TEST_P(HotKeysTest, ShippedCommandsApplyNowhereUntilADocumentClaimsThem)
+{
+    DataSet keys;
+    foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
+    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 111, 121, 161, 301, 341, 351, 352, 361, 401,
+                                       402, 403, 404, 409, 421, 501, 502, 701, 702, 801}));
+    for (int row = 0; row < keys.rowCount(); ++row) {
+        EXPECT_TRUE(keys.value(row, QStringLiteral("RANGE")).toString().isEmpty());
+        EXPECT_FALSE(keys.value(row, QStringLiteral("ITEM")).toString().isEmpty());
+    }
+    DataSet query;
+    foundation::OpenHotKeys(QStringLiteral("RKD"), query);
+    EXPECT_EQ(query.rowCount(), 0);
+}
+
+TEST_P(HotKeysTest, RangeDecidesTheWindowsAKeyWorksIn)
+{
+    bind(101, 2, kF2, QStringLiteral("RKD,XSD,"));
+    bind(102, 2, kF5, QStringLiteral("CLD_POS,"));
+    const QKeyCombination ctrlF2(Qt::ControlModifier, Qt::Key_F2);
+    const QKeyCombination ctrlF5(Qt::ControlModifier, Qt::Key_F5);
+    const struct
+    {
+        const char* type;
+        QKeyCombination key;
+        int action;
+    } cases[] = {
+        {"RKD", ctrlF2, 101},     {"XSD", ctrlF2, 101}, {"THD", ctrlF2, 0},
+        {"RK", ctrlF2, 0}, // a code is matched whole, up to its comma
+        {"CLD_POS", ctrlF5, 102}, {"CLD", ctrlF5, 0},   {"CLDXPOS", ctrlF5, 0}, // "_" in a code is no wildcard
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(actionIn(QString::fromLatin1(c.type), c.key), c.action) << c.type;
+}
+
+TEST_P(HotKeysTest, PressedModifiersMustMatchExactly)
+{
+    bind(501, 6, kF5, QStringLiteral("RKD,"));
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        int action;
+    } cases[] = {
+        {kCtrlShift, Qt::Key_F5, 501},
+        {kCtrlShift | Qt::KeypadModifier, Qt::Key_F5, 501},
+        {Qt::ControlModifier, Qt::Key_F5, 0},
+        {Qt::NoModifier, Qt::Key_F5, 0},
+        {kCtrlShift | Qt::AltModifier, Qt::Key_F5, 0},
+        {kCtrlShift, Qt::Key_F6, 0},
+    };
+    DataSet query;
+    foundation::OpenHotKeys(QStringLiteral("RKD"), query);
+    for (const auto& c : cases)
+        EXPECT_EQ(foundation::FindHotKey(QKeyCombination(c.modifiers, static_cast<Qt::Key>(c.key)), query), c.action)
+            << c.modifiers.toInt() << " " << c.key;
+    EXPECT_EQ(foundation::FindHotKey(kF5, kCtrlShift, query), 501);
+    EXPECT_EQ(foundation::FindHotKey(0, kCtrlShift, query), 0);
+}
+
+TEST_P(HotKeysTest, FirstRowOfTheOrderWinsASharedCombination)
+{
+    // Stored in descending order, so the storage order differs from the look-up order.
+    for (int xh : {903, 902, 901})
+        db().exec(QStringLiteral("insert into GG_KEY_HOT (XH,ITEM,CTRL,MOD_VALUE,KEY_VALUE,RANGE) "
+                                 "values (:xh,'命令','T',2,:k,'RKD,')"),
+                  {{"xh", xh}, {"k", kF2}});
+    bind(401, 2, kF5, QStringLiteral("RKD,"));
+    DataSet query;
+    foundation::OpenHotKeys(QStringLiteral("RKD"), query);
+    EXPECT_EQ(codes(query), (QList<int>{901, 902, 903, 401}));
+    EXPECT_EQ(foundation::FindHotKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F2), query), 901);
+}
+
+TEST_P(HotKeysTest, DefinedCombinationIsStoredAndFound)
+{
+    db().exec(QStringLiteral("update GG_KEY_HOT set RANGE=:r where XH=701"), {{"r", QStringLiteral("RKD,XSD,")}});
+    DataSet keyList;
+    foundation::openHotKeyList(keyList);
+    DataSet keys;
+    foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
+    ASSERT_EQ(codes(keys), QList<int>{701});
+    keys.setValue(0, QStringLiteral("CTRL"), QStringLiteral("T"));
+    keys.setValue(0, QStringLiteral("SHIFT"), QStringLiteral("T"));
+    keys.setValue(0, QStringLiteral("KEY_VALUE"), kF5);
+    foundation::recomputeHotKey(keys, 0, keyList);
+    ASSERT_TRUE(foundation::saveHotKeyDefinitions(keys));
+    EXPECT_FALSE(keys.hasPendingChanges());
+
+    QSqlQuery q = db().exec(QStringLiteral("select MOD_VALUE,KEY_VALUE,KEY_LIST from GG_KEY_HOT where XH=701"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 6);
+    EXPECT_EQ(q.value(1).toInt(), kF5);
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("Ctrl+Shift+F5"));
+    EXPECT_EQ(actionIn(QStringLiteral("XSD"), QKeyCombination(kCtrlShift, Qt::Key_F5)), 701);
+
+    // Alt alone on another key.
+    keys.setValue(0, QStringLiteral("CTRL"), QStringLiteral("F"));
+    keys.setValue(0, QStringLiteral("SHIFT"), QStringLiteral("F"));
+    keys.setValue(0, QStringLiteral("ALT"), QStringLiteral("T"));
+    keys.setValue(0, QStringLiteral("KEY_VALUE"), 0x2E);
+    foundation::recomputeHotKey(keys, 0, keyList);
+    EXPECT_EQ(keys.value(0, QStringLiteral("MOD_VALUE")).toInt(), 1);
+    EXPECT_EQ(keys.value(0, QStringLiteral("KEY_LIST")).toString(), QStringLiteral("Alt+Del"));
+}
+
+TEST_P(HotKeysTest, ClearedKeyEmptiesTheTextAndIsNoLongerLoaded)
+{
+    bind(801, 2, 0x2E, QStringLiteral("RKD,"));
+    db().exec(QStringLiteral("update GG_KEY_HOT set CTRL='T', KEY_LIST='Ctrl+Del' where XH=801"));
+    ASSERT_EQ(actionIn(QStringLiteral("RKD"), QKeyCombination(Qt::ControlModifier, Qt::Key_Delete)), 801);
+
+    DataSet keyList;
+    foundation::openHotKeyList(keyList);
+    DataSet keys;
+    foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
+    ASSERT_EQ(keys.rowCount(), 1);
+    keys.setValue(0, QStringLiteral("KEY_VALUE"), QVariant());
+    foundation::recomputeHotKey(keys, 0, keyList);
+    EXPECT_EQ(keys.value(0, QStringLiteral("MOD_VALUE")).toInt(), 2);
+    ASSERT_TRUE(foundation::saveHotKeyDefinitions(keys));
+
+    EXPECT_TRUE(db().scalar(QStringLiteral("select KEY_LIST from GG_KEY_HOT where XH=801")).toString().isEmpty());
+    DataSet query;
+    foundation::OpenHotKeys(QStringLiteral("RKD"), query);
+    EXPECT_EQ(query.rowCount(), 0);
+}
+
+TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
+{
+    bind(402, 0, kF2, QStringLiteral("XSD,RKD,"));
+    bind(102, 0, kF5, QStringLiteral("RKD,"));
+    bind(101, 0, kF5, QStringLiteral("RKD_X,"));
+    DataSet keys;
+    foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
+    EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
+    foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
+    EXPECT_EQ(keys.rowCount(), 21);
+}
+
+TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
+{
+    const struct
+    {
+        int id;
+        const char* code;
+        const char* name;
+        const char* attribute;
+    } kinds[] = {
+        {2, "CLD", "出库单", nullptr},
+        {1, "RKD", "采购入库单", "(进货)"},
+        {80, "SPTM", "商品条码", nullptr},
+    };
+    for (const auto& k : kinds)
+        db().exec(QStringLiteral("insert into GG_PZ (ID,ShortName,FullName,Attribute) values (:id,:s,:f,:a)"),
+                  {{"id", k.id},
+                   {"s", QString::fromUtf8(k.code)},
+                   {"f", QString::fromUtf8(k.name)},
+                   {"a", k.attribute ? QVariant(QString::fromUtf8(k.attribute)) : QVariant()}});
+    const QList<HotKeyRange> extras{{QStringLiteral("%"), QStringLiteral("全部")},
+                                    {QStringLiteral("QCKCD"), QStringLiteral("期初库存单")},
+                                    {QStringLiteral("QCWLD"), QStringLiteral("期初往来单")},
+                                    {QStringLiteral("QCKMD"), QStringLiteral("期初科目单")}};
+    EXPECT_EQ(foundation::hotKeyRanges(QStringLiteral("RKD")),
+              QList<HotKeyRange>({{QStringLiteral("RKD"), QStringLiteral("采购入库单(进货)")},
+                                  {QStringLiteral("CLD"), QStringLiteral("出库单")}}) +
+                  extras);
+    EXPECT_EQ(foundation::hotKeyRanges(QStringLiteral("CLD_POS")).at(1),
+              (HotKeyRange{QStringLiteral("CLD_POS"), QStringLiteral("出库单")}));
+}
+
+TEST_P(HotKeysTest, FailedSaveKeepsTheEditsAndGivesTheReason)
+{
+    DataSet keyList;
+    foundation::openHotKeyList(keyList);
+    DataSet keys;
+    foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
+    ASSERT_EQ(keys.value(0, QStringLiteral("XH")).toInt(), 101);
+    keys.setValue(0, QStringLiteral("KEY_VALUE"), kF2);
+    foundation::recomputeHotKey(keys, 0, keyList);
+    keys.setValue(1, QStringLiteral("KEY_VALUE"), kF5);
+    foundation::recomputeHotKey(keys, 1, keyList);
+    // Another computer removes the second command meanwhile.
+    m_test.db()->exec(QStringLiteral("delete from GG_KEY_HOT where XH=102"));
+
+    const auto saved = foundation::saveHotKeyDefinitions(keys);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.message().contains(QStringLiteral("GG_KEY_HOT"))) << saved.message().toStdString();
+    EXPECT_TRUE(keys.hasPendingChanges());
+    EXPECT_TRUE(db().scalar(QStringLiteral("select KEY_VALUE from GG_KEY_HOT where XH=101")).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HotKeysTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
+
+} // namespace

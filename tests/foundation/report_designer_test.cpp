@@ -1,0 +1,243 @@
+// The print-format designer driven through its handlers and the mouse: open, add, move, edit,
+// save, and the saved file printed; refusals and the unsaved-changes question through the prompter.
+
+#include "foundation/data_set.h"
+#include "foundation/report_designer.h"
+#include "foundation/report_format.h"
+#include "foundation/report_print.h"
+#include "tests/support/scripted_prompter.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace foundation;
+using testing_support::ScopedPrompter;
+using testing_support::ScriptedPrompter;
+
+namespace {
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished()) << "pdftotext did not run";
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+ReportItem text(double x, double width, const QString& content)
+{
+    ReportItem item;
+    item.x = x;
+    item.width = width;
+    item.height = 6;
+    item.text = content;
+    return item;
+}
+
+class ReportDesignerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_master.setFields({QStringLiteral("ID"), QStringLiteral("BZ")});
+        int row = m_master.append();
+        m_master.setValue(row, QStringLiteral("ID"), QStringLiteral("RK0001"));
+        m_master.setValue(row, QStringLiteral("BZ"), QStringLiteral("加急"));
+        m_lines.setFields({QStringLiteral("SPBM"), QStringLiteral("SPMC")});
+        for (int i = 1; i <= 2; ++i) {
+            row = m_lines.append();
+            m_lines.setValue(row, QStringLiteral("SPBM"), QStringLiteral("BM%1").arg(i));
+            m_lines.setValue(row, QStringLiteral("SPMC"), QStringLiteral("名称%1").arg(i));
+        }
+        ReportFormat format;
+        format.bands.append(ReportBand{BandKind::Master,
+                                       20,
+                                       QStringLiteral("SQL_ZB"),
+                                       {},
+                                       {text(0, 60, QStringLiteral("单号：[SQL_ZB.\"ID\"]"))}});
+        format.bands.append(ReportBand{
+            BandKind::Detail, 8, QStringLiteral("SQL_MX"), {}, {text(0, 60, QStringLiteral("[SQL_MX.\"SPMC\"]"))}});
+        ASSERT_TRUE(saveReportFormat(format, formatPath()));
+    }
+
+    QString formatPath() const { return m_dir.filePath(QStringLiteral("RKD.frf")); }
+
+    PrintJob job() const
+    {
+        PrintJob j;
+        j.formatPath = formatPath();
+        j.sources = {{QStringLiteral("SQL_ZB"), &m_master}, {QStringLiteral("SQL_MX"), &m_lines}};
+        return j;
+    }
+
+    QGraphicsItem* itemView(ReportDesigner& designer, int band, int item)
+    {
+        designer.select(band, item);
+        const QList<QGraphicsItem*> selected = designer.view()->scene()->selectedItems();
+        return selected.size() == 1 ? selected.first() : nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    DataSet m_master;
+    DataSet m_lines;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scoped{m_prompter};
+};
+
+TEST_F(ReportDesignerTest, EditsOfTheDesignerAreSavedAndPrinted)
+{
+    ReportDesigner designer(job());
+    ASSERT_TRUE(designer.openFormat(formatPath()));
+    EXPECT_EQ(designer.format().bands.size(), 2);
+
+    // A new text item on the master band, its text typed into the property panel.
+    designer.select(0);
+    designer.addItem(ItemType::Text);
+    ASSERT_EQ(designer.selectedBand(), 0);
+    ASSERT_EQ(designer.selectedItem(), 1);
+    designer.findChild<QLineEdit*>(QStringLiteral("textEdit"))->setText(QStringLiteral("备注：[SQL_ZB.\"BZ\"]"));
+    EXPECT_EQ(designer.format().bands[0].items[1].text, QStringLiteral("备注：[SQL_ZB.\"BZ\"]"));
+
+    // Moved with the arrow-key handler, and kept inside its band.
+    const double x = designer.format().bands[0].items[1].x;
+    designer.moveSelected(20, 5);
+    EXPECT_DOUBLE_EQ(designer.format().bands[0].items[1].x, x + 20);
+    EXPECT_DOUBLE_EQ(designer.format().bands[0].items[1].y, 5);
+    designer.moveSelected(0, 100);
+    EXPECT_DOUBLE_EQ(designer.format().bands[0].items[1].y, 20 - 6);
+
+    // The detail item dragged 10 mm right and 1 mm down with the mouse.
+    designer.resize(1200, 800);
+    designer.show();
+    QGraphicsItem* detail = itemView(designer, 1, 0);
+    ASSERT_NE(detail, nullptr);
+    QGraphicsView* view = designer.view();
+    const QPoint from = view->mapFromScene(detail->mapToScene(QPointF(30, 10)));
+    const QPoint to = from + QPoint(qRound(10 * ReportDesigner::dotsPerMm), qRound(1 * ReportDesigner::dotsPerMm));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(4, 0));
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_DOUBLE_EQ(designer.format().bands[1].items[0].x, 10);
+    EXPECT_DOUBLE_EQ(designer.format().bands[1].items[0].y, 1);
+
+    // Made 8 mm wider by its corner handle; its height stays inside the band.
+    const QPoint corner = view->mapFromScene(detail->mapToScene(QPointF(60, 6) * ReportDesigner::dotsPerMm));
+    const QPoint wider = corner + QPoint(qRound(8 * ReportDesigner::dotsPerMm), qRound(4 * ReportDesigner::dotsPerMm));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, corner);
+    QTest::mouseMove(view->viewport(), wider);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, wider);
+    EXPECT_DOUBLE_EQ(designer.format().bands[1].items[0].width, 68);
+    EXPECT_DOUBLE_EQ(designer.format().bands[1].items[0].height, 7);
+    EXPECT_DOUBLE_EQ(designer.format().bands[1].items[0].x, 10);
+
+    // Its field changed in the field box.
+    designer.select(1, 0);
+    designer.findChild<QComboBox*>(QStringLiteral("fieldBox"))->setCurrentText(QStringLiteral("SQL_MX.\"SPBM\""));
+    EXPECT_EQ(designer.format().bands[1].items[0].text, QStringLiteral("[SQL_MX.\"SPBM\"]"));
+
+    EXPECT_TRUE(designer.isModified());
+    ASSERT_TRUE(designer.saveClicked());
+    EXPECT_FALSE(designer.isModified());
+    designer.close();
+
+    const Result<ReportFormat> saved = loadReportFormat(formatPath());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, designer.format());
+    const QString pdf = m_dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(writeReportPdf(job(), pdf));
+    const QString printed = pdfText(pdf);
+    for (const QString& expected :
+         {QStringLiteral("单号：RK0001"), QStringLiteral("备注：加急"), QStringLiteral("BM1"), QStringLiteral("BM2")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("名称1")));
+}
+
+TEST_F(ReportDesignerTest, AMissingFileStartsANewFormatForTheJobsSources)
+{
+    PrintJob j = job();
+    j.formatPath = m_dir.filePath(QStringLiteral("new.frf"));
+    ReportDesigner designer(j);
+    ASSERT_TRUE(designer.openFormat(j.formatPath));
+    QList<BandKind> kinds;
+    for (const ReportBand& band : designer.format().bands)
+        kinds.append(band.kind);
+    EXPECT_EQ(kinds, (QList<BandKind>{BandKind::PageHeader, BandKind::Master, BandKind::Detail, BandKind::PageFooter}));
+    EXPECT_EQ(designer.format().bands[2].source, QStringLiteral("SQL_MX"));
+
+    designer.addBand(BandKind::Title);
+    EXPECT_EQ(designer.format().bands[0].kind, BandKind::Title);
+    designer.addItem(ItemType::Barcode);
+    EXPECT_EQ(designer.format().bands[0].items.size(), 1);
+    ASSERT_TRUE(designer.saveClicked());
+    EXPECT_TRUE(loadReportFormat(j.formatPath));
+}
+
+struct CloseCase
+{
+    Answer answer;
+    bool saved;
+    bool stillOpen;
+};
+
+class ReportDesignerCloseTest : public ReportDesignerTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(ReportDesignerCloseTest, ClosingWithChangesAsksToSave)
+{
+    const CloseCase c = GetParam();
+    ReportDesigner designer(job());
+    ASSERT_TRUE(designer.openFormat(formatPath()));
+    designer.show();
+    designer.select(1);
+    designer.addItem(ItemType::Line);
+    m_prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("打印格式已修改，要保存吗？"), c.answer);
+    designer.close();
+    EXPECT_EQ(designer.isVisible(), c.stillOpen);
+    EXPECT_EQ(loadReportFormat(formatPath())->bands[1].items.size(), c.saved ? 2 : 1);
+    m_prompter.verifyAllUsed();
+    if (c.stillOpen) {
+        m_prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("打印格式已修改，要保存吗？"), Answer::No);
+        designer.close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReportDesignerCloseTest,
+                         ::testing::Values(CloseCase{Answer::Yes, true, false}, CloseCase{Answer::No, false, false},
+                                           CloseCase{Answer::Cancel, false, true}));
+
+class ReportRefusalActionTest : public ReportDesignerTest, public ::testing::WithParamInterface<PrintAction>
+{
+};
+
+TEST_P(ReportRefusalActionTest, AFileThatIsNotOurFormatIsRefusedWithAMessage)
+{
+    const QString old = m_dir.filePath(QStringLiteral("old.frf"));
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("FRF\x02\x00\x10\x00binary", 13));
+    file.close();
+    PrintJob j = job();
+    j.formatPath = old;
+    const QString message = QStringLiteral("打印格式文件[%1]不是本系统的格式，不能使用！").arg(old);
+    m_prompter.expectMessage(QStringLiteral("提示"), message);
+    const Result<void> result = runPrintJob(j, GetParam(), m_dir.filePath(QStringLiteral("out.pdf")));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.message(), message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ReportRefusalActionTest,
+                         ::testing::Values(PrintAction::Preview, PrintAction::Print, PrintAction::Pdf,
+                                           PrintAction::Design));
+
+} // namespace
