@@ -62,7 +62,7 @@ std::optional<QString> deliveredFormatFolder(FormatKind kind, const QString& ful
 /// <F>/全局打印格式/, the cache of the global formats.
 QString globalFormatCacheFolder(FormatKind kind);
 /// The cached global format: FullName + "打印格式" + Attribute + the extension of the row's file name
-/// for documents, FullName + "打印格式.frf" for reports. Nullopt when that is not a plain file name.
+/// for documents, FullName + "打印格式.frf" for reports. Nullopt when that would leave the cache folder.
 std::optional<QString> cachedFormatPath(FormatKind kind, const QString& fullName, const QString& attribute,
                                         const QString& rowFileName);
 /// A chosen file as a print finds it: an absolute path as it is; any other name in the custom folder
@@ -154,6 +154,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    bool holds(const QModelIndex& index) const;
+
     struct Column
     {
         QString field;

@@ -8,6 +8,7 @@
 #include "foundation/program_folder.h"
 #include "foundation/program_instance.h"
 #include "foundation/qt_prompter.h"
+#include "foundation/window_setup.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         if (login.exec() != QDialog::Accepted)
             return 0;
     }
+    foundation::registerFoundationWindows();
     foundation::TFormMain main;
     main.ShowNavigator();
     QApplication::processEvents();

@@ -1,0 +1,428 @@
+// The print-format windows driven through their handlers: the dialog of one kind for operators
+// (PrintFormat.ini) and the administrator (the global row), its design command, the "格式" command's
+// refusal, and the two windows of the global formats with their save and close questions.
+
+#include "administration/account_set_creation.h"
+#include "foundation/catalogue.h"
+#include "foundation/data_module.h"
+#include "foundation/ini_file.h"
+#include "foundation/print_format_windows.h"
+#include "foundation/window_registry.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/test_folder.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using foundation::Answer;
+using foundation::FormatEngine;
+using foundation::FormatKind;
+using testing_support::ScopedPrompter;
+using testing_support::ScriptedPrompter;
+using testing_support::TempProgramFolder;
+using testing_support::TestDatabase;
+
+namespace {
+
+const QByteArray kStored = QByteArrayLiteral("{\"bands\":\"stored\"}");
+const QString kAdded = QStringLiteral("2015-03-06 10:00:00");
+const QString kDocumentFilter = QStringLiteral("打印格式文件 (*.frf);;打印格式文件 (*.rmf);;小票打印格式文件 (*.qtf)");
+
+enum class Who { PerComputer, Global, Administrator };
+
+struct Designed
+{
+    QString path;
+    FormatEngine engine;
+};
+
+class PrintFormatWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_ENGINE(m_test);
+        m_dm.setMainConnection(m_test.connectAgain());
+        foundation::setDataModule(&m_dm);
+        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
+        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
+        for (const QString& table : {QStringLiteral("GG_PZ"), QStringLiteral("GG_BB"), QStringLiteral("BM_YG")})
+            db().exec(administration::createTableStatement(table, catalogue->table(table)->columns, db().dialect()));
+        db().exec(QStringLiteral("insert into BM_YG (BM,MC,PrintFormatDJ,PrintFormatBB) values "
+                                 "('01','甲','1','1'),('02','乙','2','2')"));
+        const QString insert =
+            QStringLiteral("insert into GG_PZ (ID,ShortName,FullName,Attribute,FileName,FileData,AllCopies,AllRows,"
+                           "Preview,AddDate,IsPrint) values (:id,:code,:name,:attr,:file,:data,:copies,:rows,:preview,"
+                           ":added,:listed)");
+        const QVariant none;
+        db().exec(insert, {{"id", 1},
+                           {"code", QStringLiteral("XSD")},
+                           {"name", QStringLiteral("销售出库单")},
+                           {"attr", QStringLiteral("－后台")},
+                           {"file", QStringLiteral("XSD.frf")},
+                           {"data", kStored},
+                           {"copies", 2},
+                           {"rows", 10},
+                           {"preview", QStringLiteral("T")},
+                           {"added", kAdded},
+                           {"listed", QStringLiteral("T")}});
+        db().exec(insert, {{"id", 2},
+                           {"code", QStringLiteral("RKD")},
+                           {"name", QStringLiteral("采购入库单")},
+                           {"attr", QStringLiteral("－后台")},
+                           {"file", QStringLiteral("RKD.frf")},
+                           {"data", none},
+                           {"copies", none},
+                           {"rows", 8},
+                           {"preview", QStringLiteral("F")},
+                           {"added", none},
+                           {"listed", QStringLiteral("T")}});
+        db().exec(insert, {{"id", 3},
+                           {"code", QStringLiteral("ZZD")},
+                           {"name", QStringLiteral("组装单")},
+                           {"attr", none},
+                           {"file", QStringLiteral("ZZD.frf")},
+                           {"data", none},
+                           {"copies", 1},
+                           {"rows", 0},
+                           {"preview", QStringLiteral("F")},
+                           {"added", none},
+                           {"listed", QStringLiteral("F")}});
+        db().exec(QStringLiteral("insert into GG_BB (ID,ShortName,FullName,FileName,Preview) values "
+                                 "(1,'CG001','采购汇总表','CG001.frf','F'),(2,'XS104','销售排行榜','XS104.qtf','T')"));
+        login(Who::PerComputer);
+
+        const auto record = [this](FormatEngine engine) {
+            return [this, engine](const QString& path, QWidget*) { m_designed.append({path, engine}); };
+        };
+        foundation::setFormatDesigner(FormatEngine::Report, record(FormatEngine::Report));
+        foundation::setFormatDesigner(FormatEngine::Receipt, record(FormatEngine::Receipt));
+    }
+
+    void TearDown() override
+    {
+        foundation::setFormatDesigner(FormatEngine::Report, {});
+        foundation::setFormatDesigner(FormatEngine::Receipt, {});
+        foundation::setDataModule(nullptr);
+    }
+
+    foundation::Database& db() { return *m_dm.mainConnection(); }
+
+    void login(Who who)
+    {
+        auto& c = m_dm.context();
+        c.operatorCode = who == Who::PerComputer ? QStringLiteral("01") : QStringLiteral("02");
+        c.loginName = who == Who::Administrator ? QStringLiteral("admin") : QStringLiteral("user") + c.operatorCode;
+    }
+
+    QString programFile(const QString& relative) const { return m_folder.filePath(relative); }
+
+    QString writeFile(const QString& relative, const QByteArray& data)
+    {
+        const QString path = programFile(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return path;
+    }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    foundation::IniFile ini() const
+    {
+        foundation::IniFile file;
+        file.load(programFile(QStringLiteral("PrintFormat.ini")));
+        return file;
+    }
+
+    QVariant column(const char* table, const char* code, const char* field)
+    {
+        return db().scalar(
+            QStringLiteral("select %1 from %2 where ShortName=:code").arg(QLatin1String(field), QLatin1String(table)),
+            {{"code", QLatin1String(code)}});
+    }
+
+    TempProgramFolder m_folder;
+    TestDatabase m_test{foundation::DbKind::SQLite};
+    foundation::DataModule m_dm;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scope{m_prompter};
+    QList<Designed> m_designed;
+};
+
+struct DialogCase
+{
+    FormatKind kind;
+    const char* code;
+    Who who;
+    const char* caption;
+    const char* root;
+    bool rows;
+    bool copies;
+    int copiesShown;
+};
+
+TEST_F(PrintFormatWindowsTest, DialogShowsTheKindsModeRootAndTheLinesAndCopiesItOffers)
+{
+    const DialogCase cases[] = {
+        {FormatKind::Document, "XSD", Who::PerComputer, "<<销售出库单>>打印格式设置 ( 自定义打印格式 )",
+         "PrintFormatDJ/自定义打印格式/销售出库单/", true, true, 2},
+        {FormatKind::Document, "RKD", Who::Administrator, "<<采购入库单>>打印格式设置 ( 全局打印格式 )",
+         "PrintFormatDJ/自定义打印格式/采购入库单/", true, false, 1},
+        {FormatKind::Document, "ZZD", Who::PerComputer, "<<组装单>>打印格式设置 ( 自定义打印格式 )",
+         "PrintFormatDJ/自定义打印格式/组装单/", false, false, 1},
+        {FormatKind::Report, "CG001", Who::PerComputer, "<<采购汇总表>>打印格式设置 ( 自定义打印格式 )",
+         "PrintFormatBB/自定义打印格式/采购汇总表/", false, false, 1},
+    };
+    for (const DialogCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        login(c.who);
+        foundation::TFormPrintFormat_ALL dialog(c.kind, QLatin1String(c.code));
+        ASSERT_TRUE(dialog.loadFormat());
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(dialog.Label_Path->text(), programFile(QString::fromUtf8(c.root)));
+        EXPECT_EQ(!dialog.Label_Rows->isHidden(), c.rows);
+        EXPECT_EQ(!dialog.SpinEdit_Rows->isHidden(), c.rows);
+        EXPECT_EQ(!dialog.Label_Copies->isHidden(), c.copies);
+        EXPECT_EQ(!dialog.SpinEdit_Copies->isHidden(), c.copies);
+        EXPECT_EQ(dialog.SpinEdit_Copies->value(), c.copiesShown);
+    }
+}
+
+TEST_F(PrintFormatWindowsTest, OperatorClosingTheDialogSavesThisComputersSettings)
+{
+    const QString chosen = programFile(QStringLiteral("elsewhere/mine.qtf"));
+    {
+        foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QStringLiteral("XSD"));
+        ASSERT_TRUE(dialog.loadFormat());
+        EXPECT_EQ(dialog.Edit_FileName->text(), QStringLiteral("XSD.frf"));
+        EXPECT_TRUE(dialog.CheckBox_Preview->isChecked());
+        EXPECT_EQ(dialog.SpinEdit_Rows->value(), 10);
+        m_prompter.expectOpenFile(QStringLiteral("选择“销售出库单”打印格式文件"), kDocumentFilter, chosen);
+        dialog.browseClicked();
+        EXPECT_EQ(dialog.Edit_FileName->text(), chosen);
+        dialog.CheckBox_Preview->setChecked(false);
+        dialog.SpinEdit_Rows->setValue(30);
+        dialog.SpinEdit_Copies->setValue(3);
+        dialog.exitClicked();
+    }
+    {
+        foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QStringLiteral("RKD"));
+        ASSERT_TRUE(dialog.loadFormat());
+        dialog.SpinEdit_Rows->setValue(25);
+        dialog.SpinEdit_Copies->setValue(9);
+        dialog.exitClicked();
+    }
+    const foundation::IniFile settings = ini();
+    EXPECT_EQ(settings.readString(QStringLiteral("XSD"), QStringLiteral("FileName")), chosen);
+    EXPECT_EQ(settings.readString(QStringLiteral("XSD"), QStringLiteral("Preview")), QStringLiteral("0"));
+    EXPECT_EQ(settings.readInt(QStringLiteral("XSD"), QStringLiteral("AllRows")), 30);
+    EXPECT_EQ(settings.readInt(QStringLiteral("XSD"), QStringLiteral("AllCopies")), 3);
+    EXPECT_EQ(settings.readInt(QStringLiteral("RKD"), QStringLiteral("AllRows")), 25);
+    EXPECT_FALSE(settings.hasKey(QStringLiteral("RKD"), QStringLiteral("AllCopies")));
+    EXPECT_EQ(column("GG_PZ", "XSD", "FileName").toString(), QStringLiteral("XSD.frf"));
+    EXPECT_EQ(column("GG_PZ", "XSD", "AllRows").toInt(), 10);
+}
+
+TEST_F(PrintFormatWindowsTest, AdministratorClosingTheDialogStoresTheFormatThatEveryComputerThenRenews)
+{
+    // An operator's cached copy from before.
+    const QString cache = writeFile(QStringLiteral("PrintFormatDJ/全局打印格式/销售出库单打印格式－后台.frf"), "old");
+    const QString designed =
+        writeFile(QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/新格式.frf"), "new layout");
+    foundation::IniFile settings = ini();
+    settings.writeInt(QStringLiteral("XSD"), QStringLiteral("AllRows"), 44);
+    ASSERT_TRUE(settings.save());
+
+    login(Who::Administrator);
+    {
+        foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QStringLiteral("XSD"));
+        ASSERT_TRUE(dialog.loadFormat());
+        EXPECT_EQ(dialog.SpinEdit_Rows->value(), 44);
+        dialog.Edit_FileName->setText(QStringLiteral("新格式.frf"));
+        dialog.SpinEdit_Rows->setValue(20);
+        dialog.exitClicked();
+    }
+    EXPECT_EQ(column("GG_PZ", "XSD", "FileName").toString(), QStringLiteral("新格式.frf"));
+    EXPECT_EQ(column("GG_PZ", "XSD", "AllRows").toInt(), 20);
+    EXPECT_EQ(column("GG_PZ", "XSD", "FileData").toByteArray(), QByteArray("new layout"));
+    const QDateTime added = foundation::toDateTime(column("GG_PZ", "XSD", "AddDate"));
+    ASSERT_TRUE(added.isValid());
+
+    QFile copy(cache);
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.setFileTime(added.addSecs(-3600), QFileDevice::FileModificationTime));
+    copy.close();
+    login(Who::Global);
+    EXPECT_EQ(foundation::LoadDocumentFormat(QStringLiteral("XSD")).path, cache);
+    EXPECT_EQ(contents(cache), contents(designed));
+}
+
+struct DesignCase
+{
+    const char* fileName;
+    const char* existing; ///< created in the root path, or nullptr
+    std::optional<FormatEngine> engine;
+};
+
+TEST_F(PrintFormatWindowsTest, DesignOpensTheFileInItsEnginesDesignerOrSaysItIsMissing)
+{
+    const QString root = QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/");
+    const DesignCase cases[] = {
+        {"", nullptr, std::nullopt},
+        {"缺失.frf", nullptr, std::nullopt},
+        {"单据.frf", "单据.frf", FormatEngine::Report},
+        {"小票.qtf", "小票.qtf", FormatEngine::Receipt},
+    };
+    foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QStringLiteral("XSD"));
+    ASSERT_TRUE(dialog.loadFormat());
+    for (const DesignCase& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        m_designed.clear();
+        const QString name = QString::fromUtf8(c.fileName);
+        if (c.existing)
+            writeFile(root + QString::fromUtf8(c.existing), "layout");
+        if (qstrcmp(c.fileName, "缺失.frf") == 0)
+            m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("销售出库单格式文件(") +
+                                                                   programFile(root + name) +
+                                                                   QStringLiteral(")不存在！"));
+        dialog.Edit_FileName->setText(name);
+        dialog.designClicked();
+        m_prompter.verifyAllUsed();
+        ASSERT_EQ(m_designed.size(), c.engine ? 1 : 0);
+        if (c.engine) {
+            EXPECT_EQ(m_designed.first().path, programFile(root + name));
+            EXPECT_EQ(m_designed.first().engine, *c.engine);
+        }
+    }
+
+    // The report window opens every format in our report engine.
+    writeFile(QStringLiteral("PrintFormatBB/自定义打印格式/销售排行榜/XS104.qtf"), "layout");
+    foundation::TFormPrintFormat_BB reports;
+    reports.Grid->setCurrentIndex(reports.formats().model().index(1, 0));
+    m_designed.clear();
+    reports.designClicked();
+    ASSERT_EQ(m_designed.size(), 1);
+    EXPECT_EQ(m_designed.first().engine, FormatEngine::Report);
+}
+
+TEST_F(PrintFormatWindowsTest, FormatCommandRefusesGlobalModeAndOtherwiseShowsTheDialog)
+{
+    // Closes a dialog that should not have opened, so that a wrong answer fails instead of waiting.
+    const auto closeDialog = [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    };
+    login(Who::Global);
+    QTimer::singleShot(0, closeDialog);
+    m_prompter.expectMessage(QStringLiteral("提示"),
+                             QStringLiteral("您在[基础资料->员工资料->单据打印格式]中设置的是使用[全局打印格式]。\n\n"
+                                            "您无权进行[打印格式设置(即自定义格式)]操作！"));
+    EXPECT_FALSE(foundation::OpenPrintFormatSetup(FormatKind::Document, QStringLiteral("XSD")));
+    EXPECT_FALSE(ini().hasSection(QStringLiteral("XSD")));
+
+    login(Who::PerComputer);
+    QTimer::singleShot(0, closeDialog);
+    EXPECT_TRUE(foundation::OpenPrintFormatSetup(FormatKind::Document, QStringLiteral("XSD")));
+    EXPECT_EQ(ini().readString(QStringLiteral("XSD"), QStringLiteral("FileName")), QStringLiteral("XSD.frf"));
+}
+
+TEST_F(PrintFormatWindowsTest, GlobalWindowListsThePrintedKindsAndStoresTheFilesThatExist)
+{
+    foundation::TFormPrintFormat_DJ window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("单据打印格式设置 ( 全局打印格式 )"));
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(model.rowCount(), 2);
+    QStringList headers;
+    for (int c = 0; c < model.columnCount(); ++c)
+        headers << model.headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers,
+              QStringList({QStringLiteral("单据名称"), QStringLiteral("打印格式文件"), QStringLiteral("打印份数"),
+                           QStringLiteral("每页行数"), QStringLiteral("预览"), QStringLiteral("添加日期")}));
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("销售出库单－后台"));
+    EXPECT_EQ(model.index(0, 5).data().toString(), kAdded);
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, 5)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model.index(0, 4).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    const QString chosen = writeFile(QStringLiteral("formats/入库.frf"), "receipt layout");
+    m_prompter.expectOpenFile(QStringLiteral("选择“采购入库单”打印格式文件"), kDocumentFilter, chosen);
+    window.fileButtonClicked(1);
+    EXPECT_EQ(model.index(1, 1).data().toString(), chosen);
+    ASSERT_TRUE(model.setData(model.index(1, 4), Qt::Checked, Qt::CheckStateRole));
+
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    window.saveClicked();
+    EXPECT_FALSE(window.formats().hasUnsavedEdits());
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileName").toString(), chosen);
+    EXPECT_EQ(column("GG_PZ", "RKD", "Preview").toString(), QStringLiteral("T"));
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileData").toByteArray(), QByteArray("receipt layout"));
+    EXPECT_TRUE(foundation::toDateTime(column("GG_PZ", "RKD", "AddDate")).isValid());
+    // XSD.frf does not exist in its root path: its stored format stays.
+    EXPECT_EQ(column("GG_PZ", "XSD", "FileData").toByteArray(), kStored);
+    EXPECT_EQ(column("GG_PZ", "XSD", "AddDate").toString(), kAdded);
+}
+
+TEST_F(PrintFormatWindowsTest, GlobalWindowSaveFailureRollsBackAndKeepsTheEdits)
+{
+    foundation::TFormPrintFormat_DJ window;
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("a.frf")));
+    ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("b.frf")));
+    db().exec(QStringLiteral("delete from GG_PZ where ShortName='RKD'"));
+
+    m_prompter.expectMessage(QStringLiteral("提示："),
+                             QStringLiteral("保存失败！原因：表GG_PZ中要更新的记录已被他人修改或删除"));
+    window.saveClicked();
+    EXPECT_EQ(column("GG_PZ", "XSD", "FileName").toString(), QStringLiteral("XSD.frf"));
+    EXPECT_TRUE(window.formats().hasUnsavedEdits());
+    EXPECT_EQ(m_prompter.messages().last().icon, foundation::MessageIcon::Warning);
+}
+
+TEST_F(PrintFormatWindowsTest, ClosingWithUnsavedEditsAsksFirst)
+{
+    foundation::TFormPrintFormat_BB window;
+    window.show();
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("new.frf")));
+    const QString question = QStringLiteral("数据还没有保存，您确信要退出吗？");
+    m_prompter.expectQuestion(QStringLiteral("提示"), question, Answer::No);
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(m_prompter.messages().last().preselected, Answer::No);
+    m_prompter.expectQuestion(QStringLiteral("提示"), question, Answer::Yes);
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(PrintFormatWindowsTest, GlobalWindowsAreRegisteredUnderTheirMenuItems)
+{
+    foundation::registerPrintFormatWindows();
+    for (const char* name : {"XT_DJGS", "XT_BBGS"}) {
+        const foundation::WindowRegistration* registration = foundation::windowRegistry().find(QLatin1String(name));
+        ASSERT_NE(registration, nullptr) << name;
+        EXPECT_EQ(registration->kind, foundation::WindowKind::Mdi);
+        std::unique_ptr<QObject> window(registration->factory(nullptr));
+        const bool documents = qstrcmp(name, "XT_DJGS") == 0;
+        EXPECT_EQ(qobject_cast<foundation::TFormPrintFormat_DJ*>(window.get()) != nullptr, documents);
+        EXPECT_EQ(qobject_cast<foundation::TFormPrintFormat_BB*>(window.get()) != nullptr, !documents);
+    }
+    foundation::windowRegistry().clear();
+}
+
+} // namespace
