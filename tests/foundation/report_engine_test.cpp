@@ -5,6 +5,7 @@
 #include "foundation/data_set.h"
 #include "foundation/report_engine.h"
 #include "foundation/report_format.h"
+#include "tests/support/pdf_text.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,28 +17,9 @@ using namespace foundation;
 
 namespace {
 
-/// The text of a PDF, pages separated by form feeds. The PDF's text map names, for an ideograph whose
-/// glyph the CJK font shares with a radical, the radical; such characters are read as the ideograph.
-QString pdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished()) << "pdftotext did not run";
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
-    QString text;
-    for (const QChar c : QString::fromUtf8(process.readAllStandardOutput()))
-        text += c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF ? QString(c).normalized(QString::NormalizationForm_KC)
-                                                               : QString(c);
-    const QString radicals = QStringLiteral("⻅⻆⻈⻉⻋⻌⻐⻓⻔⻙⻚⻛⻜⻠⻢⻥⻦⻧⻨⻩⻪⻬⻮⻰⻳⺦⺰");
-    const QString ideographs = QStringLiteral("见角讠贝车辶钅长门韦页风飞饣马鱼鸟卤麦黄黾齐齿龙龟丬纟");
-    for (qsizetype i = 0; i < radicals.size(); ++i)
-        text.replace(radicals[i], ideographs[i]);
-    return text;
-}
-
 QStringList pdfPages(const QString& path)
 {
-    QStringList pages = pdfText(path).split(QLatin1Char('\f'));
+    QStringList pages = testing_support::pdfText(path).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -206,7 +188,8 @@ TEST_P(ReportPagingTest, MoreLinesThanAPageHoldsGoOnNumberedPages)
     // Every line is printed once in each copy, and no page holds more than the rows per page.
     for (int line = 1; line <= c.lines; ++line) {
         const QString name = QStringLiteral("商品%1规格%1").arg(line);
-        EXPECT_EQ(pdfText(path(QStringLiteral("out.pdf"))).count(name), c.copies) << name.toStdString();
+        EXPECT_EQ(testing_support::pdfText(path(QStringLiteral("out.pdf"))).count(name), c.copies)
+            << name.toStdString();
     }
     if (c.rowsPerPage > 0) {
         for (const QString& page : pages)
@@ -230,7 +213,7 @@ TEST_F(ReportEngineTest, GroupFootersCloseEachGroupAfterItsLastLine)
                                       QStringLiteral("LB"),
                                       {text(0, 100, QStringLiteral("[SQL_MX.\"LB\"]小计"))}});
     ASSERT_TRUE(writeReportPdf(format, job(), path(QStringLiteral("out.pdf"))));
-    const QString page = pdfText(path(QStringLiteral("out.pdf")));
+    const QString page = testing_support::pdfText(path(QStringLiteral("out.pdf")));
     const qsizetype drinks = page.indexOf(QStringLiteral("饮料小计"));
     const qsizetype food = page.indexOf(QStringLiteral("食品小计"));
     ASSERT_GE(drinks, 0) << page.toStdString();
@@ -262,7 +245,7 @@ TEST_F(ReportEngineTest, BarcodesPrintTheirDigitsAndDataTheSymbologyCannotTakeAs
     }
     format.bands.append(band);
     ASSERT_TRUE(writeReportPdf(format, job(), path(QStringLiteral("out.pdf"))));
-    const QString page = pdfText(path(QStringLiteral("out.pdf")));
+    const QString page = testing_support::pdfText(path(QStringLiteral("out.pdf")));
     // EAN-13 with its computed check digit 2, in the three groups printed under the bars.
     EXPECT_TRUE(page.contains(QStringLiteral("901234"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("567892")));
@@ -413,7 +396,7 @@ TEST(DataSetTablePrint, PdfHoldsTitleHeaderColumnHeadersValuesAndFooter)
         QStringLiteral("会员清单"), QStringLiteral("截至[今天]"), QStringLiteral("制表：张三"), 0, 1, true, 9};
     ASSERT_TRUE(writeDataSetTablePdf(table, data, file));
 
-    const QString page = pdfText(file);
+    const QString page = testing_support::pdfText(file);
     for (const QString& expected :
          {QStringLiteral("会员清单"), QStringLiteral("截至[今天]"), QStringLiteral("HYBM"), QStringLiteral("HYMC"),
           QStringLiteral("YE"), QStringLiteral("H0001"), QStringLiteral("会员[2]"), QStringLiteral("301.5"),
