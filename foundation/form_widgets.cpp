@@ -1,5 +1,6 @@
 #include "foundation/form_widgets.h"
 
+#include "foundation/data_grid.h"
 #include "foundation/data_module.h"
 #include "foundation/data_set.h"
 #include "foundation/data_set_model.h"
@@ -90,7 +91,7 @@ public:
     static constexpr const char* kObjectName = "customFieldColumns";
 
     CustomColumns(QTableView* grid, const DataSet& lines, const QList<CustomField>& fields, bool readOnly)
-        : QObject(grid), m_grid(grid), m_lines(&lines)
+        : QObject(grid), m_grid(grid), m_lines(&lines), m_readOnly(readOnly)
     {
         setObjectName(QLatin1String(kObjectName));
         for (const CustomField& f : fields)
@@ -111,6 +112,9 @@ public:
                 continue;
             m_grid->setColumnHidden(column, true);
             m_grid->setItemDelegateForColumn(column, d);
+            // On our grid an editable column has a blue title, which document windows lock on approval.
+            if (auto* dataGrid = qobject_cast<DataGrid*>(m_grid.data()))
+                dataGrid->setTitleColor(column, m_readOnly ? QColor() : QColor(Qt::blue));
             m_columns << column;
         }
     }
@@ -132,6 +136,7 @@ private:
     const DataSet* m_lines;
     QList<CustomFieldDelegate*> m_delegates;
     QList<int> m_columns;
+    bool m_readOnly;
 };
 
 } // namespace
@@ -197,9 +202,24 @@ void AddCustomFields(QTableView* grid, const DataSet& lines, const QString& mode
         qCWarning(lcFormWidgets) << "AddCustomFields: the grid has no model";
         return;
     }
+    // The fields keep their caption, visibility, read-only state and format by name, so a grid that
+    // follows its fields (DataGrid) keeps them hidden and locked when the set is opened again.
     if (auto* model = qobject_cast<DataSetModel*>(grid->model()))
-        for (const CustomField& f : fields)
-            model->setCaption(f.name, f.caption);
+        for (const CustomField& f : fields) {
+            FieldInfo info = model->fieldInfo(f.name);
+            info.caption = f.caption;
+            info.visible = false;
+            info.readOnly = mode != u"0";
+            info.size = f.width;
+            if (f.kind == CustomField::Kind::Number) {
+                info.kind = FieldKind::Number;
+                info.decimals = f.decimals;
+                info.displayFormat = numberFormat(f.decimals);
+            } else {
+                info.kind = FieldKind::Text;
+            }
+            model->setFieldInfo(f.name, info);
+        }
     // Only CustomColumns objects carry this name.
     if (auto* previous = static_cast<CustomColumns*>(
             grid->findChild<QObject*>(QLatin1String(CustomColumns::kObjectName), Qt::FindDirectChildrenOnly))) {

@@ -35,8 +35,9 @@ void SimulateKeys(int key1, int key2 = 0, int key3 = 0, int key4 = 0);
 
 /// Adds the account set's user-defined line fields (`GG_ZD`) to a grid over `lines` (its model a
 /// `DataSetModel` of that set): each field's column is captioned `SM` and hidden, numbers show `XSW`
-/// decimals and typed text is limited to `KD` characters. Mode "0" leaves the columns editable, any
-/// other mode makes them read-only. The columns follow the set when it is opened again. Throws DbError.
+/// decimals and typed text is limited to `KD` characters. Mode "0" leaves the columns editable (with
+/// blue titles on a DataGrid), any other mode makes them read-only. The columns follow the set when
+/// it is opened again. Throws DbError.
 void AddCustomFields(QTableView* grid, const DataSet& lines, const QString& mode);
 
 } // namespace foundation

@@ -1,0 +1,142 @@
+#pragma once
+// The grid every window shows its rows in: a table view over a DataSetModel, with frozen columns
+// at the left (a second view laid over the first), an optional footer row of totals, and per
+// column a title, title colour, tag and read-only state. The shared grid routines that work on it
+// follow the class.
+
+#include "foundation/grid_style.h"
+
+#include <QColor>
+#include <QHash>
+#include <QTableView>
+
+#include <optional>
+
+namespace foundation {
+
+class DataSet;
+class DataSetModel;
+
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    /// Shows a set through a model of the grid's own.
+    void setDataSet(DataSet* set);
+    /// Any model; the column settings that live in the fields need a DataSetModel.
+    void setModel(QAbstractItemModel* model) override;
+    DataSetModel* dataModel() const;
+    DataSet* dataSet() const;
+
+    /// The field behind a column; empty without a DataSetModel.
+    QString fieldName(int column) const;
+    /// The column of a field (letter case ignored); -1 when none.
+    int columnOfField(const QString& field) const;
+
+    QString columnTitle(int column) const;
+    void setColumnTitle(int column, const QString& title);
+    /// Visibility of the column and of its field, kept alike; the field's visibility also rules
+    /// the column when the set is opened again.
+    bool isColumnVisible(int column) const { return !isColumnHidden(column); }
+    void setColumnVisible(int column, bool visible);
+    /// The column's width, also while it is hidden; kept by field across openings of the set.
+    int storedColumnWidth(int column) const;
+    void setStoredColumnWidth(int column, int width);
+    /// Tag 1: the column is not offered in the column setup.
+    int columnTag(int column) const;
+    void setColumnTag(const QString& field, int tag);
+    /// Title colour; invalid for the normal colour. Blue titles mark the columns a document edits.
+    QColor titleColor(int column) const;
+    void setTitleColor(int column, const QColor& color);
+    bool isColumnReadOnly(int column) const;
+    void setColumnReadOnly(int column, bool readOnly);
+
+    /// The first `count` shown columns stay in place when the grid scrolls sideways.
+    int frozenColumns() const { return m_frozenCount; }
+    void setFrozenColumns(int count);
+    QTableView* frozenView() const { return m_frozen; }
+
+    /// The sort marker of a column's title; nullopt when the rows are not sorted by it.
+    std::optional<Qt::SortOrder> sortMarker(int column) const;
+    void setSortMarker(int column, Qt::SortOrder order);
+
+    /// One footer row: `labelText` under the column of `labelField`, and under every number column
+    /// whose field `sumFields` names (comma-separated) the sum of the column, kept up to date.
+    void setFooter(const QString& labelField, const QString& labelText, const QString& sumFields);
+    void clearFooter();
+    bool hasFooter() const { return m_hasFooter; }
+    QString footerText(int column) const;
+    QWidget* footerWidget() const { return m_footer; }
+
+    /// The columns as the style code sees them.
+    QList<GridColumnState> columnStates() const;
+
+signals:
+    /// A click on a column title (frozen or not).
+    void titleClicked(int column);
+
+protected:
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+private:
+    friend class GridFooter;
+    void modelWasReset();
+    void fieldInfoChanged(int column);
+    void applyFieldToColumn(int column);
+    void syncFrozen();
+    void placeOverlays();
+    int footerHeight() const;
+    bool isFrozen(int column) const;
+    int frozenWidth() const;
+    std::optional<double> columnSum(int column) const;
+
+    QTableView* m_frozen;
+    QWidget* m_footer;
+    DataSetModel* m_ownModel = nullptr;
+    QList<QMetaObject::Connection> m_modelConnections;
+    int m_frozenCount = 0;
+    QHash<QString, int> m_widths; // by lower-case field name
+    QHash<QString, int> m_tags;   // by lower-case field name
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_hasFooter = false;
+    QString m_footerLabelField;
+    QString m_footerLabel;
+    QString m_footerSumFields;
+    mutable QHash<int, std::optional<double>> m_sums;
+};
+
+/// Applies the account set's number formats and attribute captions, the operator's saved layout
+/// of the grid `gridName` (none when empty) with its frozen columns, and hides the cost columns
+/// (`kCostFields` and the bracketed `extraCostFields`) from an operator without the cost right.
+/// Failures to read the settings are logged and the rest applies.
+void ApplyGridStyle(DataGrid* grid, const QString& gridName = {}, const QString& extraCostFields = {});
+
+/// The title-click sort of a grid's set by the clicked column: ascending, or descending when the
+/// column's marker shows ascending. The fetched rows are sorted; nothing is read again.
+void SortByColumn(DataGrid* grid, int column);
+
+/// One footer row: the sums of the number columns named in `sumFields` (comma-separated), and
+/// "合计(记录:" + the number of rows now + ")" under the column of `labelField`; font 宋体 9.
+void SetGridFooterTotals(DataGrid* grid, const QString& labelField, const QString& sumFields);
+
+/// Read-only state and title colour of every column named in `fields` (comma-separated).
+void SetColumnsReadOnly(DataGrid* grid, const QString& fields, bool readOnly, const QColor& titleColor);
+/// Read-only state of every column with a blue title.
+void SetBlueColumnsReadOnly(DataGrid* grid, bool readOnly);
+
+/// The sale-price column filter (see `priceFieldShown`) with the operator's cost right.
+void ShowPriceColumns(DataGrid* grid, const QString& shownPrices);
+
+/// Enables or disables every edit box, combo box, memo, push button and date picker of the window
+/// whose "tag" property is at least `minimumTag` (the parts inside a combo box or a date picker go
+/// with their control).
+void EnableEditControls(QWidget* window, bool enabled, int minimumTag);
+
+} // namespace foundation
