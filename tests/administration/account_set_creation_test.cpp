@@ -143,7 +143,7 @@ TEST_F(CreationTest, DemonstrationSetHasEveryTableItsDataAndTheCatalogue)
     EXPECT_EQ(count(*db, QStringLiteral("GG_TB_MX")), count(*m_list, QStringLiteral("TB_MX")));
     // A fixed index of a created table exists; those of tables not in the catalogue failed quietly.
     EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_GG_QX_ZJF")));
-    EXPECT_FALSE(hasIndex(*db, QStringLiteral("INDEX_BM_SP_JP")));
+    EXPECT_FALSE(hasIndex(*db, QStringLiteral("INDEX_BM_YP_JP")));
     EXPECT_TRUE(QFile::exists(foundation::ProgramFolder::filePath(QStringLiteral("data/shop.db"))));
 }
 
