@@ -1,6 +1,7 @@
 #include "foundation/hot_key_window.h"
 
 #include "foundation/db_error.h"
+#include "foundation/excel_export.h"
 #include "foundation/hot_keys.h"
 #include "foundation/prompter.h"
 #include "foundation/report_print.h"
@@ -194,12 +195,11 @@ TFormHotKeyDef::TFormHotKeyDef(const QString& documentType, QWidget* parent)
 
     auto* save = new QPushButton(QStringLiteral("保存[&S]"), this);
     auto* print = new QPushButton(QStringLiteral("打印[&P]"), this);
-    // The spreadsheet export is not part of this build yet; the button stays disabled until it is.
     auto* exportButton = new QPushButton(QStringLiteral("导出[&O]"), this);
     save->setObjectName(QStringLiteral("save"));
     print->setObjectName(QStringLiteral("print"));
     exportButton->setObjectName(QStringLiteral("export"));
-    exportButton->setEnabled(false);
+    connect(exportButton, &QPushButton::clicked, this, &TFormHotKeyDef::exportKeys);
     connect(save, &QPushButton::clicked, this, &TFormHotKeyDef::saveKeys);
     connect(print, &QPushButton::clicked, this, &TFormHotKeyDef::printKeys);
 
@@ -256,6 +256,15 @@ void TFormHotKeyDef::printKeys()
 {
     const std::unique_ptr<DataSet> rows = gridRows();
     printTable(windowTitle(), *rows);
+}
+
+void TFormHotKeyDef::exportKeys()
+{
+    const std::unique_ptr<DataSet> rows = gridRows();
+    QList<ExcelColumn> columns;
+    for (const QString& field : rows->fieldNames())
+        columns << ExcelColumn{field, field, ExcelColumnKind::Text, 2, true};
+    ExportToExcel(*rows, columns, windowTitle(), QStringLiteral("黑体"), 18);
 }
 
 std::unique_ptr<DataSet> TFormHotKeyDef::gridRows() const

@@ -41,6 +41,8 @@ public:
     void saveKeys();
     /// "打印[&P]": the grid's rows as a quick table titled with the window caption.
     void printKeys();
+    /// "导出[&O]": the rows as shown, to a workbook titled with the window's caption.
+    void exportKeys();
     /// The grid's rows with its captions as field names.
     std::unique_ptr<DataSet> gridRows() const;
 

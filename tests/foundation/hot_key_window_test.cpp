@@ -138,7 +138,9 @@ TEST_F(HotKeyWindowTest, OpensOnTheRangeOfItsDocumentKind)
     EXPECT_EQ(cell(form, 0, TFormHotKeyDef::CtrlColumn).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(cell(form, 0, TFormHotKeyDef::AltColumn).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_FALSE(cell(form, 0, TFormHotKeyDef::ItemColumn).flags().testFlag(Qt::ItemIsEditable));
-    EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("export"))->isEnabled());
+    // The export asks for its file first; a cancelled dialog writes nothing.
+    m_prompter.expectSaveFile(QStringLiteral("另存为"), QStringLiteral("Excel files (*.xlsx)"), std::nullopt);
+    form.findChild<QPushButton*>(QStringLiteral("export"))->click();
 
     form.rangeBox()->setCurrentIndex(form.rangeBox()->findData(QStringLiteral("XSD")));
     EXPECT_EQ(column(model, TFormHotKeyDef::XhColumn), (QStringList{QStringLiteral("101"), QStringLiteral("501")}));
