@@ -21,15 +21,6 @@ Q_LOGGING_CATEGORY(lcCodes, "korrin.codes")
 
 const QString kNoticeCaption = QStringLiteral("提示：");
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    Q_ASSERT(db);
-    if (!db)
-        throw DbError(QStringLiteral("no account set is open"));
-    return *db;
-}
-
 /// How a rule of `GetNextCode` narrows the code space: the class column equals the class value as
 /// text or as a number, or begins with it.
 enum class ClassMatch { Text, Number, Prefix };
@@ -161,7 +152,7 @@ void GetNextCode(QString& code, const QString& classValue, const QString& firstC
         qCWarning(lcCodes) << "GetNextCode: refused table name" << table;
         return;
     }
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const QString from = QStringLiteral(" from ") + db.dialect().identifier(table);
 
     QString condition;
@@ -207,7 +198,7 @@ bool CodeInUse(const QString& column, const QString& code, const QString& captio
         qCWarning(lcCodes) << "CodeInUse: refused column name" << column;
         return false;
     }
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     QStringList tables;
     QSqlQuery listed =
         db.exec(QStringLiteral("select distinct TableName from GG_TB_MX where upper(MC)=upper(:mc)"), {{"mc", column}});
@@ -239,7 +230,7 @@ bool CodeInUse(const QString& column, const QString& code, const QString& captio
 
 void GetTopMemberLevel(QString& level, QString& priceColumn, double& discount)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     QSqlQuery q = db.exec(QStringLiteral("select BM,JG,ZK from BM_HYJB order by ZK desc nulls last,BM") +
                           db.dialect().textOrder() + db.dialect().limit(1));
     if (q.next()) {
@@ -274,7 +265,7 @@ bool CheckBarcode(DataSet& products, int row, const QString& table, const QStrin
             qCWarning(lcCodes) << "CheckBarcode: refused table name" << table;
             return false;
         }
-        Database& db = accountSet();
+        Database& db = dm().accountSet();
         // Only another product counts: the edited row may already be stored with this barcode.
         QSqlQuery other = db.exec(QStringLiteral("select BM,MC from ") + db.dialect().identifier(table) +
                                       QStringLiteral(" where TM=:tm and BM<>:bm order by BM") +

@@ -58,6 +58,13 @@ void DataModule::setMainConnection(std::unique_ptr<Database> db)
     m_main = std::move(db);
 }
 
+Database& DataModule::accountSet()
+{
+    if (!m_main)
+        throw DbError(QStringLiteral("没有打开的帐套！"));
+    return *m_main;
+}
+
 void DataModule::setZtConnection(std::unique_ptr<Database> db)
 {
     m_zt = std::move(db);

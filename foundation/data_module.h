@@ -41,6 +41,9 @@ public:
     /// The current account set (`MainConnection`); null while none is open.
     Database* mainConnection() { return m_main.get(); }
     void setMainConnection(std::unique_ptr<Database> db);
+    /// The open account set, for routines that cannot work without one; throws DbError when none is
+    /// open.
+    Database& accountSet();
     /// The account-set list database (`ZTConnection`).
     Database* ztConnection() { return m_zt.get(); }
     void setZtConnection(std::unique_ptr<Database> db);

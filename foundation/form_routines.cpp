@@ -22,15 +22,6 @@ Q_LOGGING_CATEGORY(lcForms, "korrin.forms")
 const QString kAllCode = QStringLiteral("%");
 const QString kAllName = QStringLiteral("全部");
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    Q_ASSERT(db);
-    if (!db)
-        throw DbError(QStringLiteral("no account set is open"));
-    return *db;
-}
-
 QString indent(const QVariant& level, int blanksPerLevel)
 {
     return QString(qMax(0, level.toInt()) * blanksPerLevel, u' ');
@@ -159,7 +150,7 @@ bool isPlainIdentifier(const QString& name)
 
 QStringList distinctItems(const QString& selectText, const Params& params)
 {
-    QSqlQuery q = accountSet().exec(QStringLiteral("select distinct ") + selectText, params);
+    QSqlQuery q = dm().accountSet().exec(QStringLiteral("select distinct ") + selectText, params);
     QStringList items;
     while (q.next()) {
         const QString value = q.value(0).toString();
@@ -178,7 +169,7 @@ QString GetNameByCode(const QString& table, const QString& code)
         return {};
     }
     try {
-        Database& db = accountSet();
+        Database& db = dm().accountSet();
         return db
             .scalar(QStringLiteral("select MC from ") + db.dialect().identifier(table) +
                         QStringLiteral(" where BM=:bm"),
@@ -192,7 +183,7 @@ QString GetNameByCode(const QString& table, const QString& code)
 
 QString GetAccountCodeByName(const QString& name)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const QString sql = QStringLiteral("select KMBM from GG_KM where ") +
                         db.dialect().like(QStringLiteral("KMMC"), QStringLiteral(":mc")) +
                         QStringLiteral(" order by ID") + db.dialect().limit(1);
@@ -201,7 +192,7 @@ QString GetAccountCodeByName(const QString& name)
 
 void OpenEmployeeList(DataSet& employees)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     employees.open(db,
                    QStringLiteral("select BM,MC from BM_YG where QY_FLAG=:flag order by BM") + db.dialect().textOrder(),
                    {{"flag", QStringLiteral("T")}});
@@ -217,7 +208,7 @@ void OpenEmployeeList(DataSet& employees)
 
 void LoadWarehouseList(DataSet& warehouses, const QString& mode)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     QString sql = QStringLiteral("select BM_CK.*,BM_CK.MC as MZ from BM_CK where QY_FLAG=:flag");
     Params params{{"flag", QStringLiteral("T")}};
     if (mode != u"QX" && mode != u"DR") {
@@ -238,7 +229,7 @@ void LoadWarehouseList(DataSet& warehouses, const QString& mode)
 
 void IndentCodeList(DataSet& codes, const QString& sql, const QString& mode, const Params& params)
 {
-    codes.open(accountSet(), sql, params);
+    codes.open(dm().accountSet(), sql, params);
     indentNames(codes, 4);
     if (mode == u"ALL")
         appendAllRow(codes);
@@ -248,7 +239,7 @@ void IndentCodeList(DataSet& codes, const QString& sql, const QString& mode, con
 void LoadAccountOpeningBalances(DataSet& accounts, const QString& sql, const QString& mode, int year,
                                 const Params& params)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     accounts.open(db, sql, params);
     if (mode == u"fc")
         indentNames(accounts, 2);
@@ -295,7 +286,7 @@ QString StripTableAliases(const QString& condition)
 
 void SetDefaultSummary(const QString& documentType, DataSet& master, const QString& extra)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const QString sql = QStringLiteral("select FullName from GG_PZ where ") +
                         db.dialect().like(QStringLiteral("ShortName"), QStringLiteral(":code")) +
                         QStringLiteral(" order by ID") + db.dialect().limit(1);
@@ -314,7 +305,7 @@ bool CodeExists(const QString& table, const QString& code)
         qCWarning(lcForms) << "CodeExists: refused table name" << table;
         return false;
     }
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const QVariant found = db.scalar(QStringLiteral("select 1 from ") + db.dialect().identifier(table) +
                                          QStringLiteral(" where BM=:bm") + db.dialect().limit(1),
                                      {{"bm", code}});
@@ -331,7 +322,7 @@ bool HasPendingChanges(const DataSet& query)
 
 QList<CustomField> readCustomFields()
 {
-    QSqlQuery q = accountSet().exec(QStringLiteral("select MC,LX,KD,XSW,SM from GG_ZD order by XH"));
+    QSqlQuery q = dm().accountSet().exec(QStringLiteral("select MC,LX,KD,XSW,SM from GG_ZD order by XH"));
     QList<CustomField> fields;
     while (q.next()) {
         CustomField f;

@@ -21,14 +21,6 @@ namespace {
 const QString kCaption = QStringLiteral("提示：");
 const QString kSetupRight = QStringLiteral("SetupBL");
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    if (!db)
-        throw DbError(QStringLiteral("no account set is open"));
-    return *db;
-}
-
 /// The setup rows as the dialog lists them, "显示" as a check box.
 class SetupListModel final : public QAbstractTableModel
 {
@@ -157,7 +149,7 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(DataGrid* grid, const QString& gridNa
       m_list(new QTableView(this)), m_frozenBox(new QSpinBox(this))
 {
     setWindowTitle(QStringLiteral("表栏设置"));
-    m_setup.open(accountSet(), grid->columnStates(), grid->frozenColumns());
+    m_setup.open(dm().accountSet(), grid->columnStates(), grid->frozenColumns());
 
     m_frozenBox->setObjectName(QStringLiteral("frozenColumns"));
     m_frozenBox->setRange(0, std::max(grid->model() ? grid->model()->columnCount() : 0, m_setup.frozenColumns()));
@@ -226,7 +218,7 @@ void TFormSetDisplayStyle::saveClick()
         return;
     Result<void> saved = Result<void>::fail(QString());
     try {
-        saved = m_setup.save(accountSet());
+        saved = m_setup.save(dm().accountSet());
     } catch (const DbError& e) {
         saved = Result<void>::fail(e.message());
     }

@@ -13,15 +13,6 @@ namespace {
 
 const QString kAllRange = QStringLiteral("%");
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    Q_ASSERT(db);
-    if (!db)
-        throw DbError(QStringLiteral("no account set is open"));
-    return *db;
-}
-
 /// Where a run of the key table belongs: keys of the main block, keys of the keypad, or keys that
 /// Qt reports only on the way in (Shift+Tab, the keypad's Enter, shifted symbols of the usual
 /// layout) and that are never given back out.
@@ -175,7 +166,7 @@ std::optional<QKeyCombination> hotKeyCombination(int modifierValue, int virtualK
 
 void OpenHotKeys(const QString& documentType, DataSet& query)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     query.open(db,
                QStringLiteral("select XH,MOD_VALUE,KEY_VALUE from GG_KEY_HOT where KEY_VALUE is not null and ") +
                    db.dialect().like(QStringLiteral("RANGE"), QStringLiteral(":range")) +
@@ -215,8 +206,8 @@ QString hotKeyText(bool ctrl, bool alt, bool shift, const QString& keyName)
 QList<HotKeyRange> hotKeyRanges(const QString& documentType)
 {
     QList<HotKeyRange> ranges;
-    QSqlQuery q =
-        accountSet().exec(QStringLiteral("select ShortName,FullName,Attribute from GG_PZ where ID<80 order by ID"));
+    QSqlQuery q = dm().accountSet().exec(
+        QStringLiteral("select ShortName,FullName,Attribute from GG_PZ where ID<80 order by ID"));
     while (q.next()) {
         QString code = q.value(0).toString();
         // The counter sale shares the delivery's kind row but keeps hot keys of its own.
@@ -233,7 +224,7 @@ QList<HotKeyRange> hotKeyRanges(const QString& documentType)
 
 void openHotKeyDefinitions(DataSet& keys, const QString& range)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     QString sql = QStringLiteral("select * from GG_KEY_HOT");
     Params params;
     if (range != kAllRange) {
@@ -246,7 +237,7 @@ void openHotKeyDefinitions(DataSet& keys, const QString& range)
 
 void openHotKeyList(DataSet& keyList)
 {
-    keyList.open(accountSet(), QStringLiteral("select XH,KEY_VALUE,KEY_NAME from GG_KEY_LIST order by XH"));
+    keyList.open(dm().accountSet(), QStringLiteral("select XH,KEY_VALUE,KEY_NAME from GG_KEY_LIST order by XH"));
 }
 
 QString hotKeyName(const DataSet& keyList, const QVariant& virtualKey)
@@ -280,7 +271,7 @@ void recomputeHotKey(DataSet& keys, int row, const DataSet& keyList)
 Result<void> saveHotKeyDefinitions(DataSet& keys)
 {
     try {
-        keys.applyUpdates(accountSet());
+        keys.applyUpdates(dm().accountSet());
     } catch (const DbError& e) {
         return Result<void>::fail(e.message());
     }

@@ -25,14 +25,6 @@ const QString kWarehouseTypes = QStringLiteral("BJD,RKD,THD,XDD,XSD,XTD,BHD,SFD,
 // A transfer belongs to its issuing warehouse.
 const QString kTransferType = QStringLiteral("DBD");
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    if (!db)
-        throw DbError(QStringLiteral("没有打开的帐套！"));
-    return *db;
-}
-
 QString workingDay()
 {
     return dm().context().workingDate.toString(QStringLiteral("yyyyMMdd"));
@@ -85,7 +77,7 @@ void refuse(const QString& text)
 
 QString GetNextDocumentNo(const QString& type)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const QString prefix = todaysPrefix();
     // Refused rather than cut: a shortened number would no longer say whose and which day it is.
     const int width = documentIdWidth(db, type);
@@ -124,7 +116,7 @@ void CommitDocumentNo(const QString& type, const QString& number)
     // Four characters hold no more than 9999 as a plain number; exponent forms are capped there.
     const int serial = static_cast<int>(std::clamp(std::floor(*value), 0.0, static_cast<double>(kLastSerial)));
     // Only upwards: after a hand-typed lower number, new numbers must still follow the highest saved one.
-    accountSet().exec(
+    dm().accountSet().exec(
         QStringLiteral("update GG_LSH set LSH=:lsh where YGBM=:yg and DJLX=:lx and RQ=:rq and "
                        "(LSH is null or LSH<:below)"),
         {{"lsh", serial}, {"yg", dm().context().operatorCode}, {"lx", type}, {"rq", workingDay()}, {"below", serial}});
@@ -135,7 +127,7 @@ QString NeighbourDocumentId(const QString& type, const QString& current, Neighbo
     if (current.isEmpty())
         return {};
     checkTypeCode(type);
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const bool next = direction == NeighbourDirection::Next;
 
     // Compared and ordered as plain text, as the numbers are.

@@ -12,15 +12,6 @@
 namespace foundation {
 namespace {
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    Q_ASSERT(db);
-    if (!db)
-        throw DbError(QStringLiteral("no account set is open"));
-    return *db;
-}
-
 QString parenthesised(const QString& condition)
 {
     return QLatin1Char('(') + condition.trimmed() + QLatin1Char(')');
@@ -93,7 +84,7 @@ QString countStatement(const PageSource& source, const QString& condition)
 
 void OpenPage(DataSet& query, const PageSource& source, const Condition& condition, PageState& state)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     // A negative size would read as "no limit" inside the nested page query on SQLite.
     const int pageSize = std::max(0, state.pageSize);
     query.open(db, pageStatement(db.dialect(), source, condition.sql, pageSize, state.pageNumber), condition.params);
@@ -289,18 +280,18 @@ DataSet::Filter likeFilter(const FilterTerm& term)
 
 Condition PartnerFilterCondition(const QString& item, const QString& text, const QString& alias, int mode)
 {
-    return likeCondition(accountSet().dialect(), filterTerm(partnerFilterItems(mode), item, text), alias);
+    return likeCondition(dm().accountSet().dialect(), filterTerm(partnerFilterItems(mode), item, text), alias);
 }
 
 Condition ProductFilterCondition(const QString& item, const QString& text, const QString& alias)
 {
-    return likeCondition(accountSet().dialect(),
+    return likeCondition(dm().accountSet().dialect(),
                          filterTerm(productFilterItems(dm().context().attributeCaptions), item, text), alias);
 }
 
 void FilterPartners(const QString& item, const QString& text, DataSet& query, int kind)
 {
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const Condition filter = PartnerFilterCondition(item, text, {}, 0);
     QStringList lines{QStringLiteral("select * from BM_WLDW where DWLX=:dwlx")};
     if (!filter.isEmpty())
@@ -317,7 +308,7 @@ void FilterProducts(const QString& item, const QString& text, DataSet& query, in
             query.setFilter(likeFilter(term));
         return;
     }
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const Condition filter = likeCondition(db.dialect(), term);
     QStringList lines{QStringLiteral("select * from BM_SP")};
     if (!filter.isEmpty())

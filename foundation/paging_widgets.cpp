@@ -21,15 +21,6 @@
 namespace foundation {
 namespace {
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    Q_ASSERT(db);
-    if (!db)
-        throw DbError(QStringLiteral("no account set is open"));
-    return *db;
-}
-
 void fillItems(QComboBox* combo, const QStringList& captions)
 {
     if (!combo)
@@ -277,7 +268,7 @@ void BuildCategoryTree(QTreeWidget* tree, const QString& rootCaption, int mode, 
     Q_ASSERT(tree && isPlainIdentifier(table));
     if (!tree || !isPlainIdentifier(table))
         return;
-    Database& db = accountSet();
+    Database& db = dm().accountSet();
     const Dialect& d = db.dialect();
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setHeaderHidden(true);
@@ -347,7 +338,7 @@ void ExpandCategoryNode(QObject* sender, QTreeWidget* tree, const QString& paren
         qDeleteAll(node->takeChildren());
     if (node->childCount() > 0)
         return;
-    for (const CodeRow& row : childCodes(accountSet(), table, parentCode, enabledOnly == 1))
+    for (const CodeRow& row : childCodes(dm().accountSet(), table, parentCode, enabledOnly == 1))
         addNode(node, row.code + QLatin1Char('.') + row.name, row.code);
     node->setExpanded(true);
 }

@@ -31,14 +31,6 @@ constexpr double kLargestWholePart = 2147483647.0;
 const QString kDigitNames = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
 const QString kPlaceUnits = QStringLiteral("万仟佰拾亿仟佰拾万仟佰拾元");
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    if (!db)
-        throw DbError(QStringLiteral("没有打开的帐套！"));
-    return *db;
-}
-
 QString numberText(double value)
 {
     if (value == 0)
@@ -71,7 +63,7 @@ QString valueText(const QVariant& value)
 /// First column of the first row; nullopt when there is no row.
 std::optional<QVariant> firstValue(const QString& sql, const Params& params = {})
 {
-    QSqlQuery query = accountSet().exec(sql, params);
+    QSqlQuery query = dm().accountSet().exec(sql, params);
     if (!query.next())
         return std::nullopt;
     return query.value(0);
@@ -124,8 +116,8 @@ const CatalogueColumn* catalogueColumn(CatalogueCache& cache, const QString& tab
     auto it = cache.find(table);
     if (it == cache.end()) {
         QList<CatalogueColumn> columns;
-        QSqlQuery query =
-            accountSet().exec(QStringLiteral("select * from GG_TB_MX where TableName=:t order by XH"), {{"t", table}});
+        QSqlQuery query = dm().accountSet().exec(
+            QStringLiteral("select * from GG_TB_MX where TableName=:t order by XH"), {{"t", table}});
         while (query.next())
             columns << catalogueColumnFrom(query.record());
         it = cache.insert(table, columns);
@@ -221,7 +213,7 @@ QString PrintValues::tableReference(const ReferenceTable& table, const QString& 
         return kUnknownPrintVariable;
     if (isWithheld(field, column))
         return {};
-    QString sql = QStringLiteral("select ") + accountSet().dialect().identifier(column->name) +
+    QString sql = QStringLiteral("select ") + dm().accountSet().dialect().identifier(column->name) +
                   QStringLiteral(" from ") + tableName;
     Params params;
     if (table.key != ReferenceTable::Key::None) {

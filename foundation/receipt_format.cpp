@@ -172,14 +172,6 @@ const QStringList& printVariableTokens()
     return names;
 }
 
-Database& accountSet()
-{
-    Database* db = dm().mainConnection();
-    if (!db)
-        throw DbError(QStringLiteral("没有打开的帐套！"));
-    return *db;
-}
-
 /// The values of one document for the tokens.
 class TokenSource
 {
@@ -249,7 +241,7 @@ private:
     {
         if (!from)
             return {};
-        return valueText(accountSet().scalar(sql, {{"bm", code.toString()}}));
+        return valueText(dm().accountSet().scalar(sql, {{"bm", code.toString()}}));
     }
 
     const DataSet* m_master;
