@@ -2,6 +2,7 @@
 
 #include "administration/account_set_list.h"
 #include "foundation/data_module.h"
+#include "foundation/desktop_pickers.h"
 #include "foundation/ini_file.h"
 #include "foundation/login_window.h"
 #include "foundation/main_window.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     foundation::QtPrompter prompter;
     foundation::setPrompter(&prompter);
+    foundation::DesktopPickers pickers;
+    foundation::setPickers(&pickers);
     foundation::defaultIni();
 
     foundation::DataModule dm;

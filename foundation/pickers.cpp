@@ -1,0 +1,79 @@
+#include "foundation/pickers.h"
+
+#include "foundation/data_set.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+
+namespace foundation {
+
+namespace {
+
+// Stands in while no picker service is installed, which is a bug: every request is logged and
+// answered as a closed picker would answer it, so the work goes on without a window.
+class NullPickers final : public Pickers
+{
+public:
+    std::optional<PickedCode> ChoosePartner(const QString& kind) override
+    {
+        qWarning("no picker service installed; partner picker (%s) cancelled", qUtf8Printable(kind));
+        return std::nullopt;
+    }
+
+    std::optional<int> ChoosePartnerFromList(DataSet& matches) override
+    {
+        if (matches.rowCount() < 2)
+            return matches.rowCount() == 1 ? std::optional<int>(0) : std::nullopt;
+        qWarning("no picker service installed; partner list of %d rows cancelled", matches.rowCount());
+        return std::nullopt;
+    }
+
+    std::optional<PickedCode> ChooseCode(const QString& caption, const QString&, const QString& table) override
+    {
+        qWarning("no picker service installed; code picker [%s] of %s cancelled", qUtf8Printable(caption),
+                 qUtf8Printable(table));
+        return std::nullopt;
+    }
+
+    std::optional<PickedCode> ChooseEmployee(const QString& caption, const QString&, const QString&) override
+    {
+        qWarning("no picker service installed; employee picker [%s] cancelled", qUtf8Printable(caption));
+        return std::nullopt;
+    }
+
+    std::optional<PickedCode> ChooseWarehouse() override
+    {
+        qWarning("no picker service installed; warehouse picker cancelled");
+        return std::nullopt;
+    }
+
+    std::optional<PickedCode> ChooseAuxItem(const QString& kind, const QString&) override
+    {
+        qWarning("no picker service installed; auxiliary item picker (%s) cancelled", qUtf8Printable(kind));
+        return std::nullopt;
+    }
+};
+
+NullPickers& nullPickers()
+{
+    static NullPickers instance;
+    return instance;
+}
+
+std::atomic<Pickers*> installed{nullptr};
+
+} // namespace
+
+Pickers& pickers()
+{
+    Pickers* current = installed.load();
+    return current ? *current : nullPickers();
+}
+
+void setPickers(Pickers* service)
+{
+    installed.store(service);
+}
+
+} // namespace foundation

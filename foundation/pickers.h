@@ -1,0 +1,48 @@
+#pragma once
+// Every choice of a partner, code-table row, employee, warehouse or auxiliary item goes through one
+// picker service: typed requests, std::optional results. The desktop service shows the picker
+// windows; tests install a scripted one.
+
+#include <QString>
+
+#include <optional>
+
+namespace foundation {
+
+class DataSet;
+
+/// A chosen row: its code (`BM`) and name (`MC`).
+struct PickedCode
+{
+    QString code;
+    QString name;
+};
+
+class Pickers
+{
+public:
+    virtual ~Pickers() = default;
+
+    /// The partner picker; `kind` "GHS" for a supplier-side caller, "KH" for a customer-side one.
+    virtual std::optional<PickedCode> ChoosePartner(const QString& kind) = 0;
+    /// The quick list over a partner query holding two or more matches: the chosen row, or nullopt
+    /// when the list was not confirmed. With fewer than two rows nothing is shown and row 0 (or
+    /// nullopt for none) comes back.
+    virtual std::optional<int> ChoosePartnerFromList(DataSet& matches) = 0;
+    /// A row of a flat code table (`BM`, `MC`, `JP`, `QY_FLAG`).
+    virtual std::optional<PickedCode> ChooseCode(const QString& caption, const QString& filter,
+                                                 const QString& table) = 0;
+    /// An enabled employee, optionally limited by default warehouse.
+    virtual std::optional<PickedCode> ChooseEmployee(const QString& caption, const QString& filter,
+                                                     const QString& warehouse) = 0;
+    /// A warehouse within the operator's warehouse scope.
+    virtual std::optional<PickedCode> ChooseWarehouse() = 0;
+    /// An auxiliary-accounting item of kind "CK", "BM", "YG" or "DW".
+    virtual std::optional<PickedCode> ChooseAuxItem(const QString& kind, const QString& preset) = 0;
+};
+
+/// The program's picker service; programs install the desktop one at start, tests a scripted one.
+Pickers& pickers();
+void setPickers(Pickers* service);
+
+} // namespace foundation

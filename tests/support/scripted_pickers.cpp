@@ -1,0 +1,161 @@
+#include "tests/support/scripted_pickers.h"
+
+#include "foundation/data_set.h"
+
+#include <gtest/gtest.h>
+
+using foundation::PickedCode;
+
+namespace testing_support {
+
+namespace {
+
+const char* kindName(PickerKind kind)
+{
+    switch (kind) {
+    case PickerKind::Partner:
+        return "partner picker";
+    case PickerKind::PartnerFromList:
+        return "partner list";
+    case PickerKind::Code:
+        return "code picker";
+    case PickerKind::Employee:
+        return "employee picker";
+    case PickerKind::Warehouse:
+        return "warehouse picker";
+    case PickerKind::AuxItem:
+        return "auxiliary item picker";
+    }
+    return "picker";
+}
+
+std::string describe(const PickerRecord& request)
+{
+    return std::string(kindName(request.kind)) + " (" + request.arguments.join(QStringLiteral(", ")).toStdString() +
+           ")";
+}
+
+} // namespace
+
+ScriptedPickers::~ScriptedPickers()
+{
+    verifyAllUsed();
+}
+
+void ScriptedPickers::expectPartner(const QString& kind, std::optional<PickedCode> answer)
+{
+    m_script.push_back({{PickerKind::Partner, {kind}}, std::move(answer), std::nullopt});
+}
+
+void ScriptedPickers::expectPartnerFromList(const QStringList& codes, std::optional<int> answer)
+{
+    m_script.push_back({{PickerKind::PartnerFromList, codes}, std::nullopt, answer});
+}
+
+void ScriptedPickers::expectCode(const QString& caption, const QString& filter, const QString& table,
+                                 std::optional<PickedCode> answer)
+{
+    m_script.push_back({{PickerKind::Code, {caption, filter, table}}, std::move(answer), std::nullopt});
+}
+
+void ScriptedPickers::expectEmployee(const QString& caption, const QString& filter, const QString& warehouse,
+                                     std::optional<PickedCode> answer)
+{
+    m_script.push_back({{PickerKind::Employee, {caption, filter, warehouse}}, std::move(answer), std::nullopt});
+}
+
+void ScriptedPickers::expectWarehouse(std::optional<PickedCode> answer)
+{
+    m_script.push_back({{PickerKind::Warehouse, {}}, std::move(answer), std::nullopt});
+}
+
+void ScriptedPickers::expectAuxItem(const QString& kind, const QString& preset, std::optional<PickedCode> answer)
+{
+    m_script.push_back({{PickerKind::AuxItem, {kind, preset}}, std::move(answer), std::nullopt});
+}
+
+void ScriptedPickers::verifyAllUsed()
+{
+    for (const Expected& entry : m_script)
+        ADD_FAILURE() << "expected picker request never made: " << describe(entry.request);
+    m_script.clear();
+}
+
+std::optional<ScriptedPickers::Expected> ScriptedPickers::take(const PickerRecord& made)
+{
+    m_requests.append(made);
+    if (m_script.empty()) {
+        ADD_FAILURE() << "unexpected picker request: " << describe(made);
+        return std::nullopt;
+    }
+    const Expected& next = m_script.front();
+    if (next.request.kind == made.kind && next.request.arguments == made.arguments) {
+        Expected entry = next;
+        m_script.pop_front();
+        return entry;
+    }
+    ADD_FAILURE() << "picker request does not match the script\n  made:     " << describe(made)
+                  << "\n  expected: " << describe(next.request);
+    if (next.request.kind == made.kind)
+        m_script.pop_front();
+    return std::nullopt;
+}
+
+std::optional<PickedCode> ScriptedPickers::ChoosePartner(const QString& kind)
+{
+    const std::optional<Expected> entry = take({PickerKind::Partner, {kind}});
+    return entry ? entry->picked : std::nullopt;
+}
+
+std::optional<int> ScriptedPickers::ChoosePartnerFromList(foundation::DataSet& matches)
+{
+    QStringList codes;
+    for (int row = 0; row < matches.rowCount(); ++row)
+        codes << matches.value(row, QStringLiteral("BM")).toString();
+    const std::optional<Expected> entry = take({PickerKind::PartnerFromList, codes});
+    if (!entry || !entry->row)
+        return std::nullopt;
+    if (*entry->row < 0 || *entry->row >= matches.rowCount()) {
+        ADD_FAILURE() << "scripted row " << *entry->row << " is not a row of the " << matches.rowCount() << " matches";
+        return std::nullopt;
+    }
+    return entry->row;
+}
+
+std::optional<PickedCode> ScriptedPickers::ChooseCode(const QString& caption, const QString& filter,
+                                                      const QString& table)
+{
+    const std::optional<Expected> entry = take({PickerKind::Code, {caption, filter, table}});
+    return entry ? entry->picked : std::nullopt;
+}
+
+std::optional<PickedCode> ScriptedPickers::ChooseEmployee(const QString& caption, const QString& filter,
+                                                          const QString& warehouse)
+{
+    const std::optional<Expected> entry = take({PickerKind::Employee, {caption, filter, warehouse}});
+    return entry ? entry->picked : std::nullopt;
+}
+
+std::optional<PickedCode> ScriptedPickers::ChooseWarehouse()
+{
+    const std::optional<Expected> entry = take({PickerKind::Warehouse, {}});
+    return entry ? entry->picked : std::nullopt;
+}
+
+std::optional<PickedCode> ScriptedPickers::ChooseAuxItem(const QString& kind, const QString& preset)
+{
+    const std::optional<Expected> entry = take({PickerKind::AuxItem, {kind, preset}});
+    return entry ? entry->picked : std::nullopt;
+}
+
+ScopedPickers::ScopedPickers(foundation::Pickers& service) : m_previous(&foundation::pickers())
+{
+    foundation::setPickers(&service);
+}
+
+ScopedPickers::~ScopedPickers()
+{
+    foundation::setPickers(m_previous);
+}
+
+} // namespace testing_support
