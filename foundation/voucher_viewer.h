@@ -1,0 +1,21 @@
+#pragma once
+// The look-up of the bookkeeping vouchers generated from a document: which vouchers carry the
+// document's voucher number, and the lines of one of them. Database work goes through the current
+// account set of the data module.
+
+#include <QString>
+#include <QStringList>
+
+namespace foundation {
+
+class DataSet;
+
+/// `ID` of every voucher (`JZPZ_ZB`) whose `PZH` is `voucherNo`, in `ID` order; none for an empty
+/// number. Throws DbError.
+QStringList vouchersWithNumber(const QString& voucherNo);
+
+/// Opens the lines (`JZPZ_MX`) of the voucher `voucherId` in line order `XH`; an empty id opens the
+/// lines' fields without rows. Throws DbError.
+void openVoucherLines(DataSet& lines, const QString& voucherId);
+
+} // namespace foundation

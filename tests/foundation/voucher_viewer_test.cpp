@@ -1,0 +1,165 @@
+// The voucher viewer: the vouchers of a document's voucher number in its combo, the read-only lines
+// of the chosen one with their totals, a number without vouchers, closing, and the launcher. The
+// queries run on both engines.
+
+#include "administration/account_set_creation.h"
+#include "foundation/catalogue.h"
+#include "foundation/data_grid.h"
+#include "foundation/data_module.h"
+#include "foundation/data_set.h"
+#include "foundation/voucher_viewer.h"
+#include "foundation/voucher_viewer_window.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/test_folder.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using foundation::Database;
+using foundation::DataSet;
+using foundation::DbKind;
+using foundation::TFormCX_JZPZ;
+using testing_support::ScopedPrompter;
+using testing_support::ScriptedPrompter;
+using testing_support::TempProgramFolder;
+using testing_support::TestDatabase;
+
+namespace {
+
+const QString kVoucherNo = QStringLiteral("24031500001");
+
+class VoucherViewerTest : public ::testing::TestWithParam<DbKind>
+{
+protected:
+    void SetUp() override
+    {
+        m_test = std::make_unique<TestDatabase>(GetParam());
+        REQUIRE_ENGINE(*m_test);
+        m_module.setMainConnection(m_test->connectAgain());
+        foundation::setDataModule(&m_module);
+        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
+        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
+        for (const char* name : {"JZPZ_ZB", "JZPZ_MX"}) {
+            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
+            ASSERT_NE(table, nullptr) << name;
+            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
+        }
+        // A sale gives a revenue and a cost voucher under one number; a manual voucher has none.
+        for (const char* row :
+             {"24031500001-2|24031500001", "24031500001-1|24031500001", "24031500002|24031500002", "2403150101001|"}) {
+            const QStringList c = QString::fromLatin1(row).split(u'|');
+            db().exec(QStringLiteral("insert into JZPZ_ZB (ID,PZH) values (:id,:pzh)"),
+                      {{"id", c.at(0)}, {"pzh", c.at(1)}});
+        }
+        for (const char* row :
+             {"24031500001-1|2|销售商品|6001|主营业务收入||100.5",
+              "24031500001-1|1|销售商品|1122001|应收账款 - 张三(001)|100.5|",
+              "24031500001-2|1|结转成本|6401|主营业务成本|80.25|", "24031500001-2|2|结转成本|1405|库存商品||80.25"}) {
+            const QStringList c = QString::fromUtf8(row).split(u'|');
+            const auto amount = [](const QString& text) {
+                return text.isEmpty() ? QVariant() : QVariant(text.toDouble());
+            };
+            db().exec(QStringLiteral("insert into JZPZ_MX (ID,XH,ZY,KMBM,KMQC,JFJE,DFJE) "
+                                     "values (:id,:xh,:zy,:kmbm,:kmqc,:jf,:df)"),
+                      {{"id", c.at(0)},
+                       {"xh", c.at(1).toInt()},
+                       {"zy", c.at(2)},
+                       {"kmbm", c.at(3)},
+                       {"kmqc", c.at(4)},
+                       {"jf", amount(c.at(5))},
+                       {"df", amount(c.at(6))}});
+        }
+    }
+    void TearDown() override { foundation::setDataModule(nullptr); }
+
+    Database& db() { return *m_module.mainConnection(); }
+
+    static QStringList comboItems(const TFormCX_JZPZ& form)
+    {
+        QStringList items;
+        for (int i = 0; i < form.voucherCombo()->count(); ++i)
+            items << form.voucherCombo()->itemText(i);
+        return items;
+    }
+
+    static QStringList column(const DataSet& lines, const char* field)
+    {
+        QStringList values;
+        for (int row = 0; row < lines.rowCount(); ++row)
+            values << lines.value(row, QString::fromLatin1(field)).toString();
+        return values;
+    }
+
+    TempProgramFolder m_folder;
+    std::unique_ptr<TestDatabase> m_test;
+    foundation::DataModule m_module;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scoped{m_prompter};
+};
+
+TEST_P(VoucherViewerTest, OffersEveryVoucherOfTheNumberAndShowsTheChosenOnesLines)
+{
+    const auto form = TFormCX_JZPZ::CreateForVoucherNo(kVoucherNo);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("调阅记帐凭证"));
+    EXPECT_EQ(comboItems(*form), (QStringList{"24031500001-1", "24031500001-2"}));
+    EXPECT_EQ(form->voucherCombo()->currentIndex(), 0);
+    EXPECT_EQ(column(form->lines(), "XH"), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(form->lines(), "KMBM"), (QStringList{"1122001", "6001"}));
+
+    foundation::DataGrid* grid = form->grid();
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList shown;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->isColumnVisible(c))
+            shown << grid->columnTitle(c);
+    EXPECT_EQ(shown, (QStringList{"摘要", "科目编码", "科目全称", "借方金额", "贷方金额"}));
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
+    const int debit = grid->columnOfField(QStringLiteral("JFJE"));
+    EXPECT_EQ(grid->model()->index(0, debit).data().toString(), QStringLiteral("100.50"));
+    EXPECT_EQ(grid->footerText(grid->columnOfField(QStringLiteral("ZY"))), QStringLiteral("合  计"));
+    EXPECT_EQ(grid->footerText(debit), QStringLiteral("100.50"));
+    EXPECT_EQ(grid->footerText(grid->columnOfField(QStringLiteral("DFJE"))), QStringLiteral("100.50"));
+
+    form->voucherCombo()->setCurrentIndex(1);
+    EXPECT_EQ(column(form->lines(), "KMBM"), (QStringList{"6401", "1405"}));
+    EXPECT_EQ(grid->footerText(debit), QStringLiteral("80.25"));
+}
+
+TEST_P(VoucherViewerTest, ANumberWithoutVouchersShowsNothing)
+{
+    for (const QString& number : {QStringLiteral("24031599999"), QString()}) {
+        SCOPED_TRACE(number.toStdString());
+        EXPECT_EQ(foundation::vouchersWithNumber(number), QStringList());
+        const auto form = TFormCX_JZPZ::CreateForVoucherNo(number);
+        EXPECT_EQ(form->voucherCombo()->count(), 0);
+        EXPECT_EQ(form->lines().rowCount(), 0);
+        EXPECT_EQ(form->grid()->footerText(form->grid()->columnOfField(QStringLiteral("JFJE"))),
+                  QStringLiteral("0.00"));
+    }
+}
+
+TEST_P(VoucherViewerTest, TheLauncherShowsTheViewerModallyAndClosingClosesTheLines)
+{
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TFormCX_JZPZ*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->voucherCombo()->count(), 1);
+        EXPECT_EQ(form->lines().rowCount(), 0) << "a voucher without lines";
+        form->close();
+    });
+    foundation::showVoucherViewer(QStringLiteral("24031500002"));
+
+    const auto form = TFormCX_JZPZ::CreateForVoucherNo(kVoucherNo);
+    ASSERT_EQ(form->lines().rowCount(), 2);
+    form->reject();
+    EXPECT_EQ(form->lines().rowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VoucherViewerTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
+
+} // namespace
