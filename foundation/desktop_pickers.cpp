@@ -1,7 +1,11 @@
 #include "foundation/desktop_pickers.h"
 
+#include "foundation/account_picker_window.h"
 #include "foundation/code_pickers.h"
 #include "foundation/partner_picker_window.h"
+#include "foundation/product_picker_window.h"
+#include "foundation/source_document_picker_window.h"
+#include "foundation/stock_picker_window.h"
 
 #include <QApplication>
 
@@ -37,6 +41,38 @@ std::optional<PickedCode> DesktopPickers::ChooseWarehouse()
 std::optional<PickedCode> DesktopPickers::ChooseAuxItem(const QString& kind, const QString& preset)
 {
     return showAuxItemPicker(kind, preset);
+}
+
+std::optional<QStringList> DesktopPickers::ChooseProducts(const ProductPickerOptions& options)
+{
+    return showProductPicker(options, QApplication::activeWindow());
+}
+
+std::optional<int> DesktopPickers::ChooseProductFromList(DataSet& matches, const QString& priceColumns)
+{
+    return showProductList(matches, priceColumns, QApplication::activeWindow());
+}
+
+std::optional<QStringList> DesktopPickers::ChooseStockProducts(const StockPickerOptions& options)
+{
+    return showStockPicker(options, QApplication::activeWindow());
+}
+
+std::optional<QString> DesktopPickers::ChooseSourceDocument(SourcePickerMode mode, DataSet& documents,
+                                                            const QString& typeName, const QString& table,
+                                                            const QString& partnerCode)
+{
+    return showSourceDocumentPicker(mode, documents, typeName, table, partnerCode, QApplication::activeWindow());
+}
+
+std::optional<PickedCode> DesktopPickers::ChooseAccountByClass(const QString& classDigit, const QString& name)
+{
+    return showAccountByClass(classDigit, name, QApplication::activeWindow());
+}
+
+std::optional<ChosenAccount> DesktopPickers::ChooseAccount(const QString& classDigit)
+{
+    return showAccount(classDigit, QApplication::activeWindow());
 }
 
 } // namespace foundation

@@ -16,6 +16,13 @@ public:
                                              const QString& warehouse) override;
     std::optional<PickedCode> ChooseWarehouse() override;
     std::optional<PickedCode> ChooseAuxItem(const QString& kind, const QString& preset) override;
+    std::optional<QStringList> ChooseProducts(const ProductPickerOptions& options) override;
+    std::optional<int> ChooseProductFromList(DataSet& matches, const QString& priceColumns) override;
+    std::optional<QStringList> ChooseStockProducts(const StockPickerOptions& options) override;
+    std::optional<QString> ChooseSourceDocument(SourcePickerMode mode, DataSet& documents, const QString& typeName,
+                                                const QString& table, const QString& partnerCode) override;
+    std::optional<PickedCode> ChooseAccountByClass(const QString& classDigit, const QString& name) override;
+    std::optional<ChosenAccount> ChooseAccount(const QString& classDigit) override;
 };
 
 } // namespace foundation

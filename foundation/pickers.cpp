@@ -1,5 +1,6 @@
 #include "foundation/pickers.h"
 
+#include "foundation/account_picker.h"
 #include "foundation/data_set.h"
 
 #include <QtGlobal>
@@ -51,6 +52,39 @@ public:
     std::optional<PickedCode> ChooseAuxItem(const QString& kind, const QString&) override
     {
         qWarning("no picker service installed; auxiliary item picker (%s) cancelled", qUtf8Printable(kind));
+        return std::nullopt;
+    }
+    std::optional<QStringList> ChooseProducts(const ProductPickerOptions&) override
+    {
+        qWarning("no picker service installed; product picker cancelled");
+        return std::nullopt;
+    }
+    std::optional<int> ChooseProductFromList(DataSet& matches, const QString&) override
+    {
+        if (matches.rowCount() < 2)
+            return matches.rowCount() == 1 ? std::optional<int>(0) : std::nullopt;
+        qWarning("no picker service installed; product list of %d rows cancelled", matches.rowCount());
+        return std::nullopt;
+    }
+    std::optional<QStringList> ChooseStockProducts(const StockPickerOptions&) override
+    {
+        qWarning("no picker service installed; stock picker cancelled");
+        return std::nullopt;
+    }
+    std::optional<QString> ChooseSourceDocument(SourcePickerMode, DataSet&, const QString& typeName, const QString&,
+                                                const QString&) override
+    {
+        qWarning("no picker service installed; document picker [%s] cancelled", qUtf8Printable(typeName));
+        return std::nullopt;
+    }
+    std::optional<PickedCode> ChooseAccountByClass(const QString& classDigit, const QString&) override
+    {
+        qWarning("no picker service installed; account picker (%s) cancelled", qUtf8Printable(classDigit));
+        return std::nullopt;
+    }
+    std::optional<ChosenAccount> ChooseAccount(const QString& classDigit) override
+    {
+        qWarning("no picker service installed; account picker (%s) cancelled", qUtf8Printable(classDigit));
         return std::nullopt;
     }
 };

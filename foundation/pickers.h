@@ -1,15 +1,20 @@
 #pragma once
-// Every choice of a partner, code-table row, employee, warehouse or auxiliary item goes through one
-// picker service: typed requests, std::optional results. The desktop service shows the picker
-// windows; tests install a scripted one.
+// Every choice of a product, partner, code-table row, employee, warehouse, auxiliary item, source
+// document or account title goes through one picker service: typed requests, std::optional results. The desktop service
+// shows the picker windows; tests install a scripted one.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace foundation {
 
 class DataSet;
+struct ChosenAccount;
+struct ProductPickerOptions;
+struct StockPickerOptions;
+enum class SourcePickerMode;
 
 /// A chosen row: its code (`BM`) and name (`MC`).
 struct PickedCode
@@ -39,6 +44,21 @@ public:
     virtual std::optional<PickedCode> ChooseWarehouse() = 0;
     /// An auxiliary-accounting item of kind "CK", "BM", "YG" or "DW".
     virtual std::optional<PickedCode> ChooseAuxItem(const QString& kind, const QString& preset) = 0;
+    /// The full product picker: the chosen codes in ticking order.
+    virtual std::optional<QStringList> ChooseProducts(const ProductPickerOptions& options) = 0;
+    /// The quick list over a product query holding two or more matches, with the allowed price
+    /// columns: the chosen row, or nullopt when the list was not confirmed.
+    virtual std::optional<int> ChooseProductFromList(DataSet& matches, const QString& priceColumns) = 0;
+    /// Products with stock in a warehouse: the chosen codes.
+    virtual std::optional<QStringList> ChooseStockProducts(const StockPickerOptions& options) = 0;
+    /// A document of a master table: its number.
+    virtual std::optional<QString> ChooseSourceDocument(SourcePickerMode mode, DataSet& documents,
+                                                        const QString& typeName, const QString& table,
+                                                        const QString& partnerCode) = 0;
+    /// An account title of a class: its own code and full name.
+    virtual std::optional<PickedCode> ChooseAccountByClass(const QString& classDigit, const QString& name) = 0;
+    /// An account title of a class with its path and auxiliary kind.
+    virtual std::optional<ChosenAccount> ChooseAccount(const QString& classDigit) = 0;
 };
 
 /// The program's picker service; programs install the desktop one at start, tests a scripted one.

@@ -90,6 +90,48 @@ TEST(ScriptedPickers, EveryRequestKindIsAnsweredFromTheScript)
     EXPECT_EQ(script.requests().at(0).arguments, (QStringList{"10001", "30001", "30002"}));
 }
 
+TEST(ScriptedPickers, ProductStockDocumentAndAccountRequestsAreAnsweredFromTheScript)
+{
+    ScriptedPickers script;
+    foundation::ProductPickerOptions products;
+    products.supplier = QStringLiteral("10001");
+    foundation::StockPickerOptions stock;
+    stock.warehouse = QStringLiteral("01");
+    stock.priceColumn = QStringLiteral("LSJ");
+    stock.kind = QStringLiteral("XSD");
+    stock.singleChoice = true;
+    const foundation::ChosenAccount cash{QStringLiteral("1001"), QStringLiteral("现金"), QString()};
+    script.expectProducts(products, QStringList{QStringLiteral("0102"), QStringLiteral("0101")});
+    script.expectProductFromList({"0101", "0102"}, QStringLiteral("LSJ"), 1);
+    script.expectStockProducts(stock, QStringList{QStringLiteral("0101")});
+    script.expectSourceDocument(foundation::SourcePickerMode::NumberOnly, QStringLiteral("RKD_ZB"),
+                                QStringLiteral("10001"), QStringLiteral("2612170000101"));
+    script.expectAccountByClass(QStringLiteral("1"), QString(),
+                                PickedCode{QStringLiteral("1002"), QStringLiteral("银行存款")});
+    script.expectAccount(QStringLiteral("1"), cash);
+
+    DataSet matches;
+    fillMatches(matches, {"0101", "0102"});
+    EXPECT_EQ(script.ChooseProducts(products), (QStringList{QStringLiteral("0102"), QStringLiteral("0101")}));
+    EXPECT_EQ(script.ChooseProductFromList(matches, QStringLiteral("LSJ")), 1);
+    EXPECT_EQ(script.ChooseStockProducts(stock), QStringList{QStringLiteral("0101")});
+    EXPECT_EQ(script.ChooseSourceDocument(foundation::SourcePickerMode::NumberOnly, matches,
+                                          QStringLiteral("采购入库单"), QStringLiteral("RKD_ZB"),
+                                          QStringLiteral("10001")),
+              QStringLiteral("2612170000101"));
+    EXPECT_EQ(script.ChooseAccountByClass(QStringLiteral("1"), QString()),
+              (PickedCode{QStringLiteral("1002"), QStringLiteral("银行存款")}));
+    EXPECT_EQ(script.ChooseAccount(QStringLiteral("1")), cash);
+
+    // Another supplier is another request.
+    script.expectProducts(products, std::nullopt);
+    foundation::ProductPickerOptions other = products;
+    other.supplier = QStringLiteral("10002");
+    std::optional<QStringList> none;
+    EXPECT_NONFATAL_FAILURE(none = script.ChooseProducts(other), "picker request does not match the script");
+    EXPECT_FALSE(none);
+}
+
 TEST(ScriptedPickers, UnexpectedOrDifferentRequestsFailAndChooseNothing)
 {
     ScriptedPickers script;

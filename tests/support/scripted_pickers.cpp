@@ -25,8 +25,39 @@ const char* kindName(PickerKind kind)
         return "warehouse picker";
     case PickerKind::AuxItem:
         return "auxiliary item picker";
+    case PickerKind::Products:
+        return "product picker";
+    case PickerKind::ProductFromList:
+        return "product list";
+    case PickerKind::StockProducts:
+        return "stock picker";
+    case PickerKind::SourceDocument:
+        return "document picker";
+    case PickerKind::AccountByClass:
+    case PickerKind::Account:
+        return "account picker";
     }
     return "picker";
+}
+
+QStringList productArguments(const foundation::ProductPickerOptions& options)
+{
+    return {options.supplier, options.addMode ? QStringLiteral("add") : QStringLiteral("list"),
+            options.singleChoice ? QStringLiteral("single") : QStringLiteral("multiple")};
+}
+
+QStringList stockArguments(const foundation::StockPickerOptions& options)
+{
+    return {options.warehouse, options.priceColumn, options.kind,
+            options.singleChoice ? QStringLiteral("single") : QStringLiteral("multiple")};
+}
+
+QStringList codesOf(const foundation::DataSet& matches)
+{
+    QStringList codes;
+    for (int row = 0; row < matches.rowCount(); ++row)
+        codes << matches.value(row, QStringLiteral("BM")).toString();
+    return codes;
 }
 
 std::string describe(const PickerRecord& request)
@@ -107,12 +138,9 @@ std::optional<PickedCode> ScriptedPickers::ChoosePartner(const QString& kind)
     return entry ? entry->picked : std::nullopt;
 }
 
-std::optional<int> ScriptedPickers::ChoosePartnerFromList(foundation::DataSet& matches)
+std::optional<int> ScriptedPickers::scriptedRow(const std::optional<Expected>& entry,
+                                                const foundation::DataSet& matches)
 {
-    QStringList codes;
-    for (int row = 0; row < matches.rowCount(); ++row)
-        codes << matches.value(row, QStringLiteral("BM")).toString();
-    const std::optional<Expected> entry = take({PickerKind::PartnerFromList, codes});
     if (!entry || !entry->row)
         return std::nullopt;
     if (*entry->row < 0 || *entry->row >= matches.rowCount()) {
@@ -120,6 +148,11 @@ std::optional<int> ScriptedPickers::ChoosePartnerFromList(foundation::DataSet& m
         return std::nullopt;
     }
     return entry->row;
+}
+
+std::optional<int> ScriptedPickers::ChoosePartnerFromList(foundation::DataSet& matches)
+{
+    return scriptedRow(take({PickerKind::PartnerFromList, codesOf(matches)}), matches);
 }
 
 std::optional<PickedCode> ScriptedPickers::ChooseCode(const QString& caption, const QString& filter,
@@ -146,6 +179,88 @@ std::optional<PickedCode> ScriptedPickers::ChooseAuxItem(const QString& kind, co
 {
     const std::optional<Expected> entry = take({PickerKind::AuxItem, {kind, preset}});
     return entry ? entry->picked : std::nullopt;
+}
+
+void ScriptedPickers::expectProducts(const foundation::ProductPickerOptions& options, std::optional<QStringList> answer)
+{
+    Expected entry{{PickerKind::Products, productArguments(options)}, std::nullopt, std::nullopt};
+    entry.codes = std::move(answer);
+    m_script.push_back(std::move(entry));
+}
+
+void ScriptedPickers::expectProductFromList(const QStringList& codes, const QString& priceColumns,
+                                            std::optional<int> answer)
+{
+    m_script.push_back({{PickerKind::ProductFromList, codes + QStringList{priceColumns}}, std::nullopt, answer});
+}
+
+void ScriptedPickers::expectStockProducts(const foundation::StockPickerOptions& options,
+                                          std::optional<QStringList> answer)
+{
+    Expected entry{{PickerKind::StockProducts, stockArguments(options)}, std::nullopt, std::nullopt};
+    entry.codes = std::move(answer);
+    m_script.push_back(std::move(entry));
+}
+
+void ScriptedPickers::expectSourceDocument(foundation::SourcePickerMode mode, const QString& table,
+                                           const QString& partnerCode, std::optional<QString> answer)
+{
+    Expected entry{{PickerKind::SourceDocument, {QString::number(static_cast<int>(mode)), table, partnerCode}},
+                   std::nullopt,
+                   std::nullopt};
+    entry.number = std::move(answer);
+    m_script.push_back(std::move(entry));
+}
+
+void ScriptedPickers::expectAccountByClass(const QString& classDigit, const QString& name,
+                                           std::optional<PickedCode> answer)
+{
+    m_script.push_back({{PickerKind::AccountByClass, {classDigit, name}}, std::move(answer), std::nullopt});
+}
+
+void ScriptedPickers::expectAccount(const QString& classDigit, std::optional<foundation::ChosenAccount> answer)
+{
+    Expected entry{{PickerKind::Account, {classDigit}}, std::nullopt, std::nullopt};
+    entry.account = std::move(answer);
+    m_script.push_back(std::move(entry));
+}
+
+std::optional<QStringList> ScriptedPickers::ChooseProducts(const foundation::ProductPickerOptions& options)
+{
+    const std::optional<Expected> entry = take({PickerKind::Products, productArguments(options)});
+    return entry ? entry->codes : std::nullopt;
+}
+
+std::optional<int> ScriptedPickers::ChooseProductFromList(foundation::DataSet& matches, const QString& priceColumns)
+{
+    return scriptedRow(take({PickerKind::ProductFromList, codesOf(matches) + QStringList{priceColumns}}), matches);
+}
+
+std::optional<QStringList> ScriptedPickers::ChooseStockProducts(const foundation::StockPickerOptions& options)
+{
+    const std::optional<Expected> entry = take({PickerKind::StockProducts, stockArguments(options)});
+    return entry ? entry->codes : std::nullopt;
+}
+
+std::optional<QString> ScriptedPickers::ChooseSourceDocument(foundation::SourcePickerMode mode, foundation::DataSet&,
+                                                             const QString&, const QString& table,
+                                                             const QString& partnerCode)
+{
+    const std::optional<Expected> entry =
+        take({PickerKind::SourceDocument, {QString::number(static_cast<int>(mode)), table, partnerCode}});
+    return entry ? entry->number : std::nullopt;
+}
+
+std::optional<PickedCode> ScriptedPickers::ChooseAccountByClass(const QString& classDigit, const QString& name)
+{
+    const std::optional<Expected> entry = take({PickerKind::AccountByClass, {classDigit, name}});
+    return entry ? entry->picked : std::nullopt;
+}
+
+std::optional<foundation::ChosenAccount> ScriptedPickers::ChooseAccount(const QString& classDigit)
+{
+    const std::optional<Expected> entry = take({PickerKind::Account, {classDigit}});
+    return entry ? entry->account : std::nullopt;
 }
 
 ScopedPickers::ScopedPickers(foundation::Pickers& service) : m_previous(&foundation::pickers())

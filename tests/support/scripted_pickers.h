@@ -3,7 +3,11 @@
 // its answer. Every request is recorded; an unexpected request, and a script entry never used, fail
 // the test.
 
+#include "foundation/account_picker.h"
 #include "foundation/pickers.h"
+#include "foundation/product_picker.h"
+#include "foundation/source_document_picker.h"
+#include "foundation/stock_picker.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +33,20 @@ inline void PrintTo(const PickedCode& picked, std::ostream* os)
 
 namespace testing_support {
 
-enum class PickerKind { Partner, PartnerFromList, Code, Employee, Warehouse, AuxItem };
+enum class PickerKind {
+    Partner,
+    PartnerFromList,
+    Code,
+    Employee,
+    Warehouse,
+    AuxItem,
+    Products,
+    ProductFromList,
+    StockProducts,
+    SourceDocument,
+    AccountByClass,
+    Account
+};
 
 /// One request as it was made, with its arguments in the order of the service's method. For the
 /// quick partner list the arguments are the codes (`BM`) of the matches.
@@ -56,6 +73,16 @@ public:
                         std::optional<foundation::PickedCode> answer);
     void expectWarehouse(std::optional<foundation::PickedCode> answer);
     void expectAuxItem(const QString& kind, const QString& preset, std::optional<foundation::PickedCode> answer);
+    /// The product picker with these options (supplier, "add"/"list", "single"/"multiple").
+    void expectProducts(const foundation::ProductPickerOptions& options, std::optional<QStringList> answer);
+    /// The quick product list over matches with exactly these codes, in order.
+    void expectProductFromList(const QStringList& codes, const QString& priceColumns, std::optional<int> answer);
+    void expectStockProducts(const foundation::StockPickerOptions& options, std::optional<QStringList> answer);
+    void expectSourceDocument(foundation::SourcePickerMode mode, const QString& table, const QString& partnerCode,
+                              std::optional<QString> answer);
+    void expectAccountByClass(const QString& classDigit, const QString& name,
+                              std::optional<foundation::PickedCode> answer);
+    void expectAccount(const QString& classDigit, std::optional<foundation::ChosenAccount> answer);
 
     /// Every request made so far, expected or not, in order.
     const QList<PickerRecord>& requests() const { return m_requests; }
@@ -70,14 +97,30 @@ public:
                                                          const QString& warehouse) override;
     std::optional<foundation::PickedCode> ChooseWarehouse() override;
     std::optional<foundation::PickedCode> ChooseAuxItem(const QString& kind, const QString& preset) override;
+    std::optional<QStringList> ChooseProducts(const foundation::ProductPickerOptions& options) override;
+    std::optional<int> ChooseProductFromList(foundation::DataSet& matches, const QString& priceColumns) override;
+    std::optional<QStringList> ChooseStockProducts(const foundation::StockPickerOptions& options) override;
+    std::optional<QString> ChooseSourceDocument(foundation::SourcePickerMode mode, foundation::DataSet& documents,
+                                                const QString& typeName, const QString& table,
+                                                const QString& partnerCode) override;
+    std::optional<foundation::PickedCode> ChooseAccountByClass(const QString& classDigit, const QString& name) override;
+    std::optional<foundation::ChosenAccount> ChooseAccount(const QString& classDigit) override;
 
 private:
     struct Expected
     {
+        Expected(PickerRecord made, std::optional<foundation::PickedCode> answer, std::optional<int> answerRow)
+            : request(std::move(made)), picked(std::move(answer)), row(answerRow)
+        {
+        }
         PickerRecord request;
         std::optional<foundation::PickedCode> picked;
         std::optional<int> row;
+        std::optional<QStringList> codes;
+        std::optional<QString> number;
+        std::optional<foundation::ChosenAccount> account;
     };
+    std::optional<int> scriptedRow(const std::optional<Expected>& entry, const foundation::DataSet& matches);
 
     /// Records the request and returns its script entry, or nullopt (with a test failure) when it is
     /// not the one expected next. A request of the expected kind with other arguments spends the
