@@ -212,17 +212,20 @@ TEST_F(CreationTest, YesToTheContinueQuestionsGoesOn)
 
 TEST_F(CreationTest, SizeColumnsAreAddedOnceAndRepeatsIgnored)
 {
-    // RKD_MX is not created from the catalogue here, so a second run finds its columns there.
+    // SFD_MX is not created from the catalogue, so a second run finds its columns there.
     auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/size.db")));
     ASSERT_TRUE(opened);
     Database& db = *opened.value();
-    db.exec(QStringLiteral("create table RKD_MX (ID varchar(20) not null primary key)"));
+    db.exec(QStringLiteral("create table SFD_MX (ID varchar(20) not null primary key)"));
     AccountSetSetup setup(*m_list, m_prompter, 3);
     EXPECT_TRUE(setup.CreateTable(db));
     EXPECT_TRUE(setup.CreateTable(db));
-    EXPECT_EQ(columnsOf(db, QStringLiteral("RKD_MX")),
+    EXPECT_EQ(columnsOf(db, QStringLiteral("SFD_MX")),
               (QStringList{QStringLiteral("ID"), QStringLiteral("CMFB"), QStringLiteral("C1"), QStringLiteral("C2"),
                            QStringLiteral("C3")}));
+    // A table the catalogue creates gets them after its own columns.
+    EXPECT_EQ(columnsOf(db, QStringLiteral("RKD_MX")).mid(columnsOf(db, QStringLiteral("RKD_MX")).size() - 4),
+              (QStringList{QStringLiteral("CMFB"), QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
 }
 
 TEST_F(CreationTest, FileNamesAndAnExistingFile)
