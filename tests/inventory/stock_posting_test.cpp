@@ -1,0 +1,360 @@
+// The stock posting rule on both engines: every row of the effects table in both directions, the
+// moving average cost, the negative-quantity refusal and its rollback, and the row lock.
+
+#include "administration/account_set_creation.h"
+#include "foundation/catalogue.h"
+#include "foundation/db_error.h"
+#include "inventory/stock_posting.h"
+#include "tests/support/test_folder.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using foundation::Database;
+using foundation::DbError;
+using foundation::DbKind;
+using foundation::Transaction;
+using inventory::PostStockEffect;
+using inventory::StockDirection;
+using inventory::StockEffect;
+using inventory::StockLineValues;
+using inventory::StockPostingOptions;
+using testing_support::TestDatabase;
+
+namespace {
+
+const QString kWarehouse = QStringLiteral("01");
+const QString kProduct = QStringLiteral("6901234567892");
+const QString kOtherProduct = QStringLiteral("6909876543217");
+
+/// `KCSL`, `KYSL`, `KCJE`, `YDSL`, `JCSL`, `JRSL`, `CBJJ` of a stock row.
+struct Row
+{
+    double book = 0;
+    double available = 0;
+    double value = 0;
+    double reserved = 0;
+    double lentOut = 0;
+    double borrowedIn = 0;
+    double cost = 0;
+
+    // SQLite keeps the rounded double, PostgreSQL the exact decimal.
+    bool operator==(const Row& o) const
+    {
+        const auto same = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+        return same(book, o.book) && same(available, o.available) && same(value, o.value) &&
+               same(reserved, o.reserved) && same(lentOut, o.lentOut) && same(borrowedIn, o.borrowedIn) &&
+               same(cost, o.cost);
+    }
+};
+
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << "{KCSL " << r.book << ", KYSL " << r.available << ", KCJE " << r.value << ", YDSL " << r.reserved
+        << ", JCSL " << r.lentOut << ", JRSL " << r.borrowedIn << ", CBJJ " << r.cost << "}";
+}
+
+StockLineValues line(double quantity, double amount)
+{
+    StockLineValues v;
+    v.quantity = quantity;
+    v.amount = amount;
+    return v;
+}
+
+class StockPostingTest : public ::testing::TestWithParam<DbKind>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_ENGINE(m_test);
+        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
+        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
+        const foundation::CatalogueTable* table = catalogue->table(QStringLiteral("KC_KCDTB"));
+        ASSERT_NE(table, nullptr);
+        db().exec(administration::createTableStatement(QStringLiteral("KC_KCDTB"), table->columns, db().dialect()));
+    }
+
+    Database& db() { return *m_test.db(); }
+
+    void putRow(const QString& product, const Row& r)
+    {
+        db().exec(QStringLiteral("insert into KC_KCDTB (CKBM,SPBM,KCSL,KYSL,KCJE,YDSL,JCSL,JRSL,CBJJ) values "
+                                 "(:ckbm,:spbm,:kcsl,:kysl,:kcje,:ydsl,:jcsl,:jrsl,:cbjj)"),
+                  {{"ckbm", kWarehouse},
+                   {"spbm", product},
+                   {"kcsl", r.book},
+                   {"kysl", r.available},
+                   {"kcje", r.value},
+                   {"ydsl", r.reserved},
+                   {"jcsl", r.lentOut},
+                   {"jrsl", r.borrowedIn},
+                   {"cbjj", r.cost}});
+    }
+
+    std::optional<Row> row(const QString& product = kProduct)
+    {
+        QSqlQuery q = db().exec(QStringLiteral("select KCSL,KYSL,KCJE,YDSL,JCSL,JRSL,CBJJ from KC_KCDTB where "
+                                               "CKBM=:ckbm and SPBM=:spbm"),
+                                {{"ckbm", kWarehouse}, {"spbm", product}});
+        if (!q.next())
+            return std::nullopt;
+        return Row{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                   q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toDouble()};
+    }
+
+    QVariant field(const QString& name)
+    {
+        return db().scalar(QStringLiteral("select %1 from KC_KCDTB where CKBM=:ckbm and SPBM=:spbm").arg(name),
+                           {{"ckbm", kWarehouse}, {"spbm", kProduct}});
+    }
+
+    /// One posting in a transaction of its own, committed; returns the cost notice.
+    std::optional<QString> post(StockEffect effect, StockDirection direction, const StockLineValues& values,
+                                bool allowNegative = false, const QString& product = kProduct)
+    {
+        Transaction tx(db());
+        const auto notice = PostStockEffect(db(), effect, direction, kWarehouse, product, values,
+                                            StockPostingOptions{allowNegative, m_priceDecimals});
+        tx.commit();
+        return notice;
+    }
+
+    testing_support::TempProgramFolder m_folder;
+    TestDatabase m_test{GetParam()};
+    int m_priceDecimals = 2;
+};
+
+TEST_P(StockPostingTest, EveryEffectMovesItsColumnsAndWithdrawingRestoresTheRow)
+{
+    struct Case
+    {
+        StockEffect effect;
+        const char* name;
+        Row delta; // after approval; the cost is checked apart
+        bool recomputesCost;
+        bool copiesUserFields;
+    };
+    const Case cases[] = {
+        {StockEffect::PurchaseReceipt, "RKD", {3, 3, 12, 0, 0, 0, 0}, true, true},
+        {StockEffect::PurchaseReturn, "THD", {-3, -3, -12, 0, 0, 0, 0}, true, false},
+        {StockEffect::SalesOrder, "XDD", {0, -3, 0, 3, 0, 0, 0}, false, false},
+        {StockEffect::SalesDelivery, "XSD", {-3, -2, -12, -1, 0, 0, 0}, true, false},
+        {StockEffect::SalesDeliveryFromOrder, "XSD order", {-3, -2, -12, -1, 0, 0, 0}, true, false},
+        {StockEffect::SalesReturn, "XTD", {3, 3, 12, 0, 0, 0, 0}, true, false},
+        {StockEffect::TransferOut, "DBD out", {-3, -3, -12, 0, 0, 0, 0}, true, false},
+        {StockEffect::TransferIn, "DBD in", {3, 3, 12, 0, 0, 0, 0}, true, false},
+        {StockEffect::LossReport, "BSD", {-3, -3, -12, 0, 0, 0, 0}, true, false},
+        {StockEffect::OverageReport, "BYD", {3, 3, 12, 0, 0, 0, 0}, true, false},
+        {StockEffect::StockCount, "PDD", {3, 3, 12, 0, 0, 0, 0}, true, false},
+        {StockEffect::SplitMaster, "CLD master", {-3, -3, -12, 0, 0, 0, 0}, true, false},
+        {StockEffect::SplitLine, "CLD line", {3, 3, 12, 0, 0, 0, 0}, true, false},
+        {StockEffect::AssemblyMaster, "ASS master", {3, 3, 12, 0, 0, 0, 0}, true, false},
+        {StockEffect::AssemblyLine, "ASS line", {-3, -3, -12, 0, 0, 0, 0}, true, false},
+        {StockEffect::OtherReceiptBorrowing, "ORD LX 0", {0, 3, 0, 0, 0, 3, 0}, false, false},
+        {StockEffect::OtherReceiptLentReturned, "ORD", {0, 3, 0, 0, -3, 0, 0}, false, false},
+        {StockEffect::OtherIssueLending, "OCD LX 0", {0, -3, 0, 0, 3, 0, 0}, false, false},
+        {StockEffect::OtherIssueBorrowedReturn, "OCD", {0, -3, 0, 0, 0, -3, 0}, false, false},
+        {StockEffect::CostAdjustment, "TZD", {0, 0, -12, 0, 0, 0, 0}, false, false},
+        {StockEffect::OpeningStock, "QCKCD", {3, 3, 12, 0, 2, 5, 0}, true, false},
+    };
+    // 100 in stock worth 400 under a stale cost of 3: a recomputing kind ends at 4.00 both ways
+    // ((400 ± 12) / (100 ± 3), and back to 400 / 100), the others leave 3. The line brings SL 3,
+    // amount 12, released 1, JCSL 2, JRSL 5.
+    const Row start{100, 100, 400, 10, 10, 10, 3};
+    StockLineValues values = line(3, 12);
+    values.released = 1;
+    values.lentOut = 2;
+    values.borrowedIn = 5;
+    values.userFields = {QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral("棉"), QStringLiteral("A"),
+                         QStringLiteral("B")};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from KC_KCDTB"));
+        putRow(kProduct, start);
+        const double cost = c.recomputesCost ? 4.0 : 3.0;
+        post(c.effect, StockDirection::Approve, values);
+        const Row& d = c.delta;
+        EXPECT_EQ(row(),
+                  (Row{start.book + d.book, start.available + d.available, start.value + d.value,
+                       start.reserved + d.reserved, start.lentOut + d.lentOut, start.borrowedIn + d.borrowedIn, cost}));
+        EXPECT_EQ(field(QStringLiteral("DEF1")).toString(), c.copiesUserFields ? QStringLiteral("红") : QString());
+
+        post(c.effect, StockDirection::Withdraw, values);
+        Row restored = start;
+        restored.cost = cost;
+        EXPECT_EQ(row(), restored);
+    }
+}
+
+TEST_P(StockPostingTest, MovingAverageCostFollowsReceiptsAndIssuesAndHoldsAtZeroStock)
+{
+    struct Step
+    {
+        StockEffect effect;
+        double quantity;
+        double amount;
+        double book;
+        double value;
+        double cost;
+    };
+    const Step steps[] = {
+        {StockEffect::PurchaseReceipt, 10, 100, 10, 100, 10},   {StockEffect::PurchaseReceipt, 5, 80, 15, 180, 12},
+        {StockEffect::LossReport, 5, 60, 10, 120, 12},          {StockEffect::OverageReport, 3, 10, 13, 130, 10},
+        {StockEffect::PurchaseReceipt, 1, 1, 14, 131, 9.36},    // 9.357… to the price decimals
+        {StockEffect::SalesDelivery, 14, 131, 0, 0, 9.36},      // nothing left: the last cost stays
+        {StockEffect::CostAdjustment, 0, -5, 0, 5, 9.36},       // a cost adjustment moves KCJE alone
+        {StockEffect::OtherReceiptBorrowing, 4, 0, 0, 5, 9.36}, // no recomputation
+        {StockEffect::OverageReport, 2, 5, 2, 10, 5},           // positive again: recomputed from KCJE
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.quantity);
+        EXPECT_EQ(post(s.effect, StockDirection::Approve, line(s.quantity, s.amount)), std::nullopt);
+        const std::optional<Row> r = row();
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->book, s.book);
+        EXPECT_DOUBLE_EQ(r->value, s.value);
+        EXPECT_DOUBLE_EQ(r->cost, s.cost);
+    }
+}
+
+TEST_P(StockPostingTest, NegativeQuantityIsRefusedWithTheKindsMessage)
+{
+    struct Case
+    {
+        StockEffect effect;
+        StockDirection direction;
+        double released;
+        const char* message;
+    };
+    // The row holds KCSL 2 and KYSL 2.5; every line takes 3 out of the watched quantity.
+    const Case cases[] = {
+        {StockEffect::LossReport, StockDirection::Approve, 0, "审核通过后，当前行商品的可用库存数量(2.5)将为负数！"},
+        {StockEffect::PurchaseReceipt, StockDirection::Withdraw, 0,
+         "取消审核后，当前行商品的可用库存数量(2.5)将为负数！"},
+        {StockEffect::TransferOut, StockDirection::Approve, 0,
+         "审核通过后，调出仓库当前行商品的可用库存数量(2.5)将为负数！"},
+        {StockEffect::TransferIn, StockDirection::Withdraw, 0,
+         "取消审核后，调入仓库当前行商品的可用库存数量(2.5)将为负数！"},
+        {StockEffect::SplitMaster, StockDirection::Approve, 0, "审核通过后，拆零商品的可用库存数量(2.5)将为负数！"},
+        {StockEffect::AssemblyMaster, StockDirection::Withdraw, 0, "取消审核后，组装商品的可用库存数量(2.5)将为负数！"},
+        {StockEffect::OtherIssueLending, StockDirection::Approve, 0,
+         "审核通过后，当前行商品的可用库存数量(2.5)将为负数！"},
+        // Released from its order, the delivery leaves KYSL alone and the check watches KCSL.
+        {StockEffect::SalesDeliveryFromOrder, StockDirection::Approve, 3,
+         "审核通过后，当前行商品的库存数量(2)将为负数！"},
+    };
+    const Row start{2, 2.5, 20, 0, 0, 0, 10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        db().exec(QStringLiteral("delete from KC_KCDTB"));
+        putRow(kProduct, start);
+        StockLineValues values = line(3, 30);
+        values.released = c.released;
+        QString message;
+        {
+            Transaction tx(db());
+            try {
+                PostStockEffect(db(), c.effect, c.direction, kWarehouse, kProduct, values, StockPostingOptions{});
+                tx.commit();
+            } catch (const DbError& e) {
+                message = e.message();
+            }
+        }
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        EXPECT_EQ(row(), start);
+    }
+}
+
+TEST_P(StockPostingTest, RefusalOfALaterLineRollsBackTheWholeDocument)
+{
+    putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+    QString message;
+    {
+        Transaction tx(db());
+        try {
+            // A new row for one product, then two lines of the same product: the second sees the first.
+            PostStockEffect(db(), StockEffect::OverageReport, StockDirection::Approve, kWarehouse, kOtherProduct,
+                            line(1, 10), {});
+            PostStockEffect(db(), StockEffect::LossReport, StockDirection::Approve, kWarehouse, kProduct, line(3, 30),
+                            {});
+            PostStockEffect(db(), StockEffect::LossReport, StockDirection::Approve, kWarehouse, kProduct, line(3, 30),
+                            {});
+            tx.commit();
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("审核通过后，当前行商品的可用库存数量(2)将为负数！"));
+    EXPECT_EQ(row(), (Row{5, 5, 50, 0, 0, 0, 10}));
+    EXPECT_EQ(row(kOtherProduct), std::nullopt);
+}
+
+TEST_P(StockPostingTest, ReachingExactlyZeroPasses)
+{
+    putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+    post(StockEffect::LossReport, StockDirection::Approve, line(5, 50));
+    EXPECT_EQ(row(), (Row{0, 0, 0, 0, 0, 0, 10}));
+}
+
+TEST_P(StockPostingTest, AllowedNegativeStockIsStoredAndLaterPostingsContinueFromIt)
+{
+    EXPECT_THROW(post(StockEffect::LossReport, StockDirection::Approve, line(3, 12)), DbError);
+    EXPECT_EQ(row(), std::nullopt);
+
+    post(StockEffect::LossReport, StockDirection::Approve, line(3, 12), true);
+    EXPECT_EQ(row(), (Row{-3, -3, -12, 0, 0, 0, 0}));
+    post(StockEffect::OverageReport, StockDirection::Approve, line(5, 30), true);
+    EXPECT_EQ(row(), (Row{2, 2, 18, 0, 0, 0, 9}));
+}
+
+TEST_P(StockPostingTest, FirstPostingCreatesTheRowWithItsValuesRoundedToTheColumn)
+{
+    StockLineValues values = line(0.123456, 1.000049);
+    values.userFields = {QStringLiteral("红"), QVariant(), QStringLiteral("棉"), QVariant(), QVariant()};
+    m_priceDecimals = 4;
+    post(StockEffect::PurchaseReceipt, StockDirection::Approve, values);
+    EXPECT_EQ(row(), (Row{0.1235, 0.1235, 1.0, 0, 0, 0, 8.0972}));
+    EXPECT_EQ(field(QStringLiteral("DEF3")).toString(), QStringLiteral("棉"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KC_KCDTB")).toInt(), 1);
+
+    // Withdrawing a receipt writes the line's user fields as well.
+    values.userFields = {QStringLiteral("蓝"), QVariant(), QVariant(), QVariant(), QVariant()};
+    post(StockEffect::PurchaseReceipt, StockDirection::Withdraw, values);
+    EXPECT_EQ(field(QStringLiteral("DEF1")).toString(), QStringLiteral("蓝"));
+    EXPECT_TRUE(field(QStringLiteral("DEF3")).isNull());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KC_KCDTB")).toInt(), 1);
+}
+
+TEST_P(StockPostingTest, CostTooLongForItsRangeIsStoredAsZeroWithANotice)
+{
+    putRow(kProduct, {0, 0, 9999999999, 0, 0, 0, 3});
+    const auto notice = post(StockEffect::OverageReport, StockDirection::Approve, line(0.0001, 0));
+    EXPECT_EQ(notice, QStringLiteral("[成本均价]的值[99999999990000]超出允许范围！"));
+    EXPECT_EQ(row(), (Row{0.0001, 0.0001, 9999999999, 0, 0, 0, 0}));
+}
+
+TEST_P(StockPostingTest, PostedRowStaysLockedUntilTheTransactionEnds)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "row locks are PostgreSQL's";
+    putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+    std::unique_ptr<Database> other = m_test.connectAgain();
+    ASSERT_NE(other, nullptr);
+    const QString lock = QStringLiteral("select CKBM from KC_KCDTB where CKBM=:ckbm and SPBM=:spbm for update nowait");
+    const foundation::Params key = {{"ckbm", kWarehouse}, {"spbm", kProduct}};
+    {
+        Transaction tx(db());
+        PostStockEffect(db(), StockEffect::LossReport, StockDirection::Approve, kWarehouse, kProduct, line(1, 10), {});
+        EXPECT_THROW(other->exec(lock, key), DbError);
+    }
+    EXPECT_NO_THROW(other->exec(lock, key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StockPostingTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
+
+} // namespace
