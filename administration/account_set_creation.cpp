@@ -1,9 +1,9 @@
 #include "administration/account_set_creation.h"
 
 #include "administration/record_file.h"
-#include "foundation/catalogue.h"
-#include "foundation/data_set.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/db_error.h"
 #include "foundation/program_folder.h"
 #include "foundation/prompter.h"
 

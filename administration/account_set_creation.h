@@ -4,7 +4,7 @@
 // the catalogue. These are the create steps of the account-set window `TFormZT_Setup`, kept free of
 // widgets so that the first start and the maintenance tool run them too.
 
-#include "foundation/database.h"
+#include "foundation/db/database.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "administration/account_set_list.h"
 
 #include "administration/account_set_creation.h"
-#include "foundation/db_error.h"
+#include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/prompter.h"

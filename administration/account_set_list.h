@@ -3,8 +3,8 @@
 // log-ins (`GG_DL`) and the schema catalogue (`TB_ZB`, `TB_MX`). A new installation gets it, with a
 // demonstration account set as the default, at its first start.
 
-#include "foundation/catalogue.h"
-#include "foundation/database.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/database.h"
 
 #include <memory>
 

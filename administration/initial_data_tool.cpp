@@ -3,7 +3,7 @@
 //   initial_data_tool <catalogue folder> <initial data folder> <output folder>
 
 #include "administration/record_file.h"
-#include "foundation/catalogue.h"
+#include "foundation/db/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>

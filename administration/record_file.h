@@ -2,7 +2,7 @@
 // Our persisted-recordset file (".dat"): UTF-8 JSON Lines, a header object with the table name and
 // its typed columns, then one JSON array of values per row. Initial data and table export use it.
 
-#include "foundation/result.h"
+#include "foundation/db/result.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "administration/account_set_list.h"
 #include "bench/bench_support.h"
-#include "foundation/db_error.h"
+#include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 

@@ -4,9 +4,9 @@
 // the start of the transaction to its commit, is timed, on a new database file each time.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/data_set.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/db_error.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -6,10 +6,10 @@
 #include "administration/account_set_list.h"
 #include "bench/bench_support.h"
 #include "foundation/data_module.h"
-#include "foundation/login_window.h"
-#include "foundation/main_window.h"
 #include "foundation/program_folder.h"
 #include "foundation/program_instance.h"
+#include "foundation/windows/login_window.h"
+#include "foundation/windows/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>

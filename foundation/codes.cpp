@@ -1,8 +1,8 @@
 #include "foundation/codes.h"
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/db_error.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/db_error.h"
 #include "foundation/form_routines.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"

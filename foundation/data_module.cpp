@@ -1,6 +1,6 @@
 #include "foundation/data_module.h"
 
-#include "foundation/db_error.h"
+#include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/prompter.h"

@@ -2,7 +2,7 @@
 // The data module: the connections of the run (the current account set and the account-set list),
 // the operator context, and the routines around them. One instance lives for the whole run.
 
-#include "foundation/database.h"
+#include "foundation/db/database.h"
 #include "foundation/operator_context.h"
 
 #include <QDateTime>

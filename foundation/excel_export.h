@@ -2,7 +2,7 @@
 // Export of a grid's rows to an Excel workbook (.xlsx): a merged title row, the column captions and
 // the rows, each column in the number format of its kind, codes kept as text.
 
-#include "foundation/result.h"
+#include "foundation/db/result.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "foundation/excel_import.h"
 
-#include "foundation/data_set.h"
-#include "foundation/database.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/database.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,8 +3,8 @@
 // the per-target mapping of sheet columns to fields (`GG_IMPORT`), and the conversion and appending
 // of the rows to the grid's DataSet, where they stay unsaved until the window saves.
 
+#include "foundation/db/result.h"
 #include "foundation/excel_export.h"
-#include "foundation/result.h"
 
 #include <QList>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // Routines that read the database use the current account set of the data module. The widget side
 // (combo boxes, date pickers, grids, keys) is in form_widgets.h.
 
-#include "foundation/database.h"
+#include "foundation/db/database.h"
 
 #include <QDate>
 #include <QDateTime>

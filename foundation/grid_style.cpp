@@ -1,8 +1,8 @@
 #include "foundation/grid_style.h"
 
 #include "foundation/data_module.h"
-#include "foundation/database.h"
-#include "foundation/db_error.h"
+#include "foundation/db/database.h"
+#include "foundation/db/db_error.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>

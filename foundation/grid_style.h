@@ -4,9 +4,9 @@
 // the sale-price column filter and the rule that hides cost columns from operators without the
 // cost right. The grid (data_grid.h) applies what is decided here.
 
-#include "foundation/data_set.h"
-#include "foundation/data_set_model.h"
-#include "foundation/result.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/data_set_model.h"
+#include "foundation/db/result.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 // their meaning; Qt keys are mapped to and from them here. The definition dialog's rules (choices,
 // recomputed combination texts, saving) live here too, so the window only binds them.
 
-#include "foundation/result.h"
+#include "foundation/db/result.h"
 
 #include <QKeyCombination>
 #include <QList>

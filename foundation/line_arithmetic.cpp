@@ -1,7 +1,7 @@
 #include "foundation/line_arithmetic.h"
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "foundation/rounding.h"
 
 #include <QSet>

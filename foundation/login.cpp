@@ -1,13 +1,13 @@
 #include "foundation/login.h"
 
 #include "foundation/data_module.h"
-#include "foundation/db_error.h"
+#include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
-#include "foundation/md5.h"
-#include "foundation/password_hash.h"
 #include "foundation/program_folder.h"
 #include "foundation/prompter.h"
-#include "foundation/secret_store.h"
+#include "foundation/security/md5.h"
+#include "foundation/security/password_hash.h"
+#include "foundation/security/secret_store.h"
 #include "foundation/server_address.h"
 
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // one, the operator and password checks, and the remembered log-ins. The window binds its controls
 // to this and forwards its handlers.
 
-#include "foundation/data_set.h"
-#include "foundation/dialect.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/dialect.h"
 
 #include <QDateTime>
 #include <QString>

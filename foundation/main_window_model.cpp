@@ -1,8 +1,8 @@
 #include "foundation/main_window_model.h"
 
 #include "foundation/data_module.h"
-#include "foundation/database.h"
-#include "foundation/db_error.h"
+#include "foundation/db/database.h"
+#include "foundation/db/db_error.h"
 #include "foundation/lunar_calendar.h"
 #include "foundation/operator_context.h"
 

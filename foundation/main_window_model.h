@@ -2,8 +2,8 @@
 // What the main window shows and decides without widgets: its caption and status texts, the
 // birthday notice, the question asked on closing and the placement of child windows.
 
-#include "foundation/dialect.h"
-#include "foundation/result.h"
+#include "foundation/db/dialect.h"
+#include "foundation/db/result.h"
 
 #include <QDate>
 #include <QRect>

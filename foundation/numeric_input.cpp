@@ -1,6 +1,6 @@
 #include "foundation/numeric_input.h"
 
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "foundation/prompter.h"
 
 #include <QVariant>

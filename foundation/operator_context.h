@@ -2,7 +2,7 @@
 // What the data module knows about the logged-in operator and the current account set. The log-in
 // fills the identity, `LoadSystemOptions` the options; every window reads it.
 
-#include "foundation/dialect.h"
+#include "foundation/db/dialect.h"
 
 #include <QDate>
 #include <QString>

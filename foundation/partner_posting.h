@@ -3,7 +3,7 @@
 // and a member's sale (spend, points, level, stored-value card). The routines only edit the row in
 // memory; the caller writes it inside its approval transaction together with its other changes.
 
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,9 +1,9 @@
 #include "foundation/pinyin.h"
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/database.h"
-#include "foundation/db_error.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/database.h"
+#include "foundation/db/db_error.h"
 #include "foundation/prompter.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "foundation/product_check.h"
 
-#include "foundation/database.h"
+#include "foundation/db/database.h"
 #include "foundation/form_routines.h"
 #include "foundation/prompter.h"
 

@@ -3,7 +3,7 @@
 // and writing the picture row in either storage mode, the stock quantity in the picture window's
 // caption, and the window settings. Database work goes through the current account set.
 
-#include "foundation/dialect.h"
+#include "foundation/db/dialect.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -3,7 +3,7 @@
 // four lists of the operator context, each a text of single-quoted codes separated by commas; a code
 // is held when it occurs quoted in its list. The administrator holds every right.
 
-#include "foundation/database.h"
+#include "foundation/db/database.h"
 
 #include <QString>
 

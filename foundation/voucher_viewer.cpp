@@ -1,7 +1,7 @@
 #include "foundation/voucher_viewer.h"
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #include "inventory/stock_posting.h"
 
-#include "foundation/db_error.h"
+#include "foundation/db/db_error.h"
 #include "foundation/operator_context.h"
 #include "foundation/prompter.h"
 #include "foundation/rounding.h"

@@ -4,7 +4,7 @@
 // quantity unless negative stock is allowed. The effects table says, per document kind, which
 // columns a line moves and with which sign. Every write happens inside the caller's transaction.
 
-#include "foundation/database.h"
+#include "foundation/db/database.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,14 +2,14 @@
 
 #include "administration/account_set_list.h"
 #include "foundation/data_module.h"
-#include "foundation/desktop_pickers.h"
 #include "foundation/ini_file.h"
-#include "foundation/login_window.h"
-#include "foundation/main_window.h"
 #include "foundation/program_folder.h"
 #include "foundation/program_instance.h"
-#include "foundation/qt_prompter.h"
-#include "foundation/window_setup.h"
+#include "foundation/windows/desktop_pickers.h"
+#include "foundation/windows/login_window.h"
+#include "foundation/windows/main_window.h"
+#include "foundation/windows/qt_prompter.h"
+#include "foundation/windows/window_setup.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -5,10 +5,10 @@
 
 #include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
-#include "foundation/account_picker.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/pickers/account_picker.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -1,8 +1,8 @@
-#include "foundation/cash_drawer.h"
 #include "foundation/data_module.h"
+#include "foundation/devices/cash_drawer.h"
 #include "foundation/ini_file.h"
+#include "foundation/print/receipt_printer.h"
 #include "foundation/program_folder.h"
-#include "foundation/receipt_printer.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -1,9 +1,9 @@
 // The analysis chart over a report's result: the data types it offers, the three chart kinds, and
 // the report's filter while the window is open.
 
-#include "foundation/chart_window.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
+#include "foundation/windows/chart_window.h"
 
 #include <QAbstractButton>
 #include <QBarCategoryAxis>

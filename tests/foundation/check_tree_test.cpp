@@ -1,4 +1,4 @@
-#include "foundation/check_tree.h"
+#include "foundation/windows/check_tree.h"
 
 #include <QStyle>
 #include <QStyleOptionViewItem>

@@ -3,11 +3,11 @@
 // auxiliary item by typed code or through its picker, and the launchers that show them modally.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/code_pickers.h"
-#include "foundation/data_grid.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set_model.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set_model.h"
+#include "foundation/windows/code_pickers.h"
+#include "foundation/windows/data_grid.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -3,13 +3,13 @@
 // filter, the edit-control switch and the user-defined columns.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/data_grid.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/data_set_model.h"
-#include "foundation/form_widgets.h"
-#include "foundation/grid_setup_window.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/data_set_model.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_widgets.h"
+#include "foundation/windows/grid_setup_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -1,9 +1,9 @@
 // DataSet on both engines: editing by field name, filter, sort, and all-or-nothing batch writes.
 
-#include "foundation/catalogue.h"
-#include "foundation/data_set.h"
-#include "foundation/data_set_model.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/data_set_model.h"
+#include "foundation/db/db_error.h"
 #include "tests/support/test_folder.h"
 
 #include <QAbstractItemModelTester>

@@ -1,7 +1,7 @@
 // The data layer on both engines: types, bound values, dialect fragments, transactions.
 
-#include "foundation/database.h"
-#include "foundation/db_error.h"
+#include "foundation/db/database.h"
+#include "foundation/db/db_error.h"
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>

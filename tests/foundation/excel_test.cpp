@@ -1,7 +1,7 @@
 // The Excel export (workbook layout read back from the written .xlsx), the save dialog around it,
 // the reading of a sheet from .xlsx and .xls workbooks, and the conversion of cells to field kinds.
 
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "foundation/excel_export.h"
 #include "foundation/excel_import.h"
 #include "tests/support/scripted_prompter.h"

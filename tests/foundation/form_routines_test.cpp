@@ -2,10 +2,10 @@
 // helpers, and the look-ups and lists that read the account set, on both engines.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/db_error.h"
 #include "foundation/form_routines.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

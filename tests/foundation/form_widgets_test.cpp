@@ -2,10 +2,10 @@
 // the account set, keys posted to the focused control, and the user-defined grid columns.
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/data_set_model.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/data_set_model.h"
 #include "foundation/form_routines.h"
-#include "foundation/form_widgets.h"
+#include "foundation/windows/form_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>

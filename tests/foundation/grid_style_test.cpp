@@ -3,10 +3,10 @@
 // declarations, and the decisions on frozen columns, cost columns and sale-price columns.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/data_set_model.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/data_set_model.h"
 #include "foundation/grid_style.h"
 #include "tests/support/test_folder.h"
 

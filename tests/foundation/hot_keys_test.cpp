@@ -3,9 +3,9 @@
 
 #include "administration/account_set_creation.h"
 #include "administration/record_file.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
 #include "foundation/hot_keys.h"
 #include "tests/support/test_folder.h"
 

@@ -3,9 +3,9 @@
 // added, a row that stops the import, and an import that fills the grid's rows.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/import_window.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/windows/import_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -1,7 +1,7 @@
 // The one-line input dialog: asked through the prompter, the "*" mask of mode 1 and the single
 // OK button of mode 2.
 
-#include "foundation/input_dialog.h"
+#include "foundation/windows/input_dialog.h"
 #include "tests/support/scripted_prompter.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // wiring of the change events, as the document windows call the routines.
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "foundation/line_arithmetic.h"
 #include "tests/support/scripted_prompter.h"
 

@@ -4,10 +4,10 @@
 #include "administration/account_set_list.h"
 #include "foundation/data_module.h"
 #include "foundation/login.h"
-#include "foundation/md5.h"
-#include "foundation/password_hash.h"
 #include "foundation/program_instance.h"
-#include "foundation/secret_store.h"
+#include "foundation/security/md5.h"
+#include "foundation/security/password_hash.h"
+#include "foundation/security/secret_store.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -1,15 +1,15 @@
 // The main window and its headless parts: menu tree and rights, session texts, birthday notice,
 // tabs tied to their windows, the close questions and the end of the run.
 
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/database.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/database.h"
 #include "foundation/ini_file.h"
-#include "foundation/main_window.h"
 #include "foundation/main_window_model.h"
 #include "foundation/menu_tree.h"
 #include "foundation/program_folder.h"
 #include "foundation/window_registry.h"
+#include "foundation/windows/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/md5.h"
+#include "foundation/security/md5.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

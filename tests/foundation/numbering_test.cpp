@@ -2,9 +2,9 @@
 // numbers that would wrap or not fit, and stepping to the prior and next document within scope.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/db_error.h"
 #include "foundation/numbering.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -1,7 +1,7 @@
 // The checks of typed numbers (with their messages), the handlers attached to a set's decimal fields,
 // and the text tests of the barcode box.
 
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "foundation/numeric_input.h"
 #include "tests/support/scripted_prompter.h"
 

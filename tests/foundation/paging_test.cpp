@@ -3,9 +3,9 @@
 // filters, on both engines.
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
-#include "foundation/paging.h"
+#include "foundation/pickers/paging.h"
 #include "foundation/program_folder.h"
 #include "tests/support/test_folder.h"
 

@@ -2,10 +2,10 @@
 // setting, the filter combo and text box, the filter combos, and category trees with their writes.
 
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
-#include "foundation/paging_widgets.h"
 #include "foundation/program_folder.h"
+#include "foundation/windows/paging_widgets.h"
 #include "tests/support/test_folder.h"
 
 #include <QAbstractItemView>

@@ -3,10 +3,10 @@
 // list may offer. The SQL runs on both engines.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/partner_picker.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/pickers/partner_picker.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -2,9 +2,9 @@
 // re-grading across a level band and back, and the card refusal that leaves the database unchanged.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/db_error.h"
 #include "foundation/partner_posting.h"
 #include "tests/support/test_folder.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/password_hash.h"
+#include "foundation/security/password_hash.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

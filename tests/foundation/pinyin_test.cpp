@@ -2,9 +2,9 @@
 // GG_HZ on both engines, and the rebuild of the initials of a code table's loaded rows.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
 #include "foundation/pinyin.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -3,11 +3,11 @@
 // refusal, and the two windows of the global formats with their save and close questions.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
+#include "foundation/db/catalogue.h"
 #include "foundation/ini_file.h"
-#include "foundation/print_format_windows.h"
 #include "foundation/window_registry.h"
+#include "foundation/windows/print_format_windows.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -4,11 +4,11 @@
 // "格式" command for an operator in global mode.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
-#include "foundation/print_formats.h"
+#include "foundation/print/print_formats.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -2,8 +2,8 @@
 // product table, listed per table, and barcodes that two products share.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/db_error.h"
 #include "foundation/product_check.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -4,11 +4,11 @@
 // both engines.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/data_set_model.h"
-#include "foundation/product_picker.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/db/data_set_model.h"
+#include "foundation/pickers/product_picker.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

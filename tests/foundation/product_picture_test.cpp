@@ -2,8 +2,8 @@
 // both engines, photos, the stock quantity in the caption, and the window settings.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
+#include "foundation/db/catalogue.h"
 #include "foundation/ini_file.h"
 #include "foundation/product_picture.h"
 #include "foundation/program_folder.h"

@@ -3,11 +3,11 @@
 // without a camera.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
+#include "foundation/db/catalogue.h"
 #include "foundation/ini_file.h"
-#include "foundation/product_picture_window.h"
 #include "foundation/program_folder.h"
+#include "foundation/windows/product_picture_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

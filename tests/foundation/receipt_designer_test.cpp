@@ -1,6 +1,6 @@
 #include "foundation/data_module.h"
 #include "foundation/ini_file.h"
-#include "foundation/receipt_designer.h"
+#include "foundation/windows/receipt_designer.h"
 #include "tests/support/scripted_prompter.h"
 
 #include <QCheckBox>

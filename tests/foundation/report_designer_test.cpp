@@ -1,10 +1,10 @@
 // The print-format designer driven through its handlers and the mouse: open, add, move, edit,
 // save, and the saved file printed; refusals and the unsaved-changes question through the prompter.
 
-#include "foundation/data_set.h"
-#include "foundation/report_designer.h"
-#include "foundation/report_format.h"
-#include "foundation/report_print.h"
+#include "foundation/db/data_set.h"
+#include "foundation/print/report_format.h"
+#include "foundation/windows/report_designer.h"
+#include "foundation/windows/report_print.h"
 #include "tests/support/scripted_prompter.h"
 
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // to PDF (read back with pdftotext), the format file and its refusal of other files, number formats
 // and the quick table print.
 
-#include "foundation/data_set.h"
-#include "foundation/report_engine.h"
-#include "foundation/report_format.h"
+#include "foundation/db/data_set.h"
+#include "foundation/print/report_engine.h"
+#include "foundation/print/report_format.h"
 #include "tests/support/pdf_text.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // message, and the warehouse scope run as real SQL.
 
 #include "foundation/data_module.h"
-#include "foundation/db_error.h"
+#include "foundation/db/db_error.h"
 #include "foundation/rights.h"
 #include "tests/support/scripted_prompter.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/scramble_password.h"
+#include "foundation/security/scramble_password.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The picker service seam: callers get the scripted answers in order, every request is recorded, and
 // an unexpected request, a wrong argument or an unused script entry fails the test.
 
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 #include "tests/support/scripted_pickers.h"
 
 #include <gtest/gtest-spi.h>

@@ -1,5 +1,5 @@
-#include "foundation/scramble_password.h"
-#include "foundation/secret_store.h"
+#include "foundation/security/scramble_password.h"
+#include "foundation/security/secret_store.h"
 
 #include <QByteArray>
 #include <QDir>

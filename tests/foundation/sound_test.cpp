@@ -1,8 +1,8 @@
 // Spoken amounts: the sound files of an announcement, one announcement at a time, and files that
 // are missing passed over.
 
+#include "foundation/devices/sound.h"
 #include "foundation/program_folder.h"
-#include "foundation/sound.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,12 +4,12 @@
 // SQL runs on both engines.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
+#include "foundation/pickers/source_document_picker.h"
 #include "foundation/program_folder.h"
-#include "foundation/source_document_picker.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -3,13 +3,13 @@
 // ways of choosing and of closing, and the launcher.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/data_grid.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
-#include "foundation/source_document_picker_window.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/source_document_picker_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

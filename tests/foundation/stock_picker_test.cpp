@@ -3,10 +3,10 @@
 // product search among a document's lines. The SQL runs on both engines.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
-#include "foundation/stock_picker.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
+#include "foundation/pickers/stock_picker.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

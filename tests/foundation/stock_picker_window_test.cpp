@@ -3,14 +3,14 @@
 // quantity.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/data_grid.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
-#include "foundation/paging_widgets.h"
 #include "foundation/program_folder.h"
-#include "foundation/stock_picker_window.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/paging_widgets.h"
+#include "foundation/windows/stock_picker_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

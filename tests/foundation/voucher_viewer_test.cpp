@@ -3,12 +3,12 @@
 // queries run on both engines.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/data_grid.h"
 #include "foundation/data_module.h"
-#include "foundation/data_set.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/data_set.h"
 #include "foundation/voucher_viewer.h"
-#include "foundation/voucher_viewer_window.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/voucher_viewer_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -2,8 +2,8 @@
 // moving average cost, the negative-quantity refusal and its rollback, and the row lock.
 
 #include "administration/account_set_creation.h"
-#include "foundation/catalogue.h"
-#include "foundation/db_error.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/db_error.h"
 #include "inventory/stock_posting.h"
 #include "tests/support/test_folder.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/scripted_pickers.h"
 
-#include "foundation/data_set.h"
+#include "foundation/db/data_set.h"
 
 #include <gtest/gtest.h>
 

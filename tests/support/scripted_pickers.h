@@ -3,11 +3,11 @@
 // its answer. Every request is recorded; an unexpected request, and a script entry never used, fail
 // the test.
 
-#include "foundation/account_picker.h"
-#include "foundation/pickers.h"
-#include "foundation/product_picker.h"
-#include "foundation/source_document_picker.h"
-#include "foundation/stock_picker.h"
+#include "foundation/pickers/account_picker.h"
+#include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_picker.h"
+#include "foundation/pickers/source_document_picker.h"
+#include "foundation/pickers/stock_picker.h"
 
 #include <QList>
 #include <QString>

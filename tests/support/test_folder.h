@@ -2,7 +2,7 @@
 // A temporary program folder per test, with the built resources (catalogue, ShareDATA) copied in,
 // and connections to test databases on both engines.
 
-#include "foundation/database.h"
+#include "foundation/db/database.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 // The one main of every test program: a QApplication on the offscreen platform unless one is set.
 
-#include "foundation/secret_store.h"
+#include "foundation/security/secret_store.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

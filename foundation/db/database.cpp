@@ -1,0 +1,270 @@
+#include "foundation/db/database.h"
+
+#include "foundation/db/db_error.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTimeZone>
+
+namespace foundation {
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString errorText(const QSqlError& error)
+{
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+} // namespace
+
+Database::Database(ConnectionParams params, QSqlDatabase db)
+    : m_params(std::move(params)), m_db(std::move(db)), m_connectionName(m_db.connectionName())
+{
+}
+
+Database::~Database()
+{
+    if (m_inTransaction)
+        m_db.rollback();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+Result<std::unique_ptr<Database>> Database::open(const ConnectionParams& params)
+{
+    const QString name = QStringLiteral("korrin-%1").arg(connectionCounter.fetchAndAddOrdered(1));
+    const bool pg = params.kind == DbKind::PostgreSQL;
+    const int timeout = params.timeoutSeconds > 0 ? params.timeoutSeconds : 15;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(params.database);
+        if (pg) {
+            db.setHostName(params.host);
+            db.setPort(params.port);
+            db.setUserName(params.user);
+            db.setPassword(params.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+        } else {
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeout * 1000));
+        }
+        if (db.open()) {
+            std::unique_ptr<Database> result(new Database(params, db));
+            try {
+                if (pg) {
+                    // Server-time defaults must give the clerk's local time.
+                    result->exec(QStringLiteral("select set_config('TimeZone', :tz, false)"),
+                                 {{"tz", QString::fromUtf8(QTimeZone::systemTimeZoneId())}});
+                    result->exec(QStringLiteral("set client_min_messages to warning"));
+                }
+                return result;
+            } catch (const DbError& e) {
+                return Result<std::unique_ptr<Database>>::fail(e.message());
+            }
+        }
+        failure = errorText(db.lastError());
+    }
+    QSqlDatabase::removeDatabase(name);
+    return Result<std::unique_ptr<Database>>::fail(failure);
+}
+
+Result<std::unique_ptr<Database>> Database::openSqlite(const QString& path)
+{
+    ConnectionParams params;
+    params.kind = DbKind::SQLite;
+    params.database = path;
+    return open(params);
+}
+
+QVariant Database::bindable(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(dateTimeText(value.toDateTime()));
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant(QMetaType::fromType<QString>())
+                              : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    default:
+        return value;
+    }
+}
+
+void Database::bindAll(QSqlQuery& query, const Params& params)
+{
+    for (const Param& p : params)
+        query.bindValue(QLatin1Char(':') + p.name, bindable(p.value));
+}
+
+void Database::execPrepared(QSqlQuery& query, const QString& sql)
+{
+    if (!query.exec())
+        throw DbError(errorText(query.lastError()), sql);
+}
+
+// PostgreSQL streams a forward-only result row by row, and a second statement on the connection
+// while it is read cuts it short; there a result is fetched whole.
+static void setForwardOnlyWhereSafe(QSqlQuery& query, DbKind kind)
+{
+    query.setForwardOnly(kind == DbKind::SQLite);
+}
+
+QSqlQuery Database::exec(const QString& sql, const Params& params)
+{
+    QSqlQuery query(m_db);
+    setForwardOnlyWhereSafe(query, kind());
+    if (params.isEmpty()) {
+        if (!query.exec(sql))
+            throw DbError(errorText(query.lastError()), sql);
+        return query;
+    }
+    if (!query.prepare(sql))
+        throw DbError(errorText(query.lastError()), sql);
+    bindAll(query, params);
+    execPrepared(query, sql);
+    return query;
+}
+
+int Database::execute(const QString& sql, const Params& params)
+{
+    return exec(sql, params).numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params)
+{
+    QSqlQuery query = exec(sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+bool Database::tryExec(const QString& sql, const Params& params, QString* error)
+{
+    const QString savepoint = QStringLiteral("sp_try_%1").arg(m_savepoints);
+    if (m_inTransaction) {
+        ++m_savepoints;
+        exec(QStringLiteral("savepoint ") + savepoint);
+    }
+    bool ok = true;
+    try {
+        exec(sql, params);
+    } catch (const DbError& e) {
+        ok = false;
+        if (error)
+            *error = e.message();
+    }
+    if (m_inTransaction) {
+        --m_savepoints;
+        exec(ok ? QStringLiteral("release savepoint ") + savepoint
+                : QStringLiteral("rollback to savepoint ") + savepoint);
+    }
+    return ok;
+}
+
+QSqlQuery Database::prepare(const QString& sql)
+{
+    QSqlQuery query(m_db);
+    setForwardOnlyWhereSafe(query, kind());
+    if (!query.prepare(sql))
+        throw DbError(errorText(query.lastError()), sql);
+    return query;
+}
+
+void Database::run(QSqlQuery& query, const Params& params)
+{
+    bindAll(query, params);
+    execPrepared(query, query.lastQuery());
+}
+
+void Database::run(QSqlQuery& query, const QVariantList& positional)
+{
+    for (int i = 0; i < positional.size(); ++i)
+        query.bindValue(i, bindable(positional.at(i)));
+    execPrepared(query, query.lastQuery());
+}
+
+void Database::begin()
+{
+    Q_ASSERT(!m_inTransaction);
+    // IMMEDIATE takes the write lock at once, so two writers cannot both read and then collide.
+    exec(kind() == DbKind::SQLite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    exec(QStringLiteral("commit"));
+    m_inTransaction = false;
+}
+
+void Database::rollback()
+{
+    m_inTransaction = false;
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("rollback"));
+}
+
+bool Database::hasTable(const QString& table)
+{
+    if (kind() == DbKind::SQLite)
+        return scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and lower(name)=lower(:t)"),
+                      {{"t", table}})
+                   .toInt() > 0;
+    return scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema=current_schema() "
+                                 "and lower(table_name)=lower(:t)"),
+                  {{"t", table}})
+               .toInt() > 0;
+}
+
+QStringList Database::columnNames(const QString& table)
+{
+    QStringList names;
+    const QSqlRecord record = m_db.record(kind() == DbKind::PostgreSQL ? table.toLower() : table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    m_db.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+QDateTime toDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    for (const char* format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+QString dateTimeText(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace foundation

@@ -1,0 +1,111 @@
+#pragma once
+// One connection to one database (an account set, the account-set list, an exchange file), with
+// its dialect. All SQL of the system runs through here, every value as a bound parameter.
+
+#include "foundation/db/dialect.h"
+#include "foundation/db/result.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <memory>
+
+namespace foundation {
+
+/// A named parameter: `{"id", number}` binds `:id`.
+struct Param
+{
+    Param(const char* n, QVariant v) : name(QString::fromLatin1(n)), value(std::move(v)) {}
+    Param(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) {}
+    QString name;
+    QVariant value;
+};
+using Params = QList<Param>;
+
+struct ConnectionParams
+{
+    DbKind kind = DbKind::SQLite;
+    QString database; ///< SQLite file path, or PostgreSQL database name
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    int timeoutSeconds = 15;
+};
+
+class Database
+{
+public:
+    /// Opens a connection; the failure carries the driver's message.
+    static Result<std::unique_ptr<Database>> open(const ConnectionParams& params);
+    static Result<std::unique_ptr<Database>> openSqlite(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    DbKind kind() const { return m_params.kind; }
+    const Dialect& dialect() const { return Dialect::forKind(m_params.kind); }
+    const ConnectionParams& params() const { return m_params; }
+    QSqlDatabase& handle() { return m_db; }
+
+    /// Runs a statement; throws DbError on failure. The query is positioned before its first row.
+    QSqlQuery exec(const QString& sql, const Params& params = {});
+    /// Runs a statement and returns the number of rows it changed; throws DbError.
+    int execute(const QString& sql, const Params& params = {});
+    /// First column of the first row, or a null value when there is no row; throws DbError.
+    QVariant scalar(const QString& sql, const Params& params = {});
+    /// Runs a statement whose failure the caller ignores on purpose (drop before create, a column
+    /// that may exist). Inside a transaction it runs under a savepoint, so the transaction survives.
+    bool tryExec(const QString& sql, const Params& params = {}, QString* error = nullptr);
+
+    /// A statement prepared once and run many times with `run`.
+    QSqlQuery prepare(const QString& sql);
+    void run(QSqlQuery& query, const Params& params);
+    void run(QSqlQuery& query, const QVariantList& positional);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    bool hasTable(const QString& table);
+    QStringList columnNames(const QString& table);
+
+    /// The value as it is bound on this engine: dates become "yyyy-MM-dd hh:mm:ss" text, because a
+    /// bound QDateTime turns into ISO text with a "T" that breaks comparisons.
+    static QVariant bindable(const QVariant& value);
+
+private:
+    Database(ConnectionParams params, QSqlDatabase db);
+    void bindAll(QSqlQuery& query, const Params& params);
+    void execPrepared(QSqlQuery& query, const QString& sql);
+
+    ConnectionParams m_params;
+    QSqlDatabase m_db;
+    QString m_connectionName;
+    bool m_inTransaction = false;
+    int m_savepoints = 0;
+};
+
+/// Rolls back on destruction unless committed: `Transaction tx(db); ...; tx.commit();`
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+/// Reads a stored date-time whichever engine gave it (text on SQLite, a timestamp on PostgreSQL).
+QDateTime toDateTime(const QVariant& value);
+/// The stored text form of a date-time.
+QString dateTimeText(const QDateTime& value);
+
+} // namespace foundation

@@ -1,0 +1,320 @@
+#include "foundation/pickers/paging.h"
+
+#include "foundation/data_module.h"
+#include "foundation/db/db_error.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_folder.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace foundation {
+namespace {
+
+QString parenthesised(const QString& condition)
+{
+    return QLatin1Char('(') + condition.trimmed() + QLatin1Char(')');
+}
+
+/// The regular expression of a LIKE pattern, anchored at both ends.
+QRegularExpression likeExpression(const QString& pattern)
+{
+    QString re;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\\' && i + 1 < pattern.size())
+            re += QRegularExpression::escape(QString(pattern.at(++i)));
+        else if (c == u'%')
+            re += QStringLiteral(".*");
+        else if (c == u'_')
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(re),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
+}
+
+const QString kPageSizeKey = QStringLiteral("PageSize");
+
+} // namespace
+
+Condition joinConditions(const Condition& a, const Condition& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return {parenthesised(a.sql) + QStringLiteral(" and ") + parenthesised(b.sql), a.params + b.params};
+}
+
+QString pageStatement(const Dialect& dialect, const PageSource& source, const QString& condition, int pageSize,
+                      int pageNumber)
+{
+    const bool paged = pageSize > 0;
+    const bool hasCondition = !condition.trimmed().isEmpty();
+    // Keys are codes: compared, ordered and taken as the maximum as plain text on both engines.
+    const QString key = source.key + dialect.textOrder();
+    QStringList lines;
+    lines << QStringLiteral("select ") + source.fields + QStringLiteral(" from ") + source.from;
+    if (hasCondition)
+        lines << QStringLiteral("where ") + parenthesised(condition);
+    if (paged && pageNumber > 1) {
+        lines << (hasCondition ? QStringLiteral("and") : QStringLiteral("where"));
+        lines << QStringLiteral("(") + key + QStringLiteral(">(select max(ID) from");
+        lines << QStringLiteral("(select ") + key + QStringLiteral(" as ID from ") + source.from;
+        if (hasCondition)
+            lines << QStringLiteral("where ") + parenthesised(condition);
+        lines << QStringLiteral("order by ") + key + dialect.limit(pageSize * (pageNumber - 1)) +
+                     QStringLiteral(") as T))");
+    }
+    lines << QStringLiteral("order by ") + key + (paged ? dialect.limit(pageSize) : QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString countStatement(const PageSource& source, const QString& condition)
+{
+    QString sql = QStringLiteral("select count(*) from ") + source.from;
+    if (!condition.trimmed().isEmpty())
+        sql += QStringLiteral("\nwhere ") + parenthesised(condition);
+    return sql;
+}
+
+void OpenPage(DataSet& query, const PageSource& source, const Condition& condition, PageState& state)
+{
+    Database& db = dm().accountSet();
+    // A negative size would read as "no limit" inside the nested page query on SQLite.
+    const int pageSize = std::max(0, state.pageSize);
+    query.open(db, pageStatement(db.dialect(), source, condition.sql, pageSize, state.pageNumber), condition.params);
+    if (query.rowCount() == 0) {
+        state.pageCount = 0;
+        state.recordCount = 0;
+        return;
+    }
+    if (pageSize == 0)
+        return;
+    state.recordCount = db.scalar(countStatement(source, condition.sql), condition.params).toInt();
+    state.pageCount = (state.recordCount + pageSize - 1) / pageSize;
+}
+
+PagerView pagerView(const PageState& s)
+{
+    PagerView view;
+    if (s.pageSize <= 0)
+        return view;
+    view.labelVisible = true;
+    view.label = QStringLiteral("第%1页 共%2页 记录总数：%3").arg(s.pageNumber).arg(s.pageCount).arg(s.recordCount);
+    if (s.pageCount <= 1)
+        return view;
+    const bool notFirst = s.pageNumber != 1;
+    const bool notLast = s.pageNumber != s.pageCount;
+    view.first = notFirst;
+    view.prior = notFirst;
+    view.next = notLast;
+    view.last = notLast;
+    return view;
+}
+
+int pageAfterMove(const PageState& state, PageMove move)
+{
+    int page = 1;
+    switch (move) {
+    case PageMove::First:
+        page = 1;
+        break;
+    case PageMove::Prior:
+        page = state.pageNumber - 1;
+        break;
+    case PageMove::Next:
+        page = state.pageNumber + 1;
+        break;
+    case PageMove::Last:
+        page = state.pageCount;
+        break;
+    }
+    return std::max(1, page);
+}
+
+int pageSizeFromText(const QString& text)
+{
+    bool ok = false;
+    const int size = text.trimmed().toInt(&ok);
+    return ok && size > 0 ? size : 0;
+}
+
+int cappedPageSize(int pageSize, bool forcePage, int cap)
+{
+    pageSize = std::max(0, pageSize);
+    if (!forcePage)
+        return pageSize;
+    cap = std::max(0, cap);
+    return pageSize == 0 || pageSize > cap ? cap : pageSize;
+}
+
+int loadPageSize(const PageSizeSetting& setting)
+{
+    const int stored = defaultIni().readInt(setting.section, kPageSizeKey, 0);
+    const OperatorContext& c = dm().context();
+    const bool capped = setting.capNumber >= 1 && setting.capNumber <= static_cast<int>(c.pageSizes.size());
+    if (!capped)
+        return std::max(0, stored);
+    return cappedPageSize(stored, c.forcePage, c.pageSizes[static_cast<size_t>(setting.capNumber - 1)]);
+}
+
+void savePageSize(const PageSizeSetting& setting, int pageSize)
+{
+    IniFile& ini = defaultIni();
+    ini.writeInt(setting.section, kPageSizeKey, std::max(0, pageSize));
+    ini.save();
+}
+
+FilterItems partnerFilterItems(int mode)
+{
+    FilterItems items;
+    items.captions = {kFilterAll,
+                      QStringLiteral("编码"),
+                      QStringLiteral("名称"),
+                      QStringLiteral("地址"),
+                      QStringLiteral("电话"),
+                      QStringLiteral("手机"),
+                      QStringLiteral("传真"),
+                      QStringLiteral("简拼")};
+    items.columns = {
+        {QStringLiteral("编码"), QStringLiteral("BM")},   {QStringLiteral("名称"), QStringLiteral("MC")},
+        {QStringLiteral("地址"), QStringLiteral("DZ")},   {QStringLiteral("电话"), QStringLiteral("DH")},
+        {QStringLiteral("手机"), QStringLiteral("SJ")},   {QStringLiteral("传真"), QStringLiteral("CZ")},
+        {QStringLiteral("简拼"), QStringLiteral("JP")},   {QStringLiteral("生日"), QStringLiteral("SR")},
+        {QStringLiteral("卡号"), QStringLiteral("CARD")}, {QStringLiteral("状态"), QStringLiteral("STATE")}};
+    items.allColumns = {QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("DZ"), QStringLiteral("DH"),
+                        QStringLiteral("SJ"), QStringLiteral("CZ"), QStringLiteral("JP")};
+    if (mode == 1) {
+        items.captions << QStringLiteral("卡号") << QStringLiteral("状态");
+        items.allColumns << QStringLiteral("CARD") << QStringLiteral("STATE");
+    } else if (mode == 2) {
+        items.captions << QStringLiteral("生日");
+        items.allColumns << QStringLiteral("SR");
+    }
+    return items;
+}
+
+FilterItems productFilterItems(const std::array<QString, 4>& attributeCaptions)
+{
+    FilterItems items;
+    items.captions = {kFilterAll,
+                      QStringLiteral("编码"),
+                      QStringLiteral("条码"),
+                      QStringLiteral("名称"),
+                      QStringLiteral("简拼"),
+                      attributeCaptions[0],
+                      attributeCaptions[1],
+                      attributeCaptions[2],
+                      QStringLiteral("货位编号")};
+    // The fixed items come first, so an attribute captioned like one of them searches its column.
+    items.columns = {
+        {QStringLiteral("编码"), QStringLiteral("BM")},       {QStringLiteral("条码"), QStringLiteral("TM")},
+        {QStringLiteral("名称"), QStringLiteral("MC")},       {QStringLiteral("简拼"), QStringLiteral("JP")},
+        {QStringLiteral("货位编号"), QStringLiteral("HWBH")}, {attributeCaptions[0], QStringLiteral("SX01")},
+        {attributeCaptions[1], QStringLiteral("SX02")},       {attributeCaptions[2], QStringLiteral("SX03")}};
+    items.allColumns = {QStringLiteral("BM"),   QStringLiteral("TM"),   QStringLiteral("MC"),   QStringLiteral("JP"),
+                        QStringLiteral("SX01"), QStringLiteral("SX02"), QStringLiteral("SX03"), QStringLiteral("HWBH")};
+    return items;
+}
+
+FilterTerm filterTerm(const FilterItems& items, const QString& item, const QString& text)
+{
+    FilterTerm term;
+    if (text.isEmpty())
+        return term;
+    if (item == kFilterAll) {
+        term.columns = items.allColumns;
+    } else {
+        for (const auto& [caption, column] : items.columns) {
+            if (caption == item) {
+                term.columns = {column};
+                break;
+            }
+        }
+    }
+    if (term.columns.isEmpty())
+        return term;
+    // "%" and "_" stay wildcards as typed; only the escape character itself is made literal.
+    QString typed = text;
+    typed.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    term.pattern = QLatin1Char('%') + typed + QLatin1Char('%');
+    return term;
+}
+
+Condition likeCondition(const Dialect& dialect, const FilterTerm& term, const QString& alias,
+                        const QString& paramPrefix)
+{
+    Condition condition;
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QStringList parts;
+    for (qsizetype i = 0; i < term.columns.size(); ++i) {
+        const QString name = paramPrefix + QString::number(i);
+        parts << dialect.like(prefix + term.columns.at(i), QLatin1Char(':') + name);
+        condition.params << Param(name, term.pattern);
+    }
+    condition.sql = parts.join(QStringLiteral(" or "));
+    return condition;
+}
+
+bool likeMatches(const QString& value, const QString& pattern)
+{
+    return likeExpression(pattern).match(value).hasMatch();
+}
+
+DataSet::Filter likeFilter(const FilterTerm& term)
+{
+    if (term.isEmpty())
+        return {};
+    return [columns = term.columns, expression = likeExpression(term.pattern)](const RowRef& row) {
+        return std::any_of(columns.cbegin(), columns.cend(), [&](const QString& column) {
+            const QVariant value = row.value(column);
+            return !value.isNull() && expression.match(value.toString()).hasMatch();
+        });
+    };
+}
+
+Condition PartnerFilterCondition(const QString& item, const QString& text, const QString& alias, int mode)
+{
+    return likeCondition(dm().accountSet().dialect(), filterTerm(partnerFilterItems(mode), item, text), alias);
+}
+
+Condition ProductFilterCondition(const QString& item, const QString& text, const QString& alias)
+{
+    return likeCondition(dm().accountSet().dialect(),
+                         filterTerm(productFilterItems(dm().context().attributeCaptions), item, text), alias);
+}
+
+void FilterPartners(const QString& item, const QString& text, DataSet& query, int kind)
+{
+    Database& db = dm().accountSet();
+    const Condition filter = PartnerFilterCondition(item, text, {}, 0);
+    QStringList lines{QStringLiteral("select * from BM_WLDW where DWLX=:dwlx")};
+    if (!filter.isEmpty())
+        lines << QStringLiteral("and (") + filter.sql + QLatin1Char(')');
+    lines << QStringLiteral("order by BM") + db.dialect().textOrder();
+    query.open(db, lines.join(QLatin1Char('\n')), Params{{"dwlx", kind}} + filter.params);
+}
+
+void FilterProducts(const QString& item, const QString& text, DataSet& query, int mode)
+{
+    const FilterTerm term = filterTerm(productFilterItems(dm().context().attributeCaptions), item, text);
+    if (mode == 1) {
+        if (query.fieldCount() > 0)
+            query.setFilter(likeFilter(term));
+        return;
+    }
+    Database& db = dm().accountSet();
+    const Condition filter = likeCondition(db.dialect(), term);
+    QStringList lines{QStringLiteral("select * from BM_SP")};
+    if (!filter.isEmpty())
+        lines << QStringLiteral("where ") + filter.sql;
+    lines << QStringLiteral("order by BM") + db.dialect().textOrder() + db.dialect().limit(50);
+    query.open(db, lines.join(QLatin1Char('\n')), filter.params);
+}
+
+} // namespace foundation

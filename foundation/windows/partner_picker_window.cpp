@@ -1,0 +1,722 @@
+#include "foundation/windows/partner_picker_window.h"
+
+#include "foundation/data_module.h"
+#include "foundation/db/data_set_model.h"
+#include "foundation/db/db_error.h"
+#include "foundation/pinyin.h"
+#include "foundation/prompter.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_helpers.h"
+#include "foundation/windows/grid_setup_window.h"
+#include "foundation/windows/paging_widgets.h"
+
+#include <QAbstractItemDelegate>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace foundation {
+namespace {
+
+const QString kNotice = QStringLiteral("提示：");
+const QString kCaption = QStringLiteral("<<往来单位>>选择");
+const QString kGridName = QStringLiteral("FormChoiceWldw");
+
+void showDbError(const DbError& e)
+{
+    prompter().message(kNotice, e.message(), MessageIcon::Warning);
+}
+
+/// How the picker shows one of its fields: caption, width in characters, kind and visibility.
+struct PickerColumn
+{
+    const char* field;
+    const char* caption;
+    int width;
+    FieldKind kind;
+    bool visible;
+    const char* format;
+};
+
+constexpr PickerColumn kPickerColumns[] = {
+    {"BM", "编码", 15, FieldKind::Text, true, ""},
+    {"MC", "名称", 50, FieldKind::Text, true, ""},
+    {"XB", "性别", 2, FieldKind::Text, true, ""},
+    {"SR", "生日", 10, FieldKind::Text, true, ""},
+    {"DH", "电话", 50, FieldKind::Text, true, ""},
+    {"SJ", "手机", 50, FieldKind::Text, true, ""},
+    {"CZ", "传真", 50, FieldKind::Text, true, ""},
+    {"DZ", "地址", 100, FieldKind::Text, true, ""},
+    {"EMAIL", "邮箱", 50, FieldKind::Text, true, ""},
+    {"XYTS", "信用天数", 0, FieldKind::Integer, true, ""},
+    {"XYJE", "信用金额", 0, FieldKind::Number, true, "0.00"},
+    {"DWLX", "单位类型", 0, FieldKind::Integer, false, ""},
+    {"HYJB", "会员级别", 2, FieldKind::Text, false, ""},
+    {"SYJG", "适用价格", 10, FieldKind::Text, false, ""},
+    {"SYZK", "适用折扣", 0, FieldKind::Number, true, ""},
+    {"DJRQ", "登记日期", 0, FieldKind::DateTime, false, ""},
+    {"JP", "简拼", 10, FieldKind::Text, true, ""},
+    {"QY_FLAG", "启用", 1, FieldKind::Text, true, ""},
+};
+
+/// Display widths in characters: wide texts are cut down so the list fits a window.
+int displayWidthOf(const PickerColumn& column)
+{
+    return column.width > 0 ? std::clamp(column.width, 6, 24) : 10;
+}
+
+/// The picker's rows as its grid shows them: a typed code and name go through the window's events,
+/// the enabled flag is a check box and the registration date reads "YYYY/MM/DD".
+class PartnerGridModel final : public DataSetModel
+{
+public:
+    PartnerGridModel(DataSet* set, TFormChoiceWldw* window, QObject* parent)
+        : DataSetModel(set, parent), m_window(window)
+    {
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QString field = fieldName(index.column());
+        if (field.compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0) {
+            if (role == Qt::CheckStateRole)
+                return dataSet()->value(index.row(), index.column()).toString() == u"T" ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return {};
+        }
+        if (role == Qt::DisplayRole && field.compare(QLatin1String("DJRQ"), Qt::CaseInsensitive) == 0) {
+            const QVariant value = dataSet()->value(index.row(), index.column());
+            return value.isNull() ? QVariant() : QVariant(toDateTime(value).toString(QStringLiteral("yyyy/MM/dd")));
+        }
+        return DataSetModel::data(index, role);
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+            return false;
+        const QString field = fieldName(index.column());
+        if (field.compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0) {
+            if (role != Qt::CheckStateRole)
+                return false;
+            dataSet()->setValue(index.row(), index.column(),
+                                value.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F"));
+            return true;
+        }
+        if (role != Qt::EditRole)
+            return false;
+        if (field.compare(QLatin1String("BM"), Qt::CaseInsensitive) == 0)
+            return m_window->SQL_BM_WLDWBMSetText(index.row(), value.toString());
+        if (field.compare(QLatin1String("MC"), Qt::CaseInsensitive) == 0) {
+            m_window->SQL_BM_WLDWMCChange(index.row(), value.toString());
+            return true;
+        }
+        return DataSetModel::setData(index, value, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = DataSetModel::flags(index);
+        if (fieldName(index.column()).compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0 &&
+            (f & Qt::ItemIsEditable))
+            f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
+        return f;
+    }
+
+private:
+    TFormChoiceWldw* m_window;
+};
+
+/// Cell editors of the picker: texts no longer than their field, and the pick list of `XB`.
+class PartnerCellEditor final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* fields = qobject_cast<const DataSetModel*>(index.model());
+        const QString field = fields ? fields->fieldName(index.column()) : QString();
+        if (field.compare(QLatin1String("XB"), Qt::CaseInsensitive) == 0) {
+            auto* box = new QComboBox(parent);
+            box->addItems({QStringLiteral("男"), QStringLiteral("女")});
+            return box;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const FieldInfo info = fields ? fields->fieldInfo(field) : FieldInfo();
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && info.kind == FieldKind::Text && info.size > 0)
+            line->setMaxLength(info.size);
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TFormChoiceWldw::TFormChoiceWldw(const QString& kindText, QWidget* parent)
+    : QDialog(parent), m_rb1(new QRadioButton(QStringLiteral("供货商"), this)),
+      m_rb2(new QRadioButton(QStringLiteral("VIP会员"), this)),
+      m_rb3(new QRadioButton(QStringLiteral("普通客户"), this)), m_filterItems(new QComboBox(this)),
+      m_filterText(new QLineEdit(this)), m_doubleClick(new QCheckBox(QStringLiteral("双击选中"), this)),
+      m_insert(toolButton("nbInsert", QStringLiteral("新增"), this)),
+      m_delete(toolButton("nbDelete", QStringLiteral("删除"), this)), m_grid(new DataGrid(this)),
+      m_pager(new PagerBar(this)), m_filter(nullptr)
+{
+    buildLayout();
+
+    // The list exists with its fields before the grid style applies to its columns.
+    m_picker.start();
+    m_grid->setModel(new PartnerGridModel(&m_picker.partners(), this, m_grid));
+    m_grid->setItemDelegate(new PartnerCellEditor(m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::SelectedClicked);
+    setupColumns();
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormChoiceWldw::DBGridEh1DblClick);
+
+    m_pager->loadPageSize({kGridName, kPartnerPickerCap});
+    FillPartnerFilterItems(m_filterItems, 0);
+    m_filter = new FilterBox(m_filterItems, m_filterText, m_pager, m_grid, this);
+    m_filter->setChooseOnEnter(true);
+    connect(m_filter, &FilterBox::chooseRequested, this, &TFormChoiceWldw::tbChoiceClick);
+    connect(m_pager, &PagerBar::reloadRequested, this, &TFormChoiceWldw::ShowWldwInfo);
+
+    // Keys are seen here before the controls get them; open cell editors are left alone.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            child->installEventFilter(this);
+
+    const PartnerKindRights rights = partnerKindRights();
+    m_rb1->setEnabled(rights.suppliers);
+    m_rb2->setEnabled(rights.members);
+    const QString kind = initialPartnerKind(kindText, rights);
+    m_insert->setEnabled(!kind.isEmpty());
+    m_delete->setEnabled(!kind.isEmpty());
+    if (!kind.isEmpty()) {
+        selectKindButton(kind);
+        RB1Click();
+    }
+}
+
+TFormChoiceWldw::~TFormChoiceWldw()
+{
+    // The grid's model reads the picker's list, which goes before the child widgets would.
+    delete m_grid;
+}
+
+void TFormChoiceWldw::buildLayout()
+{
+    setWindowTitle(kCaption);
+    m_rb1->setObjectName(QStringLiteral("RB1"));
+    m_rb2->setObjectName(QStringLiteral("RB2"));
+    m_rb3->setObjectName(QStringLiteral("RB3"));
+    m_filterItems->setObjectName(QStringLiteral("ComboBox_FilterItems"));
+    m_filterText->setObjectName(QStringLiteral("Edit_FilterContent"));
+    m_doubleClick->setObjectName(QStringLiteral("CheckBox_DblClick"));
+    m_doubleClick->setChecked(true);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    auto* kinds = new QButtonGroup(this);
+    for (QRadioButton* button : {m_rb1, m_rb2, m_rb3}) {
+        kinds->addButton(button);
+        connect(button, &QRadioButton::clicked, this, &TFormChoiceWldw::RB1Click);
+    }
+
+    auto* choice = toolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* save = toolButton("tbSave", QStringLiteral("保存[&S]"), this);
+    auto* pinyin = toolButton("tbJP", QStringLiteral("简拼[&J]"), this);
+    auto* columns = toolButton("tbBL", QStringLiteral("表栏[&B]"), this);
+    auto* hotKeys = toolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
+    auto* exitButton = toolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    connect(choice, &QToolButton::clicked, this, &TFormChoiceWldw::tbChoiceClick);
+    connect(save, &QToolButton::clicked, this, &TFormChoiceWldw::tbSaveClick);
+    connect(pinyin, &QToolButton::clicked, this, &TFormChoiceWldw::tbJPClick);
+    connect(columns, &QToolButton::clicked, this, &TFormChoiceWldw::tbBLClick);
+    connect(hotKeys, &QToolButton::clicked, this, &TFormChoiceWldw::tbHotKeyClick);
+    connect(exitButton, &QToolButton::clicked, this, &TFormChoiceWldw::tbExitClick);
+    connect(m_insert, &QToolButton::clicked, this, &TFormChoiceWldw::insertPartner);
+    connect(m_delete, &QToolButton::clicked, this, &TFormChoiceWldw::deletePartner);
+
+    auto* tools = new QHBoxLayout;
+    for (QToolButton* button : {choice, save, pinyin, columns, hotKeys, exitButton})
+        tools->addWidget(button);
+    tools->addStretch(1);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("过滤："), this));
+    filterRow->addWidget(m_filterItems);
+    filterRow->addWidget(m_filterText, 1);
+    filterRow->addWidget(m_insert);
+    filterRow->addWidget(m_delete);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_rb1, m_rb2, m_rb3, m_doubleClick})
+        filterRow->addWidget(w);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addLayout(filterRow);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_pager);
+    resize(800, 500);
+}
+
+void TFormChoiceWldw::setupColumns()
+{
+    DataSetModel* fields = m_grid->dataModel();
+    for (const PickerColumn& column : kPickerColumns) {
+        const QString field = QString::fromLatin1(column.field);
+        FieldInfo info = fields->fieldInfo(field);
+        info.caption = QString::fromUtf8(column.caption);
+        info.kind = column.kind;
+        info.size = column.width;
+        info.displayWidth = displayWidthOf(column);
+        info.visible = column.visible;
+        info.displayFormat = QString::fromLatin1(column.format);
+        if (info.displayFormat == u"0.00")
+            info.decimals = 2;
+        fields->setFieldInfo(field, info);
+    }
+    ApplyGridStyle(m_grid, kGridName);
+    showPersonColumns();
+}
+
+void TFormChoiceWldw::showPersonColumns()
+{
+    for (const char* field : {"XB", "SR"}) {
+        const int column = m_grid->columnOfField(QString::fromLatin1(field));
+        if (column >= 0)
+            m_grid->setColumnVisible(column, m_picker.showsPersonColumns());
+    }
+}
+
+void TFormChoiceWldw::selectKindButton(const QString& kind)
+{
+    m_rb1->setChecked(kind == kSupplierKind);
+    m_rb2->setChecked(kind == kMemberKind);
+    m_rb3->setChecked(kind == kCustomerKind);
+}
+
+int TFormChoiceWldw::currentRow() const
+{
+    const int rows = m_picker.partners().rowCount();
+    if (rows == 0)
+        return -1;
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() && current.row() < rows ? current.row() : 0;
+}
+
+void TFormChoiceWldw::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_picker.partners().rowCount())
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    m_grid->setCurrentIndex(m_grid->model()->index(row, current.isValid() ? current.column() : 0));
+}
+
+void TFormChoiceWldw::RB1Click()
+{
+    const QString kind = m_rb1->isChecked()   ? kSupplierKind
+                         : m_rb2->isChecked() ? kMemberKind
+                         : m_rb3->isChecked() ? kCustomerKind
+                                              : QString();
+    if (!settlePendingChanges()) {
+        selectKindButton(m_picker.kind());
+        return;
+    }
+    m_picker.setKind(kind);
+    m_insert->setEnabled(!kind.isEmpty());
+    m_delete->setEnabled(!kind.isEmpty());
+    m_pager->state().pageNumber = 1;
+    ShowWldwInfo();
+}
+
+bool TFormChoiceWldw::settlePendingChanges()
+{
+    postEdit();
+    if (!m_picker.partners().hasPendingChanges())
+        return true;
+    if (m_picker.asksBeforeReload() &&
+        prompter().ask(QStringLiteral("提示"), QStringLiteral("数据没有保存，现在保存吗？"), Buttons::YesNo,
+                       Answer::Yes) == Answer::Yes)
+        return Save();
+    // Reloading drops them; said here so a later question does not ask again.
+    m_picker.partners().cancelUpdates();
+    return true;
+}
+
+bool TFormChoiceWldw::ShowWldwInfo()
+{
+    if (!settlePendingChanges())
+        return false;
+    if (m_picker.kind().isEmpty())
+        return true;
+    try {
+        {
+            BusyCursor busy(prompter());
+            m_picker.load(m_pager->state(), m_filter->item(), m_filter->text());
+        }
+        m_pager->showPager();
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+    showPersonColumns();
+    setCurrentRow(0);
+    return true;
+}
+
+void TFormChoiceWldw::postEdit()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    QWidget* editor = current.isValid() ? m_grid->indexWidget(current) : nullptr;
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
+bool TFormChoiceWldw::Save(PartnerPicker::Report report)
+{
+    postEdit();
+    if (m_picker.save(report))
+        return true;
+    if (m_picker.rowWithoutCode() >= 0) {
+        m_grid->setCurrentIndex(m_grid->model()->index(m_picker.rowWithoutCode(),
+                                                       std::max(0, m_grid->columnOfField(QStringLiteral("BM")))));
+        m_grid->setFocus();
+    }
+    return false;
+}
+
+void TFormChoiceWldw::tbChoiceClick()
+{
+    postEdit();
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    std::optional<PickedCode> picked;
+    try {
+        picked = m_picker.choose(row);
+    } catch (const DbError& e) {
+        showDbError(e);
+        return;
+    }
+    if (!picked) {
+        if (m_picker.rowWithoutCode() >= 0)
+            setCurrentRow(m_picker.rowWithoutCode());
+        return;
+    }
+    m_chosen = picked;
+    accept();
+}
+
+void TFormChoiceWldw::tbJPClick()
+{
+    postEdit();
+    RebuildPinyin(QStringLiteral("MC"), QStringLiteral("JP"), m_picker.partners());
+}
+
+void TFormChoiceWldw::tbBLClick()
+{
+    ShowColumnSetup(m_grid, kGridName);
+    showPersonColumns();
+}
+
+void TFormChoiceWldw::tbHotKeyClick()
+{
+    prompter().message(QStringLiteral("[热键]提示："), QStringLiteral("[F1过滤][F2明细]"));
+}
+
+void TFormChoiceWldw::DBGridEh1DblClick()
+{
+    if (m_doubleClick->isChecked())
+        tbChoiceClick();
+}
+
+bool TFormChoiceWldw::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_F1:
+        m_filterText->setFocus();
+        return true;
+    case Qt::Key_F2:
+        m_grid->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFormChoiceWldw::FormKeyPress(QWidget* focused, int key, const QString& text)
+{
+    if (text == u"+") {
+        tbChoiceClick();
+        return true;
+    }
+    if (!isEnterKey(key))
+        return false;
+    int code = key;
+    return EnterToNextControl(this, focused, code, 0);
+}
+
+bool TFormChoiceWldw::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (key->key() != Qt::Key_Escape && FormKeyDown(key->key()))
+        return true;
+    // The filter text's Enter belongs to the filter box, the grid's to the grid.
+    if (isEnterKey(key->key()) && (widget == m_filterText || widget == m_grid))
+        return false;
+    if (FormKeyPress(widget, key->key(), key->text()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFormChoiceWldw::FormCloseQuery()
+{
+    postEdit();
+    if (!m_picker.partners().hasPendingChanges())
+        return true;
+    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
+                          Answer::No) == Answer::Yes;
+}
+
+void TFormChoiceWldw::FormClose()
+{
+    m_picker.partners().clear();
+    m_pager->savePageSize();
+}
+
+void TFormChoiceWldw::done(int result)
+{
+    if (m_closing)
+        return;
+    if (!FormCloseQuery()) {
+        m_chosen.reset();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    QDialog::done(result);
+}
+
+void TFormChoiceWldw::SQL_BM_WLDWBeforeInsert()
+{
+    m_picker.rememberLastCode();
+}
+
+void TFormChoiceWldw::SQL_BM_SPAfterInsert(int row)
+{
+    try {
+        m_picker.fillNewPartner(row);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+bool TFormChoiceWldw::SQL_BM_WLDWBeforeDelete(int row)
+{
+    try {
+        return m_picker.mayDelete(row);
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+}
+
+bool TFormChoiceWldw::SQL_BM_WLDWBMSetText(int row, const QString& text)
+{
+    try {
+        return m_picker.setCode(row, text);
+    } catch (const DbError& e) {
+        showDbError(e);
+        return false;
+    }
+}
+
+void TFormChoiceWldw::SQL_BM_WLDWMCChange(int row, const QString& name)
+{
+    try {
+        m_picker.setName(row, name);
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+}
+
+void TFormChoiceWldw::insertPartner()
+{
+    if (m_picker.kind().isEmpty())
+        return;
+    postEdit();
+    SQL_BM_WLDWBeforeInsert();
+    const int row = m_picker.partners().append();
+    SQL_BM_SPAfterInsert(row);
+    m_grid->setCurrentIndex(m_grid->model()->index(row, std::max(0, m_grid->columnOfField(QStringLiteral("MC")))));
+    m_grid->setFocus();
+}
+
+void TFormChoiceWldw::deletePartner()
+{
+    postEdit();
+    const int row = currentRow();
+    if (row >= 0 && SQL_BM_WLDWBeforeDelete(row))
+        m_picker.partners().remove(row);
+}
+
+TFormShowWLDW::TFormShowWLDW(DataSet& list, QWidget* parent) : QDialog(parent), m_list(list), m_grid(new DataGrid(this))
+{
+    setWindowTitle(kCaption);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setDataSet(&m_list);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataSetModel* fields = m_grid->dataModel();
+    fields->setReadOnly(true);
+    const struct
+    {
+        const char* field;
+        const char* caption;
+        int width;
+    } shown[] = {{"BM", "编码", 0}, {"MC", "名称", 30}, {"DZ", "地址", 30}, {"DH", "电话", 20}, {"SJ", "手机", 20}};
+    for (const QString& field : m_list.fieldNames()) {
+        FieldInfo info = fields->fieldInfo(field);
+        info.visible = false;
+        for (const auto& s : shown) {
+            if (field.compare(QLatin1String(s.field), Qt::CaseInsensitive) == 0) {
+                info.visible = true;
+                info.caption = QString::fromUtf8(s.caption);
+                info.displayWidth = s.width;
+            }
+        }
+        fields->setFieldInfo(field, info);
+    }
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormShowWLDW::choose);
+    m_grid->installEventFilter(this);
+
+    auto* hint = new QLabel(QStringLiteral("双击.回车或+ =>选中  Esc=>退出"), this);
+    hint->setObjectName(QStringLiteral("footer"));
+    auto* chooseButton = new QPushButton(QStringLiteral("选中(&O)"), this);
+    chooseButton->setObjectName(QStringLiteral("btChoice"));
+    chooseButton->setAutoDefault(false);
+    chooseButton->installEventFilter(this);
+    connect(chooseButton, &QPushButton::clicked, this, &TFormShowWLDW::choose);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(hint, 1);
+    bottom->addWidget(chooseButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+    resize(640, 360);
+    if (m_list.rowCount() > 0)
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
+    m_grid->setFocus();
+}
+
+TFormShowWLDW::~TFormShowWLDW()
+{
+    delete m_grid;
+}
+
+QString TFormShowWLDW::currentCode() const
+{
+    if (m_list.rowCount() == 0)
+        return {};
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = current.isValid() && current.row() < m_list.rowCount() ? current.row() : 0;
+    return m_list.value(row, QStringLiteral("BM")).toString();
+}
+
+bool TFormShowWLDW::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEnterKey(key->key()) || key->text() == u"+") {
+            choose();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<PickedCode> showPartnerPicker(const QString& kindText, QWidget* parent)
+{
+    try {
+        TFormChoiceWldw form(kindText, parent);
+        if (form.exec() == QDialog::Accepted)
+            return form.chosen();
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> showPartnerList(DataSet& matches, QWidget* parent)
+{
+    if (matches.rowCount() < 2)
+        return matches.rowCount() == 1 ? std::optional<int>(0) : std::nullopt;
+    try {
+        // The list shows a copy: the look-up stays untouched until it is reopened below.
+        DataSet list;
+        copyVisiblePartners(matches, list, partnerKindRights());
+        bool confirmed = false;
+        QString code;
+        {
+            TFormShowWLDW form(list, parent);
+            confirmed = form.exec() == QDialog::Accepted;
+            code = form.currentCode();
+        }
+        reopenOnPartner(matches, code);
+        if (confirmed && matches.rowCount() > 0)
+            return 0;
+    } catch (const DbError& e) {
+        showDbError(e);
+    }
+    return std::nullopt;
+}
+
+} // namespace foundation
