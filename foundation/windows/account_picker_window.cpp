@@ -4,6 +4,7 @@
 #include "foundation/db/db_error.h"
 #include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/picker_keys.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -553,10 +554,8 @@ void TFormChoiceKM::TQ_QKClick()
 
 bool TFormChoiceKM::FormKeyDown(int key)
 {
-    if (key != Qt::Key_Escape)
-        return false;
-    reject();
-    return true;
+    // Only Esc: the tree and the grid keep their own keys here.
+    return pickerKeyDown(this, key, nullptr, nullptr);
 }
 
 void TFormChoiceKM::keyPressEvent(QKeyEvent* event)

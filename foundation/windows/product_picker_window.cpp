@@ -10,6 +10,7 @@
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/paging_widgets.h"
+#include "foundation/windows/picker_keys.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -290,11 +291,6 @@ QToolButton* toolButton(const char* name, const QString& caption, QWidget* paren
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
-}
-
-bool isEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -673,50 +669,18 @@ void TFormChoiceSP::DBGridEh1DblClick()
 
 bool TFormChoiceSP::FormKeyDown(int key)
 {
-    switch (key) {
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    case Qt::Key_F1:
-        m_filterText->setFocus();
-        return true;
-    case Qt::Key_F2:
-        m_grid->setFocus();
-        return true;
-    case Qt::Key_F3:
-        m_tree->setFocus();
-        return true;
-    default:
-        return false;
-    }
+    return pickerKeyDown(this, key, m_filterText, m_grid, m_tree);
 }
 
 bool TFormChoiceSP::FormKeyPress(QWidget* focused, int key, const QString& text)
 {
-    if (text == u"+") {
-        tbChoiceClick();
-        return true;
-    }
-    if (!isEnterKey(key))
-        return false;
-    int code = key;
-    return EnterToNextControl(this, focused, code, 0);
+    return pickerKeyPress(this, focused, key, text, [this] { tbChoiceClick(); });
 }
 
 bool TFormChoiceSP::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    auto* widget = static_cast<QWidget*>(watched);
-    if (key->key() != Qt::Key_Escape && FormKeyDown(key->key()))
-        return true;
     // The filter text's Enter belongs to the filter box, the grid's to the grid.
-    if (isEnterKey(key->key()) && (widget == m_filterText || widget == m_grid))
-        return false;
-    if (FormKeyPress(widget, key->key(), key->text()))
-        return true;
-    return QDialog::eventFilter(watched, event);
+    return filterPickerKey(this, watched, event, {m_filterText, m_grid}) || QDialog::eventFilter(watched, event);
 }
 
 bool TFormChoiceSP::FormCloseQuery()
@@ -895,12 +859,9 @@ int TFormShowSP::currentRow() const
 
 bool TFormShowSP::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (isEnterKey(key->key()) || key->text() == u"+") {
-            choose();
-            return true;
-        }
+    if (isQuickListChooseKey(event)) {
+        choose();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/paging_widgets.h"
+#include "foundation/windows/picker_keys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -129,11 +130,6 @@ QToolButton* toolButton(const char* name, const QString& caption, QWidget* paren
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
-}
-
-bool isEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -375,50 +371,18 @@ void TFormChoiceSP_KC::DBGridEh1CellClick(const QModelIndex& index)
 
 bool TFormChoiceSP_KC::FormKeyDown(int key)
 {
-    switch (key) {
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    case Qt::Key_F1:
-        m_filterText->setFocus();
-        return true;
-    case Qt::Key_F2:
-        m_grid->setFocus();
-        return true;
-    case Qt::Key_F3:
-        m_tree->setFocus();
-        return true;
-    default:
-        return false;
-    }
+    return pickerKeyDown(this, key, m_filterText, m_grid, m_tree);
 }
 
 bool TFormChoiceSP_KC::FormKeyPress(QWidget* focused, int key, const QString& text)
 {
-    if (text == u"+") {
-        tbChoiceClick();
-        return true;
-    }
-    if (!isEnterKey(key))
-        return false;
-    int code = key;
-    return EnterToNextControl(this, focused, code, 0);
+    return pickerKeyPress(this, focused, key, text, [this] { tbChoiceClick(); });
 }
 
 bool TFormChoiceSP_KC::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    auto* widget = static_cast<QWidget*>(watched);
-    if (key->key() != Qt::Key_Escape && FormKeyDown(key->key()))
-        return true;
     // The filter text's Enter belongs to the filter box.
-    if (isEnterKey(key->key()) && widget == m_filterText)
-        return false;
-    if (FormKeyPress(widget, key->key(), key->text()))
-        return true;
-    return QDialog::eventFilter(watched, event);
+    return filterPickerKey(this, watched, event, {m_filterText}) || QDialog::eventFilter(watched, event);
 }
 
 void TFormChoiceSP_KC::FormClose()
