@@ -123,56 +123,15 @@ private:
     TFormChoiceKM* m_window;
 };
 
-/// Cell editors: the pick lists of `FX` and `LX`, and texts no longer than their field.
-class TitleCellEditor final : public QStyledItemDelegate
+/// The pick lists of the title grid: `FX` and `LX`.
+const QStringList* titlePickList(const QString& field)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(index.model());
-        const QString field = fields ? fields->fieldName(index.column()) : QString();
-        if (const QStringList* list = pickList(field)) {
-            auto* box = new QComboBox(parent);
-            box->addItems(*list);
-            return box;
-        }
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        const FieldInfo info = fields ? fields->fieldInfo(field) : FieldInfo();
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && info.size > 0)
-            line->setMaxLength(info.size);
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, box->currentText(), Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-private:
-    static const QStringList* pickList(const QString& field)
-    {
-        if (field.compare(QLatin1String("FX"), Qt::CaseInsensitive) == 0)
-            return &balanceDirections();
-        if (field.compare(QLatin1String("LX"), Qt::CaseInsensitive) == 0)
-            return &accountTypes();
-        return nullptr;
-    }
-};
+    if (field.compare(QLatin1String("FX"), Qt::CaseInsensitive) == 0)
+        return &balanceDirections();
+    if (field.compare(QLatin1String("LX"), Qt::CaseInsensitive) == 0)
+        return &accountTypes();
+    return nullptr;
+}
 
 QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -202,7 +161,7 @@ TFormChoiceKM::TFormChoiceKM(const QString& classDigit, const QString& name, QWi
 
     m_picker.start();
     m_grid->setModel(new TitleGridModel(&m_picker.titles(), this, m_grid));
-    m_grid->setItemDelegate(new TitleCellEditor(m_grid));
+    m_grid->setItemDelegate(new PickListCellEditor(titlePickList, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
     setupColumns();
@@ -397,13 +356,7 @@ bool TFormChoiceKM::loadNode(QTreeWidgetItem* node)
 
 void TFormChoiceKM::postEdit()
 {
-    const QModelIndex current = m_grid->currentIndex();
-    QWidget* editor = current.isValid() ? m_grid->indexWidget(current) : nullptr;
-    if (!editor)
-        return;
-    QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    m_grid->postEdit();
 }
 
 bool TFormChoiceKM::settlePendingChanges()

@@ -600,4 +600,54 @@ void EnableEditControls(QWidget* window, bool enabled, int minimumTag)
     }
 }
 
+void DataGrid::postEdit()
+{
+    const QModelIndex current = currentIndex();
+    QWidget* editor = current.isValid() ? indexWidget(current) : nullptr;
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+PickListCellEditor::PickListCellEditor(PickList pickList, QObject* parent)
+    : QStyledItemDelegate(parent), m_pickList(std::move(pickList))
+{
+}
+
+QWidget* PickListCellEditor::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    const auto* fields = qobject_cast<const DataSetModel*>(index.model());
+    const QString field = fields ? fields->fieldName(index.column()) : QString();
+    if (const QStringList* list = m_pickList ? m_pickList(field) : nullptr) {
+        auto* box = new QComboBox(parent);
+        box->addItems(*list);
+        return box;
+    }
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const FieldInfo info = fields ? fields->fieldInfo(field) : FieldInfo();
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && info.kind == FieldKind::Text && info.size > 0)
+        line->setMaxLength(info.size);
+    return editor;
+}
+
+void PickListCellEditor::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void PickListCellEditor::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
 } // namespace foundation

@@ -8,8 +8,10 @@
 
 #include <QColor>
 #include <QHash>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <optional>
 
 namespace foundation {
@@ -23,6 +25,10 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
+
+    /// Writes the value of a cell still being edited into the set and closes its editor, so the
+    /// set holds every edit before it is checked or saved.
+    void postEdit();
 
     /// Shows a set through a model of the grid's own.
     void setDataSet(DataSet* set);
@@ -138,5 +144,22 @@ void ShowPriceColumns(DataGrid* grid, const QString& shownPrices);
 /// whose "tag" property is at least `minimumTag` (the parts inside a combo box or a date picker go
 /// with their control).
 void EnableEditControls(QWidget* window, bool enabled, int minimumTag);
+
+/// Cell editor of editable grids: a drop-down list for fields that have one, otherwise the usual
+/// editor, with text no longer than its field.
+class PickListCellEditor : public QStyledItemDelegate
+{
+public:
+    /// The list of a field, or null for a field typed freely.
+    using PickList = std::function<const QStringList*(const QString& field)>;
+    PickListCellEditor(PickList pickList, QObject* parent);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    PickList m_pickList;
+};
 
 } // namespace foundation

@@ -140,46 +140,12 @@ private:
     TFormChoiceWldw* m_window;
 };
 
-/// Cell editors of the picker: texts no longer than their field, and the pick list of `XB`.
-class PartnerCellEditor final : public QStyledItemDelegate
+/// The pick list of the partner grid: `XB`.
+const QStringList* partnerPickList(const QString& field)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(index.model());
-        const QString field = fields ? fields->fieldName(index.column()) : QString();
-        if (field.compare(QLatin1String("XB"), Qt::CaseInsensitive) == 0) {
-            auto* box = new QComboBox(parent);
-            box->addItems({QStringLiteral("男"), QStringLiteral("女")});
-            return box;
-        }
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        const FieldInfo info = fields ? fields->fieldInfo(field) : FieldInfo();
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && info.kind == FieldKind::Text && info.size > 0)
-            line->setMaxLength(info.size);
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, box->currentText(), Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-};
+    static const QStringList sexes{QStringLiteral("男"), QStringLiteral("女")};
+    return field.compare(QLatin1String("XB"), Qt::CaseInsensitive) == 0 ? &sexes : nullptr;
+}
 
 QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -206,7 +172,7 @@ TFormChoiceWldw::TFormChoiceWldw(const QString& kindText, QWidget* parent)
     // The list exists with its fields before the grid style applies to its columns.
     m_picker.start();
     m_grid->setModel(new PartnerGridModel(&m_picker.partners(), this, m_grid));
-    m_grid->setItemDelegate(new PartnerCellEditor(m_grid));
+    m_grid->setItemDelegate(new PickListCellEditor(partnerPickList, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
     setupColumns();
@@ -401,13 +367,7 @@ bool TFormChoiceWldw::ShowWldwInfo()
 
 void TFormChoiceWldw::postEdit()
 {
-    const QModelIndex current = m_grid->currentIndex();
-    QWidget* editor = current.isValid() ? m_grid->indexWidget(current) : nullptr;
-    if (!editor)
-        return;
-    QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    m_grid->postEdit();
 }
 
 bool TFormChoiceWldw::Save(PartnerPicker::Report report)

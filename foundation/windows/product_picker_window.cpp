@@ -564,13 +564,7 @@ bool TFormChoiceSP::ShowGoodsInfo()
 
 void TFormChoiceSP::postEdit()
 {
-    const QModelIndex current = m_grid->currentIndex();
-    QWidget* editor = current.isValid() ? m_grid->indexWidget(current) : nullptr;
-    if (!editor)
-        return;
-    QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget*, editor));
-    QMetaObject::invokeMethod(m_grid, "closeEditor", Q_ARG(QWidget*, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    m_grid->postEdit();
 }
 
 void TFormChoiceSP::refreshMarks()
