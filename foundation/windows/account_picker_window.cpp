@@ -290,19 +290,12 @@ int TFormChoiceKM::levelOf(const QTreeWidgetItem* node)
 
 int TFormChoiceKM::currentRow() const
 {
-    const int rows = m_picker.titles().rowCount();
-    if (rows == 0)
-        return -1;
-    const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() && current.row() < rows ? current.row() : 0;
+    return m_grid->currentRow();
 }
 
 void TFormChoiceKM::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_picker.titles().rowCount())
-        return;
-    const QModelIndex current = m_grid->currentIndex();
-    m_grid->setCurrentIndex(m_grid->model()->index(row, current.isValid() ? current.column() : 0));
+    m_grid->setCurrentRow(row, 0);
 }
 
 void TFormChoiceKM::buildTree(const QString& name)

@@ -610,6 +610,23 @@ void DataGrid::postEdit()
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+int DataGrid::currentRow() const
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return -1;
+    const QModelIndex current = currentIndex();
+    return current.isValid() && current.row() < rows ? current.row() : 0;
+}
+
+void DataGrid::setCurrentRow(int row, int column)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex current = currentIndex();
+    setCurrentIndex(model()->index(row, current.isValid() ? current.column() : column));
+}
+
 PickListCellEditor::PickListCellEditor(PickList pickList, QObject* parent)
     : QStyledItemDelegate(parent), m_pickList(std::move(pickList))
 {

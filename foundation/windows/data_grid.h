@@ -29,6 +29,10 @@ public:
     /// Writes the value of a cell still being edited into the set and closes its editor, so the
     /// set holds every edit before it is checked or saved.
     void postEdit();
+    /// The row of the current cell (row 0 when no cell is current), -1 for an empty grid.
+    int currentRow() const;
+    /// Makes a row current, keeping the current column (or taking `column` when none is current).
+    void setCurrentRow(int row, int column = 0);
 
     /// Shows a set through a model of the grid's own.
     void setDataSet(DataSet* set);

@@ -298,19 +298,12 @@ void TFormChoiceWldw::selectKindButton(const QString& kind)
 
 int TFormChoiceWldw::currentRow() const
 {
-    const int rows = m_picker.partners().rowCount();
-    if (rows == 0)
-        return -1;
-    const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() && current.row() < rows ? current.row() : 0;
+    return m_grid->currentRow();
 }
 
 void TFormChoiceWldw::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_picker.partners().rowCount())
-        return;
-    const QModelIndex current = m_grid->currentIndex();
-    m_grid->setCurrentIndex(m_grid->model()->index(row, current.isValid() ? current.column() : 0));
+    m_grid->setCurrentRow(row, 0);
 }
 
 void TFormChoiceWldw::RB1Click()

@@ -460,20 +460,12 @@ void TFormChoiceSP::keepCheckMarkHidden()
 
 int TFormChoiceSP::currentRow() const
 {
-    const int rows = m_picker.products().rowCount();
-    if (rows == 0)
-        return -1;
-    const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() && current.row() < rows ? current.row() : 0;
+    return m_grid->currentRow();
 }
 
 void TFormChoiceSP::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_picker.products().rowCount())
-        return;
-    const QModelIndex current = m_grid->currentIndex();
-    const int column = current.isValid() ? current.column() : std::max(0, m_grid->columnOfField(QStringLiteral("BM")));
-    m_grid->setCurrentIndex(m_grid->model()->index(row, column));
+    m_grid->setCurrentRow(row, std::max(0, m_grid->columnOfField(QStringLiteral("BM"))));
 }
 
 bool TFormChoiceSP::selectCategory(const QString& code)

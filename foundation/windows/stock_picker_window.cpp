@@ -283,19 +283,12 @@ void TFormChoiceSP_KC::refreshMarks()
 
 int TFormChoiceSP_KC::currentRow() const
 {
-    const int rows = m_picker.products().rowCount();
-    if (rows == 0)
-        return -1;
-    const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() && current.row() < rows ? current.row() : 0;
+    return m_grid->currentRow();
 }
 
 void TFormChoiceSP_KC::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_picker.products().rowCount())
-        return;
-    const QModelIndex current = m_grid->currentIndex();
-    m_grid->setCurrentIndex(m_grid->model()->index(row, current.isValid() ? current.column() : 1));
+    m_grid->setCurrentRow(row, 1);
 }
 
 bool TFormChoiceSP_KC::ShowGoodsInfo()
