@@ -1,6 +1,7 @@
 // Korrin, the back-office program. It takes no arguments and finds every file in its own folder.
 
 #include "administration/account_set_list.h"
+#include "documents/windows/window_setup.h"
 #include "foundation/data_module.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
             return 0;
     }
     foundation::registerFoundationWindows();
+    documents::registerDocumentWindows();
     foundation::TFormMain main;
     main.ShowNavigator();
     QApplication::processEvents();

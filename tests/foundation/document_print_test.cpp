@@ -1,5 +1,6 @@
 // A document prints through its resolved format: the stored global format of its kind, filled from
-// the document's master and lines and the shared print variables, written to PDF.
+// the document's master and lines and the shared print variables, written to PDF. The formats
+// delivered with the system are found in a fresh program folder and print their document.
 
 #include "administration/account_set_list.h"
 #include "foundation/data_module.h"
@@ -13,6 +14,7 @@
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,114 @@ TEST(DocumentPrint, FixtureKindPrintsThroughItsResolvedFormat)
           QStringLiteral("大写：壹仟贰佰叁拾肆元伍角")})
         EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
     setDataModule(nullptr);
+}
+
+/// A purchase document as its window hands it to the print: master and lines.
+struct PurchaseDocument
+{
+    DataSet master;
+    DataSet lines;
+};
+
+void purchaseDocument(PurchaseDocument& document, const QString& number)
+{
+    DataSet& master = document.master;
+    master.setFields({QStringLiteral("ID"), QStringLiteral("RQ"), QStringLiteral("DWMC"), QStringLiteral("CKMC"),
+                      QStringLiteral("JBRMC"), QStringLiteral("ZY"), QStringLiteral("BZ"), QStringLiteral("ZSL"),
+                      QStringLiteral("ZJE"), QStringLiteral("ZDR"), QStringLiteral("SHR")});
+    master.append();
+    const QList<std::pair<const char*, QVariant>> values = {{"ID", number},
+                                                            {"RQ", QStringLiteral("2026-12-17 00:00:00")},
+                                                            {"DWMC", QStringLiteral("华丰食品有限公司")},
+                                                            {"CKMC", QStringLiteral("总仓")},
+                                                            {"JBRMC", QStringLiteral("李明")},
+                                                            {"ZY", QStringLiteral("采购[绿茶饮料]")},
+                                                            {"ZSL", 34},
+                                                            {"ZJE", 1234.5},
+                                                            {"ZDR", QStringLiteral("王芳")}};
+    for (const auto& [field, value] : values)
+        master.setValue(0, QString::fromLatin1(field), value);
+    DataSet& lines = document.lines;
+    lines.setFields({QStringLiteral("XH"), QStringLiteral("SPBM"), QStringLiteral("SPMC"), QStringLiteral("JLDW"),
+                     QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("JE")});
+    const QList<std::tuple<QString, QString, int, double>> rows = {
+        {QStringLiteral("01010001"), QStringLiteral("绿茶饮料"), 10, 83.05},
+        {QStringLiteral("01010002"), QStringLiteral("饼干礼盒"), 24, 1151.45}};
+    for (const auto& [code, name, quantity, amount] : rows) {
+        const int row = lines.append();
+        lines.setValue(row, QStringLiteral("XH"), row + 1);
+        lines.setValue(row, QStringLiteral("SPBM"), code);
+        lines.setValue(row, QStringLiteral("SPMC"), name);
+        lines.setValue(row, QStringLiteral("JLDW"), QStringLiteral("箱"));
+        lines.setValue(row, QStringLiteral("SL"), quantity);
+        lines.setValue(row, QStringLiteral("DJ"), amount / quantity);
+        lines.setValue(row, QStringLiteral("JE"), amount);
+    }
+}
+
+TEST(DocumentPrint, DeliveredPurchaseFormatsAreFoundInAFreshProgramFolderAndPrintTheDocument)
+{
+    testing_support::TempProgramFolder folder;
+    testing_support::ScriptedPrompter prompter;
+    testing_support::ScopedPrompter scoped(prompter);
+    DataModule dm;
+    // Uninstalled however the test ends.
+    struct Installed
+    {
+        explicit Installed(DataModule& module) { setDataModule(&module); }
+        ~Installed() { setDataModule(nullptr); }
+    } installed(dm);
+    auto list = administration::openAccountSetList(prompter);
+    ASSERT_TRUE(list) << list.message().toStdString();
+    auto demo = Database::openSqlite(folder.filePath(QStringLiteral("data/demo.db")));
+    ASSERT_TRUE(demo);
+    dm.setMainConnection(std::move(demo).value());
+    dm.LoadSystemOptions();
+    // liming chooses his formats on his computer; the administrator prints the global ones.
+    dm.mainConnection()->exec(QStringLiteral("update BM_YG set PrintFormatDJ='1' where BM='0001'"));
+
+    const struct
+    {
+        const char* code;
+        const char* title;
+        const char* login;
+        const char* operatorCode;
+        const char* found;
+    } cases[] = {
+        {"RKD", "采购入库单", "admin", "000", "PrintFormatDJ/全局打印格式/采购入库单打印格式.frf"},
+        {"RKD", "采购入库单", "liming", "0001", "PrintFormatDJ/采购入库单/RKD.frf"},
+        {"THD", "采购退货单", "admin", "000", "PrintFormatDJ/全局打印格式/采购退货单打印格式.frf"},
+        {"THD", "采购退货单", "liming", "0001", "PrintFormatDJ/采购退货单/THD.frf"},
+        {"DHD", "采购订货单", "admin", "000", "PrintFormatDJ/全局打印格式/采购订货单打印格式.frf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.login);
+        dm.context().loginName = QString::fromLatin1(c.login);
+        dm.context().operatorCode = QString::fromLatin1(c.operatorCode);
+        const ResolvedFormat resolved = LoadDocumentFormat(QString::fromLatin1(c.code));
+        EXPECT_EQ(resolved.path.toStdString(), folder.filePath(QString::fromUtf8(c.found)).toStdString());
+        ASSERT_TRUE(QFileInfo(resolved.path).isFile());
+        EXPECT_EQ(resolved.engine(), FormatEngine::Report);
+
+        PurchaseDocument document;
+        const QString number = QString::fromLatin1(c.code) + QStringLiteral("2612170001");
+        purchaseDocument(document, number);
+        PrintJob job;
+        job.formatPath = resolved.path;
+        job.sources = {{QStringLiteral("SQL_ZB"), &document.master}, {QStringLiteral("SQL_MX"), &document.lines}};
+        setDocumentPrintVariables(job, &document.master, &document.lines, QStringLiteral("SQL_MX"),
+                                  QString::fromUtf8(c.title), 1234.5);
+        const QString pdf = folder.filePath(QString::fromLatin1(c.code) + QStringLiteral(".pdf"));
+        const auto written = writeReportPdf(job, pdf);
+        ASSERT_TRUE(written) << written.message().toStdString();
+
+        const QString printed = testing_support::pdfText(pdf);
+        for (const QString& expected :
+             {QStringLiteral("示例商贸") + QString::fromUtf8(c.title), number, QStringLiteral("华丰食品有限公司"),
+              QStringLiteral("绿茶饮料"), QStringLiteral("饼干礼盒"), QStringLiteral("1,151.45"),
+              QStringLiteral("1,234.50"), QStringLiteral("王芳")})
+            EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Hot keys: the mapping between Qt keys and the stored virtual-key numbers, the look-up of a key
-// press, and the definition rules, on both engines with the shipped rows.
+// press, and the definition rules, on both engines with the shipped rows; and the default keys the
+// shipped rows give the purchase receipt and return.
 
 #include "administration/account_set_creation.h"
 #include "administration/record_file.h"
@@ -9,6 +10,7 @@
 #include "foundation/hot_keys.h"
 #include "tests/support/test_folder.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -152,8 +154,14 @@ protected:
         }
         for (const char* name : {"GG_KEY_HOT", "GG_KEY_LIST"})
             loadShipped(QString::fromLatin1(name));
+        // The look-up and definition rules are tried on the shipped commands without their keys and
+        // ranges, so that only the keys a test gives count.
+        if (!keepShippedKeys())
+            db().exec(QStringLiteral("update GG_KEY_HOT set CTRL='F', ALT='F', SHIFT='F', KEY_VALUE=null, "
+                                     "KEY_LIST=null, MOD_VALUE=0, RANGE=null"));
     }
     void TearDown() override { foundation::setDataModule(nullptr); }
+    virtual bool keepShippedKeys() const { return false; }
 
     Database& db() { return *m_module.mainConnection(); }
 
@@ -199,21 +207,6 @@ protected:
     TestDatabase m_test{GetParam()};
     foundation::DataModule m_module;
 };
-
-TEST_P(HotKeysTest, ShippedCommandsApplyNowhereUntilADocumentClaimsThem)
-{
-    DataSet keys;
-    foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 111, 121, 161, 301, 341, 351, 352, 361, 401,
-                                       402, 403, 404, 409, 421, 501, 502, 701, 702, 801}));
-    for (int row = 0; row < keys.rowCount(); ++row) {
-        EXPECT_TRUE(keys.value(row, QStringLiteral("RANGE")).toString().isEmpty());
-        EXPECT_FALSE(keys.value(row, QStringLiteral("ITEM")).toString().isEmpty());
-    }
-    DataSet query;
-    foundation::OpenHotKeys(QStringLiteral("RKD"), query);
-    EXPECT_EQ(query.rowCount(), 0);
-}
 
 TEST_P(HotKeysTest, RangeDecidesTheWindowsAKeyWorksIn)
 {
@@ -337,7 +330,7 @@ TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
     foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
     EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(keys.rowCount(), 21);
+    EXPECT_EQ(keys.rowCount(), 26);
 }
 
 TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
@@ -393,6 +386,93 @@ TEST_P(HotKeysTest, FailedSaveKeepsTheEditsAndGivesTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HotKeysTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
+
+/// The commands as a new account set gets them.
+class ShippedHotKeysTest : public HotKeysTest
+{
+protected:
+    bool keepShippedKeys() const override { return true; }
+};
+
+TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
+{
+    DataSet keyList;
+    foundation::openHotKeyList(keyList);
+    DataSet keys;
+    foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
+    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 111, 121, 161, 181, 182, 301, 311, 321, 322, 341, 351,
+                                       352, 361, 401, 402, 403, 404, 409, 421, 501, 502, 701, 702, 801}));
+    for (int row = 0; row < keys.rowCount(); ++row) {
+        const auto field = [&](const char* name) { return keys.value(row, QLatin1String(name)); };
+        SCOPED_TRACE(field("XH").toInt());
+        EXPECT_FALSE(field("ITEM").toString().isEmpty());
+        const bool ctrl = field("CTRL").toString() == u"T";
+        const bool alt = field("ALT").toString() == u"T";
+        const bool shift = field("SHIFT").toString() == u"T";
+        EXPECT_EQ(field("MOD_VALUE").toInt(), (alt ? 1 : 0) + (ctrl ? 2 : 0) + (shift ? 4 : 0));
+        const QString keyName = foundation::hotKeyName(keyList, field("KEY_VALUE"));
+        ASSERT_FALSE(keyName.isEmpty());
+        EXPECT_EQ(field("KEY_LIST").toString(), foundation::hotKeyText(ctrl, alt, shift, keyName));
+        EXPECT_TRUE(foundation::hotKeyCombination(field("MOD_VALUE").toInt(), field("KEY_VALUE").toInt()));
+    }
+}
+
+TEST_P(ShippedHotKeysTest, ReceiptAndReturnHaveTheirCommandsEachOnItsOwnKey)
+{
+    const struct
+    {
+        const char* type;
+        QList<int> own; ///< the commands of only this kind
+    } kinds[] = {{"RKD", {181, 322}}, {"THD", {182, 321}}};
+    for (const auto& k : kinds) {
+        DataSet query;
+        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
+        const QList<int> loaded = codes(query);
+        EXPECT_EQ(loaded.size(), 24) << k.type;
+        for (int code : k.own)
+            EXPECT_TRUE(loaded.contains(code)) << k.type << " " << code;
+        QSet<QPair<int, int>> combinations;
+        for (int row = 0; row < query.rowCount(); ++row)
+            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
+                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
+        EXPECT_EQ(combinations.size(), query.rowCount()) << k.type;
+    }
+    DataSet other;
+    foundation::OpenHotKeys(QStringLiteral("XSD"), other);
+    EXPECT_EQ(other.rowCount(), 0);
+
+    const struct
+    {
+        const char* type;
+        QKeyCombination key;
+        int action;
+    } presses[] = {
+        {"RKD", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), 181},
+        {"THD", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), 182},
+        {"RKD", QKeyCombination(Qt::NoModifier, Qt::Key_F9), 322},
+        {"THD", QKeyCombination(Qt::NoModifier, Qt::Key_F9), 321},
+        {"THD", QKeyCombination(Qt::AltModifier, Qt::Key_W), 401},
+        {"RKD", QKeyCombination(Qt::ControlModifier, Qt::Key_Delete), 801},
+    };
+    for (const auto& p : presses)
+        EXPECT_EQ(actionIn(QString::fromLatin1(p.type), p.key), p.action) << p.type << " " << p.action;
+}
+
+TEST_P(ShippedHotKeysTest, FocusCommandsNameTheirField)
+{
+    const struct
+    {
+        int xh;
+        const char* item;
+    } items[] = {{181, "输入焦点定位：付款期限"}, {182, "输入焦点定位：收款期限"}, {311, "输入焦点定位：调减"},
+                 {321, "输入焦点定位：本次现收"}, {322, "输入焦点定位：本次现付"}, {341, "输入焦点定位：结算方式"}};
+    for (const auto& i : items)
+        EXPECT_EQ(db().scalar(QStringLiteral("select ITEM from GG_KEY_HOT where XH=:xh"), {{"xh", i.xh}}).toString(),
+                  QString::fromUtf8(i.item));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ShippedHotKeysTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
                          testing_support::engineParamName);
 
 } // namespace

@@ -1,0 +1,20 @@
+#include "documents/windows/window_setup.h"
+
+#include "documents/windows/purchase_receipt_window.h"
+#include "documents/windows/purchase_return_window.h"
+#include "foundation/window_registry.h"
+
+namespace documents {
+
+void registerDocumentWindows()
+{
+    using foundation::WindowKind;
+    foundation::windowRegistry().registerWindow(QStringLiteral("CG_RKD"), WindowKind::Mdi, [](QObject* parent) {
+        return new TFormCG_RKD(qobject_cast<QWidget*>(parent));
+    });
+    foundation::windowRegistry().registerWindow(QStringLiteral("CG_THD"), WindowKind::Mdi, [](QObject* parent) {
+        return new TFormCG_THD(qobject_cast<QWidget*>(parent));
+    });
+}
+
+} // namespace documents
