@@ -233,10 +233,10 @@ void DocumentModel::openQueries(const QString& number)
     m_master.setUpdateTable(table(QStringLiteral("_ZB")), {QStringLiteral("ID")});
     m_master.open(
         db(), QStringLiteral("select * from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:ID"), id);
-    m_lines.setUpdateTable(table(QStringLiteral("_MX")), {QStringLiteral("ID"), QStringLiteral("XH")});
+    m_lines.setUpdateTable(table(QStringLiteral("_MX")), {QStringLiteral("ID"), m_kind.lineKey});
     m_lines.open(db(),
                  QStringLiteral("select * from ") + table(QStringLiteral("_MX")) +
-                     QStringLiteral(" where ID=:ID order by XH"),
+                     QStringLiteral(" where ID=:ID order by ") + m_kind.lineKey,
                  id);
     if (m_kind.hasSettlement) {
         m_settlement.setUpdateTable(table(QStringLiteral("_JS")), {QStringLiteral("ID"), QStringLiteral("XH")});
@@ -997,6 +997,7 @@ bool DocumentModel::Save(bool silent)
         }
         m_new = false;
     }
+    afterSave();
     if (!silent)
         inform(QStringLiteral("保存成功！"));
     emit stateChanged();
@@ -1093,7 +1094,13 @@ void DocumentModel::claimDocument(StockDirection direction)
     if (claimed != 1)
         throw DbError(approve ? QStringLiteral("该单已被其他操作员审核通过！")
                               : QStringLiteral("该单已被其他操作员取消审核！"));
-    if (approve || !m_kind.hasSettlement)
+    if (!approve)
+        recheckUnapprovalGuards();
+}
+
+void DocumentModel::recheckUnapprovalGuards()
+{
+    if (!m_kind.hasSettlement)
         return;
     // The guards of the un-approval as stored now, not as loaded.
     QSqlQuery q = db().exec(QStringLiteral("select PZH,EJS,XJS from ") + table(QStringLiteral("_ZB")) +

@@ -46,8 +46,9 @@ struct DocumentKind
     QString quantityLabel = QStringLiteral("数量");    ///< the field named by the missing-quantity message
     bool positiveQuantityOnly = false;                 ///< a line passes only with `SL` above 0
     bool createsDefaultPartner = true;                 ///< a set without suppliers gets "我的供货商"
-    bool startsWithDefaultPartner = true;              ///< a new document runs the partner step with the default
+    bool startsWithDefaultPartner = true;              ///< a new document starts with the default partner
     QString costColumns;                               ///< the grid's extra cost columns, bracketed
+    QString lineKey = QStringLiteral("XH");            ///< the lines' key besides `ID`, and their order
     foundation::LineSide side = foundation::LineSide::Purchase;
 };
 
@@ -133,14 +134,14 @@ public:
     /// The warehouse, handler and settlement-method boxes (the bound value changed).
     void setWarehouse(const QString& code);
     void setHandler(const QString& code);
-    void setSettlementMethod(const QString& code);
+    virtual void setSettlementMethod(const QString& code);
     /// The date picker.
     void setDate(const QDate& date);
     QDate date() const { return m_date; }
     /// Any other master field, with its change handler (`ZDZK`, `ZHJ`, `TJE`, `XJS`).
     void setMasterValue(const QString& field, const QVariant& value);
     /// Text typed into a master box: the numeric check with the box's label, then the value.
-    bool setMasterText(const QString& field, const QString& text);
+    virtual bool setMasterText(const QString& field, const QString& text);
     /// Hot key 409: asks for the whole-document discount and applies it.
     void AskWholeDiscount();
 
@@ -213,6 +214,11 @@ protected:
     virtual void newDocumentDefaults() {}
     /// The un-approval guards after `PZH` and `EJS`; false refuses (after the kind's message).
     virtual bool unapproveGuards() { return true; }
+    /// Inside the un-approval transaction, right after the claim: the guards as stored now, not as
+    /// loaded (by default `PZH` and `EJS` against `XJS`). Throws DbError to refuse.
+    virtual void recheckUnapprovalGuards();
+    /// After a save committed (silent or not), before its message.
+    virtual void afterSave() {}
     /// Inside the approval transaction, before the lines are walked (the master is claimed).
     virtual void beginPosting(inventory::StockDirection) {}
     /// One line's effects, walked from the last line to the first. Throws DbError.
@@ -257,6 +263,8 @@ protected:
     std::optional<QString> postStock(inventory::StockEffect effect, inventory::StockDirection direction, int row,
                                      bool withUserFields);
     void refreshPartner(const QString& code);
+    /// A changed whole-document discount (`ZDZK`) applied to every line, then `Calculate`.
+    virtual void applyWholeDiscountToLines();
 
     /// The out-of-range notices collected during the approval, shown after it ended.
     QStringList m_postingNotices;
@@ -268,7 +276,6 @@ private:
     void startNewDocument();
     void onMasterChanged(int row, int field);
     void onLineChanged(int row, int field);
-    void applyWholeDiscountToLines();
     void claimDocument(inventory::StockDirection direction);
 
     DocumentKind m_kind;
