@@ -102,10 +102,14 @@ void DocumentModel::FormCreate()
             m_lineFields.insert(column.name.toUpper(), field);
         }
     }
-    foundation::HookNumericInput(*m_lineHooks, decimalFields,
-                                 [](DataSet& set, int row, const foundation::NumericField& field, const QString& text) {
-                                     foundation::CheckNumericText(set, row, field, text);
-                                 });
+    // Attached by the catalogue's columns: the lines are not open yet, so the set has no fields to ask.
+    const foundation::NumericTextHandler check = [](DataSet& set, int row, const foundation::NumericField& field,
+                                                    const QString& text) {
+        foundation::CheckNumericText(set, row, field, text);
+    };
+    for (const foundation::NumericField& field : std::as_const(decimalFields))
+        if (field.tag < 2)
+            m_lineHooks->attach(field, check);
 }
 
 QString DocumentModel::table(const QString& suffix) const

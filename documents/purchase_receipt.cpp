@@ -288,7 +288,10 @@ void PurchaseReceiptModel::SetPrice(int row, double enteredPrice)
 {
     DataSet product;
     product.setUpdateTable(QStringLiteral("BM_SP"), {QStringLiteral("BM")});
-    product.open(db(), QStringLiteral("select * from BM_SP where BM=:bm"),
+    // Only the columns the memory reads or writes: this runs for every line of an approval.
+    product.open(db(),
+                 QStringLiteral("select BM,JJ,GZJ,GHSBM,GHSMC,PFJ,LSJ,HYJ,P1,P2,P3,P4,P5,FD_PFJ,FD_LSJ,FD_HYJ,FD1,FD2,"
+                                "FD3,FD4,FD5 from BM_SP where BM=:bm"),
                  {{"bm", lines().value(row, QStringLiteral("SPBM"))}});
     if (product.rowCount() == 0)
         return;

@@ -75,6 +75,9 @@ std::vector<StockEffectRow> buildEffects()
     const StockTerm minusReleased{.released = -1};
     const StockTerm plusLineLentOut{.lentOut = 1};
     const StockTerm plusLineBorrowedIn{.borrowedIn = 1};
+    // Opening lent-out goods are not on hand and borrowed-in ones are: KYSL = KCSL - JCSL + JRSL holds
+    // for opening stock as for every other posting.
+    const StockTerm openingAvailable{.quantity = 1, .lentOut = -1, .borrowedIn = 1};
     const QString bookPiece = QStringLiteral("后，当前行商品的库存数量(");
 
     // clang-format off
@@ -100,7 +103,7 @@ std::vector<StockEffectRow> buildEffects()
         {E::OtherIssueLending,        QStringLiteral("OCD"),   none,    minusSl,           none,    none,          plusSl,          none,               false, false, W::Available, kOrdinaryPiece},
         {E::OtherIssueBorrowedReturn, QStringLiteral("OCD"),   none,    minusSl,           none,    none,          none,            minusSl,            false, false, W::Available, kOrdinaryPiece},
         {E::CostAdjustment,           QStringLiteral("TZD"),   none,    none,              minusJe, none,          none,            none,               false, false, W::None,      QString()},
-        {E::OpeningStock,             QStringLiteral("QCKCD"), plusSl,  plusSl,            plusJe,  none,          plusLineLentOut, plusLineBorrowedIn, false, true,  W::Available, kOrdinaryPiece},
+        {E::OpeningStock,             QStringLiteral("QCKCD"), plusSl,  openingAvailable,  plusJe,  none,          plusLineLentOut, plusLineBorrowedIn, false, true,  W::Available, kOrdinaryPiece},
     };
     // clang-format on
 }
@@ -123,27 +126,27 @@ std::optional<QString> PostStockLine(Database& db, const QString& warehouse, con
                                      const StockPostingOptions& options)
 {
     Q_ASSERT_X(db.inTransaction(), "PostStockLine", "stock rows are written inside the caller's transaction");
-    const foundation::Params key = {{"ckbm", warehouse}, {"spbm", product}};
     // Locked on PostgreSQL until the caller's transaction ends, so concurrent approvals cannot both
     // post from the same old quantities.
-    const QString select = QStringLiteral("select KCSL,KYSL,KCJE,YDSL,JCSL,JRSL,CBJJ from KC_KCDTB "
-                                          "where CKBM=:ckbm and SPBM=:spbm") +
-                           db.dialect().forUpdate();
-    QSqlQuery row = db.exec(select, key);
-    if (!row.next()) {
-        // The first posting of a warehouse and product creates its row with the column defaults.
-        db.execute(QStringLiteral("insert into KC_KCDTB (CKBM,SPBM) values (:ckbm,:spbm)"), key);
-        row = db.exec(select, key);
-        row.next();
-    }
-    const double book = stored(number(row.value(0)) + change.bookQuantity);
-    const double available = stored(number(row.value(1)) + change.available);
-    const double value = stored(number(row.value(2)) + change.value);
-    const double reserved = stored(number(row.value(3)) + change.reserved);
-    const double lentOut = stored(number(row.value(4)) + change.lentOut);
-    const double borrowedIn = stored(number(row.value(5)) + change.borrowedIn);
-    double cost = number(row.value(6));
-    const double before = watched == WatchedQuantity::Book ? number(row.value(0)) : number(row.value(1));
+    QSqlQuery& row = db.cached(QStringLiteral("select KCSL,KYSL,KCJE,YDSL,JCSL,JRSL,CBJJ from KC_KCDTB "
+                                              "where CKBM=? and SPBM=?") +
+                               db.dialect().forUpdate());
+    db.run(row, QVariantList{warehouse, product});
+    // The first posting of a warehouse and product creates its row; its columns start at 0.
+    const bool found = row.next();
+    double stock[7] = {};
+    if (found)
+        for (int i = 0; i < 7; ++i)
+            stock[i] = number(row.value(i));
+    row.finish();
+    const double book = stored(stock[0] + change.bookQuantity);
+    const double available = stored(stock[1] + change.available);
+    const double value = stored(stock[2] + change.value);
+    const double reserved = stored(stock[3] + change.reserved);
+    const double lentOut = stored(stock[4] + change.lentOut);
+    const double borrowedIn = stored(stock[5] + change.borrowedIn);
+    double cost = stock[6];
+    const double before = watched == WatchedQuantity::Book ? stock[0] : stock[1];
     const double after = watched == WatchedQuantity::Book ? book : available;
 
     if (watched != WatchedQuantity::None && !options.allowNegativeStock && after < 0)
@@ -154,19 +157,22 @@ std::optional<QString> PostStockLine(Database& db, const QString& warehouse, con
         cost = stored(
             foundation::RoundDecimals(options.priceDecimals, QStringLiteral("成本均价"), value / book, &notices));
 
-    QString sql = QStringLiteral("update KC_KCDTB set KCSL=:kcsl,KYSL=:kysl,KCJE=:kcje,YDSL=:ydsl,JCSL=:jcsl,"
-                                 "JRSL=:jrsl,CBJJ=:cbjj");
-    foundation::Params params = {{"kcsl", book},    {"kysl", available},  {"kcje", value}, {"ydsl", reserved},
-                                 {"jcsl", lentOut}, {"jrsl", borrowedIn}, {"cbjj", cost}};
-    if (change.userFields) {
+    QStringList columns = {QStringLiteral("KCSL"), QStringLiteral("KYSL"), QStringLiteral("KCJE"),
+                           QStringLiteral("YDSL"), QStringLiteral("JCSL"), QStringLiteral("JRSL"),
+                           QStringLiteral("CBJJ")};
+    QVariantList values = {book, available, value, reserved, lentOut, borrowedIn, cost};
+    if (change.userFields)
         for (int i = 0; i < 5; ++i) {
-            const QString name = QStringLiteral("DEF%1").arg(i + 1);
-            sql += QStringLiteral(",%1=:def%2").arg(name).arg(i + 1);
-            params.append({QStringLiteral("def%1").arg(i + 1), (*change.userFields)[static_cast<size_t>(i)]});
+            columns << QStringLiteral("DEF%1").arg(i + 1);
+            values << (*change.userFields)[static_cast<size_t>(i)];
         }
-    }
-    params += key;
-    db.execute(sql + QStringLiteral(" where CKBM=:ckbm and SPBM=:spbm"), params);
+    values << warehouse << product;
+    const QString sql =
+        found ? QStringLiteral("update KC_KCDTB set ") + columns.join(QStringLiteral("=?,")) +
+                    QStringLiteral("=? where CKBM=? and SPBM=?")
+              : QStringLiteral("insert into KC_KCDTB (") + columns.join(u',') + QStringLiteral(",CKBM,SPBM) values (") +
+                    QStringList(columns.size() + 2, QStringLiteral("?")).join(u',') + QStringLiteral(")");
+    db.run(db.cached(sql), values);
     return notices.notice;
 }
 

@@ -65,7 +65,16 @@ DataSet::~DataSet() = default;
 
 void DataSet::open(Database& db, const QString& sql, const Params& params)
 {
-    QSqlQuery query = db.exec(sql, params);
+    // Queries with parameters are the ones run again and again (a row by its key per line).
+    QSqlQuery own;
+    QSqlQuery* source = &own;
+    if (params.isEmpty()) {
+        own = db.exec(sql, params);
+    } else {
+        source = &db.cached(sql);
+        db.run(*source, params);
+    }
+    QSqlQuery& query = *source;
     emit aboutToReset();
     m_rows.clear();
     m_deleted.clear();
@@ -83,6 +92,7 @@ void DataSet::open(Database& db, const QString& sql, const Params& params)
         row.original = row.values;
         m_rows.push_back(std::move(row));
     }
+    query.finish();
     rebuildView();
     emit resetDone();
 }
@@ -343,7 +353,7 @@ void DataSet::writeChanges(Database& db)
         fieldSql << columnSql(db, f);
         fieldColumns.push_back(catalogueTable ? catalogueTable->column(f) : nullptr);
     }
-    std::map<QByteArray, QSqlQuery> statements;
+    std::map<QByteArray, QSqlQuery*> statements;
     QByteArray shape;
     QVariantList values;
     for (const Row& r : m_rows) {
@@ -376,13 +386,13 @@ void DataSet::writeChanges(Database& db)
                           .arg(table, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','))
                     : QStringLiteral("update %1 set %2=? where %3")
                           .arg(table, columns.join(QStringLiteral("=?,")), keyWhere);
-            it = statements.emplace(shape, db.prepare(sql)).first;
+            it = statements.emplace(shape, &db.cached(sql)).first;
         }
         if (r.state == RowState::Inserted) {
-            db.run(it->second, values);
+            db.run(*it->second, values);
         } else {
-            db.run(it->second, values + keyValues(r));
-            checkOneRow(it->second);
+            db.run(*it->second, values + keyValues(r));
+            checkOneRow(*it->second);
         }
     }
 }

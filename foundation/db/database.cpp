@@ -29,6 +29,7 @@ Database::Database(ConnectionParams params, QSqlDatabase db)
 
 Database::~Database()
 {
+    m_statements.clear();
     if (m_inTransaction)
         m_db.rollback();
     m_db.close();
@@ -114,8 +115,23 @@ static void setForwardOnlyWhereSafe(QSqlQuery& query, DbKind kind)
     query.setForwardOnly(kind == DbKind::SQLite);
 }
 
+// A changed schema makes prepared statements and remembered columns stale (PostgreSQL refuses a
+// cached plan whose result columns changed).
+static bool changesSchema(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char* word : {"alter ", "create ", "drop "})
+        if (text.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QSqlQuery Database::exec(const QString& sql, const Params& params)
 {
+    if (changesSchema(sql)) {
+        m_statements.clear();
+        m_columns.clear();
+    }
     QSqlQuery query(m_db);
     setForwardOnlyWhereSafe(query, kind());
     if (params.isEmpty()) {
@@ -173,6 +189,15 @@ QSqlQuery Database::prepare(const QString& sql)
     return query;
 }
 
+QSqlQuery& Database::cached(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.emplace(sql, prepare(sql)).first;
+    it->second.finish();
+    return it->second;
+}
+
 void Database::run(QSqlQuery& query, const Params& params)
 {
     bindAll(query, params);
@@ -198,6 +223,7 @@ void Database::commit()
 {
     exec(QStringLiteral("commit"));
     m_inTransaction = false;
+    trimStatements();
 }
 
 void Database::rollback()
@@ -205,6 +231,15 @@ void Database::rollback()
     m_inTransaction = false;
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("rollback"));
+    trimStatements();
+}
+
+void Database::trimStatements()
+{
+    // Texts built from varying lists would otherwise pile up for the whole run. Between
+    // transactions no routine still holds one of them.
+    if (m_statements.size() > 256)
+        m_statements.clear();
 }
 
 bool Database::hasTable(const QString& table)
@@ -221,10 +256,14 @@ bool Database::hasTable(const QString& table)
 
 QStringList Database::columnNames(const QString& table)
 {
+    if (const auto it = m_columns.constFind(table); it != m_columns.constEnd())
+        return *it;
     QStringList names;
     const QSqlRecord record = m_db.record(kind() == DbKind::PostgreSQL ? table.toLower() : table);
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);
+    if (!names.isEmpty())
+        m_columns.insert(table, names);
     return names;
 }
 

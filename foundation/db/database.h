@@ -5,10 +5,12 @@
 #include "foundation/db/dialect.h"
 #include "foundation/db/result.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 
 namespace foundation {
@@ -61,6 +63,11 @@ public:
 
     /// A statement prepared once and run many times with `run`.
     QSqlQuery prepare(const QString& sql);
+    /// The connection's own prepared statement for a text, prepared on first use and kept while the
+    /// connection lives (statement changes of the schema drop them all), finished and ready for
+    /// `run`. Rows read from it must be read to the end or the statement finished before the same
+    /// text is asked for again. For statements a routine runs once per line of a document.
+    QSqlQuery& cached(const QString& sql);
     void run(QSqlQuery& query, const Params& params);
     void run(QSqlQuery& query, const QVariantList& positional);
 
@@ -80,12 +87,15 @@ private:
     Database(ConnectionParams params, QSqlDatabase db);
     void bindAll(QSqlQuery& query, const Params& params);
     void execPrepared(QSqlQuery& query, const QString& sql);
+    void trimStatements();
 
     ConnectionParams m_params;
     QSqlDatabase m_db;
     QString m_connectionName;
     bool m_inTransaction = false;
     int m_savepoints = 0;
+    std::map<QString, QSqlQuery> m_statements;
+    QHash<QString, QStringList> m_columns;
 };
 
 /// Rolls back on destruction unless committed: `Transaction tx(db); ...; tx.commit();`

@@ -158,7 +158,7 @@ TEST_P(StockPostingTest, EveryEffectMovesItsColumnsAndWithdrawingRestoresTheRow)
         {StockEffect::OtherIssueLending, "OCD LX 0", {0, -3, 0, 0, 3, 0, 0}, false, false},
         {StockEffect::OtherIssueBorrowedReturn, "OCD", {0, -3, 0, 0, 0, -3, 0}, false, false},
         {StockEffect::CostAdjustment, "TZD", {0, 0, -12, 0, 0, 0, 0}, false, false},
-        {StockEffect::OpeningStock, "QCKCD", {3, 3, 12, 0, 2, 5, 0}, true, false},
+        {StockEffect::OpeningStock, "QCKCD", {3, 6, 12, 0, 2, 5, 0}, true, false},
     };
     // 100 in stock worth 400 under a stale cost of 3: a recomputing kind ends at 4.00 both ways
     // ((400 ± 12) / (100 ± 3), and back to 400 / 100), the others leave 3. The line brings SL 3,

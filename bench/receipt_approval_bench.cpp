@@ -1,0 +1,513 @@
+// Approving a purchase receipt of 1,000 lines: the document model's approval against the same row
+// reads and writes as bare prepared statements in one transaction, the fastest the driver allows.
+// A whole account set is built once per benchmark; before every run the receipt, its products, the
+// stock rows and the supplier are put back as they were with bound statements, outside the clock,
+// so both sides find the same data: half the products with a stock row (updated), half without one
+// (inserted). Only the approval, from the click to the commit, is timed.
+
+#include "administration/account_set_creation.h"
+#include "administration/account_set_list.h"
+#include "bench/bench_support.h"
+#include "documents/purchase_receipt.h"
+#include "foundation/data_module.h"
+#include "foundation/db/db_error.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_folder.h"
+#include "foundation/rounding.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using foundation::Database;
+using foundation::DbError;
+using foundation::DbKind;
+
+constexpr int kLines = 1000;
+const QString kReceipt = QStringLiteral("RK261217000001");
+const QString kWarehouse = QStringLiteral("01");
+const QString kSupplier = QStringLiteral("S01");
+const QString kSupplierName = QStringLiteral("测试供货商");
+const QString kOperator = QStringLiteral("系统管理员");
+constexpr double kStockQuantity = 10;
+constexpr double kStockValue = 80;
+constexpr double kProductPrice = 8;
+
+/// Accepts every message and keeps it; a question, input box or file chooser fails the run.
+class AcceptingPrompter final : public foundation::Prompter
+{
+public:
+    void message(const QString& caption, const QString& text, foundation::MessageIcon) override
+    {
+        messages << caption + text;
+    }
+    foundation::Answer ask(const QString& caption, const QString& text, foundation::Buttons buttons, foundation::Answer,
+                           foundation::MessageIcon) override
+    {
+        messages << QStringLiteral("unexpected question ") + caption + text;
+        return foundation::escapeAnswer(buttons);
+    }
+    std::optional<QString> input(const QString& caption, const QString& label, const QString&, bool) override
+    {
+        messages << QStringLiteral("unexpected input ") + caption + label;
+        return std::nullopt;
+    }
+    std::optional<QString> openFileName(const QString& caption, const QString&, const QString&) override
+    {
+        messages << QStringLiteral("unexpected file chooser ") + caption;
+        return std::nullopt;
+    }
+    std::optional<QString> saveFileName(const QString& caption, const QString&, const QString&) override
+    {
+        messages << QStringLiteral("unexpected file chooser ") + caption;
+        return std::nullopt;
+    }
+
+    QStringList messages;
+};
+
+struct Line
+{
+    QString product;
+    double quantity;
+    double price;
+    double amount;
+};
+
+QString productCode(int i)
+{
+    return QStringLiteral("B%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+}
+
+bool hasStockRow(int i)
+{
+    return i % 2 == 0;
+}
+
+std::vector<Line> receiptLines()
+{
+    std::vector<Line> lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i) {
+        const double quantity = 1 + i % 5;
+        const double price = foundation::roundToDecimals(2, 10 + (i % 50) * 0.1);
+        lines.push_back({productCode(i), quantity, price, foundation::roundToDecimals(2, quantity * price)});
+    }
+    return lines;
+}
+
+/// The PostgreSQL server of `KORRIN_PG` ("host=… port=… user=… password=…"), as the tests read it.
+std::optional<foundation::ConnectionParams> postgresServer()
+{
+    const QString text = qEnvironmentVariable("KORRIN_PG");
+    if (text.isEmpty())
+        return std::nullopt;
+    foundation::ConnectionParams p;
+    p.kind = DbKind::PostgreSQL;
+    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0);
+        const QString value = part.section(u'=', 1);
+        if (key == u"host")
+            p.host = value;
+        else if (key == u"port")
+            p.port = value.toInt();
+        else if (key == u"user")
+            p.user = value;
+        else if (key == u"password")
+            p.password = value;
+    }
+    p.database = QStringLiteral("postgres");
+    return p;
+}
+
+/// A program folder, the account-set list, a new account set on one engine holding the receipt and
+/// its data, and the data module and prompter of the run, all gone again with the object.
+class ApprovalGround
+{
+public:
+    explicit ApprovalGround(DbKind kind) : m_kind(kind), m_lines(receiptLines()) {}
+    ApprovalGround(const ApprovalGround&) = delete;
+    ApprovalGround& operator=(const ApprovalGround&) = delete;
+
+    ~ApprovalGround()
+    {
+        model.reset();
+        m_module.reset();
+        foundation::setDataModule(nullptr);
+        foundation::setPrompter(nullptr);
+        foundation::ProgramFolder::setPath(QString());
+        if (!m_pgDatabase.isEmpty())
+            if (auto admin = Database::open(*postgresServer()))
+                admin.value()->tryExec(QStringLiteral("drop database if exists ") + m_pgDatabase +
+                                       QStringLiteral(" with (force)"));
+    }
+
+    /// Empty when the ground is ready; otherwise why not. Throws DbError.
+    std::string setUp()
+    {
+        if (!m_folder.isValid() || !bench::layDownProgramFolder(m_folder.path()))
+            return "no built resources in " SUITE_PROGRAM_DIR " (build target program_resources)";
+        foundation::ProgramFolder::setPath(m_folder.path());
+        foundation::reloadDefaultIni();
+        foundation::setPrompter(&prompter);
+        m_module = std::make_unique<foundation::DataModule>();
+        foundation::setDataModule(m_module.get());
+
+        auto list = administration::openAccountSetList(prompter);
+        if (!list)
+            return "openAccountSetList failed: " + list.message().toStdString();
+        m_module->setZtConnection(std::move(list).value());
+        const std::string opened = openAccountSet();
+        if (!opened.empty())
+            return opened;
+        administration::AccountSetSetup setup(*m_module->ztConnection(), prompter, 0);
+        if (!setup.CreateTable(db()) || !setup.InputData(db(), administration::InitialData::Production))
+            return "the account set could not be created";
+
+        foundation::OperatorContext& c = m_module->context();
+        c.databaseType = m_kind;
+        c.loginName = QStringLiteral("admin");
+        c.operatorCode = QStringLiteral("0000");
+        c.operatorName = kOperator;
+        c.accountSetPart = QStringLiteral("10");
+        c.workingDate = QDate(2026, 12, 17);
+        m_module->LoadSystemOptions();
+        c.priceDecimals = 2;
+        c.quantityDecimals = 2;
+        c.defaultWarehouse.clear();
+
+        writeData();
+        reset();
+        model = std::make_unique<documents::PurchaseReceiptModel>();
+        model->FormCreate();
+        // One save by the model first, so that what it derives on loading (totals, due date,
+        // summary) is stored and the save inside every approval finds nothing left to write.
+        load();
+        if (!model->Save(true))
+            return "the receipt could not be saved: " + prompter.messages.join(u' ').toStdString();
+        if (!prompter.messages.isEmpty())
+            return "unexpected message while setting up: " + prompter.messages.first().toStdString();
+        return {};
+    }
+
+    Database& db() { return *m_module->mainConnection(); }
+    DbKind kind() const { return m_kind; }
+    const std::vector<Line>& lines() const { return m_lines; }
+
+    /// The receipt unapproved, the products, stock rows and supplier as before any approval.
+    void reset()
+    {
+        foundation::Transaction tx(db());
+        db().execute(QStringLiteral("update RKD_ZB set SH=:sh,SHR=null where ID=:id"),
+                     {{"sh", QStringLiteral("F")}, {"id", kReceipt}});
+        db().execute(QStringLiteral("delete from KC_KCDTB where CKBM=:ck"), {{"ck", kWarehouse}});
+        QSqlQuery stock =
+            db().prepare(QStringLiteral("insert into KC_KCDTB (CKBM,SPBM,KCSL,KYSL,YDSL,JCSL,JRSL,KCJE,CBJJ) "
+                                        "values (?,?,?,?,0,0,0,?,?)"));
+        QSqlQuery product =
+            db().prepare(QStringLiteral("update BM_SP set JJ=?,GZJ=0,GHSBM=null,GHSMC=null where BM=?"));
+        for (int i = 0; i < kLines; ++i) {
+            db().run(product, QVariantList{kProductPrice, productCode(i)});
+            if (hasStockRow(i))
+                db().run(stock, QVariantList{kWarehouse, productCode(i), kStockQuantity, kStockQuantity, kStockValue,
+                                             kStockValue / kStockQuantity});
+        }
+        db().execute(QStringLiteral("update BM_WLDW set YINFYE=0,WLYE=0 where BM=:bm"), {{"bm", kSupplier}});
+        tx.commit();
+    }
+
+    /// The receipt loaded in the model as the number box loads it.
+    void load()
+    {
+        model->Edit_IDChange(kReceipt);
+        model->Edit_IDExit();
+    }
+
+    /// Empty when the stored data is what one approval of the receipt leaves; otherwise what differs.
+    std::string approvalError()
+    {
+        if (db().scalar(QStringLiteral("select SH from RKD_ZB where ID=:id"), {{"id", kReceipt}}).toString() != u"T")
+            return "the receipt is not approved";
+        QSqlQuery stock = db().exec(QStringLiteral("select count(*),sum(KCSL),sum(KCJE) from KC_KCDTB where CKBM=:ck"),
+                                    {{"ck", kWarehouse}});
+        stock.next();
+        if (stock.value(0).toInt() != kLines || std::abs(stock.value(1).toDouble() - m_expectedQuantity) > 1e-6 ||
+            std::abs(stock.value(2).toDouble() - m_expectedValue) > 1e-6)
+            return "the stock rows are not as one approval leaves them";
+        if (db().scalar(QStringLiteral("select count(*) from BM_SP where GHSBM=:bm and GZJ>:jj"),
+                        {{"bm", kSupplier}, {"jj", kProductPrice}})
+                .toInt() != kLines)
+            return "the products do not remember the receipt's prices";
+        const double payable =
+            db().scalar(QStringLiteral("select YINFYE from BM_WLDW where BM=:bm"), {{"bm", kSupplier}}).toDouble();
+        if (std::abs(payable - m_total) > 1e-6)
+            return "the supplier's payable is not the receipt's total";
+        return {};
+    }
+
+    double total() const { return m_total; }
+
+    AcceptingPrompter prompter;
+    std::unique_ptr<documents::PurchaseReceiptModel> model;
+
+private:
+    std::string openAccountSet()
+    {
+        foundation::ConnectionParams params;
+        params.kind = m_kind;
+        if (m_kind == DbKind::SQLite) {
+            params.database = m_folder.filePath(QStringLiteral("data/bench.db"));
+        } else {
+            const auto server = postgresServer();
+            if (!server)
+                return "KORRIN_PG is not set: no PostgreSQL server (scripts/start-postgres prints it)";
+            auto admin = Database::open(*server);
+            if (!admin)
+                return "PostgreSQL: " + admin.message().toStdString();
+            params = *server;
+            m_pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128);
+            admin.value()->exec(QStringLiteral("create database ") + m_pgDatabase);
+            params.database = m_pgDatabase;
+        }
+        auto opened = Database::open(params);
+        if (!opened)
+            return "the account set could not be opened: " + opened.message().toStdString();
+        m_module->setMainConnection(std::move(opened).value());
+        return {};
+    }
+
+    /// The products, the supplier and the stored receipt, written directly.
+    void writeData()
+    {
+        foundation::Transaction tx(db());
+        QSqlQuery product =
+            db().prepare(QStringLiteral("insert into BM_SP (BM,TM,MC,JP,JLDW,MJSL,JJ,GZJ,LSJ,LB,QY_FLAG) "
+                                        "values (?,?,?,?,?,0,?,0,?,?,?)"));
+        QSqlQuery line =
+            db().prepare(QStringLiteral("insert into RKD_MX (ID,XH,SPBM,SPMC,SL,DJ,JE,HJ) values (?,?,?,?,?,?,?,?)"));
+        m_total = 0;
+        m_expectedQuantity = 0;
+        m_expectedValue = 0;
+        for (int i = 0; i < kLines; ++i) {
+            const Line& l = m_lines[static_cast<size_t>(i)];
+            const QString name = QStringLiteral("商品%1").arg(i + 1);
+            db().run(product, QVariantList{l.product, l.product, name, l.product, QStringLiteral("个"), kProductPrice,
+                                           15.0, QStringLiteral("01"), QStringLiteral("T")});
+            db().run(line, QVariantList{kReceipt, i + 1, l.product, name, l.quantity, l.price, l.amount, l.amount});
+            m_total += l.amount;
+            m_expectedQuantity += l.quantity + (hasStockRow(i) ? kStockQuantity : 0);
+            m_expectedValue += l.amount + (hasStockRow(i) ? kStockValue : 0);
+        }
+        m_total = foundation::roundToDecimals(2, m_total);
+        db().execute(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
+                                    "values (:bm,:mc,:jp,1,:qy,0,0,0,0,0)"),
+                     {{"bm", kSupplier}, {"mc", kSupplierName}, {"jp", kSupplier}, {"qy", QStringLiteral("T")}});
+        const QDateTime day(m_module->context().workingDate, QTime(0, 0));
+        db().execute(QStringLiteral("insert into RKD_ZB (ID,RQ,CKBM,CKMC,DWBM,DWMC,JBRBM,JBRMC,JSFSBM,JSFSMC,ZDR,SH,"
+                                    "ZDZK,FKQX,FKQZ,ZHJ,YJS,XJS,EJS,WJS) values (:id,:rq,:ck,:ckmc,:dw,:dwmc,:jbr,"
+                                    ":jbrmc,:js,:jsmc,:zdr,:sh,100,0,:rq,:zhj,:zhj,0,0,:zhj)"),
+                     {{"id", kReceipt},
+                      {"rq", day},
+                      {"ck", kWarehouse},
+                      {"ckmc", QStringLiteral("总仓")},
+                      {"dw", kSupplier},
+                      {"dwmc", kSupplierName},
+                      {"jbr", QStringLiteral("0001")},
+                      {"jbrmc", QStringLiteral("张明")},
+                      {"js", QStringLiteral("1")},
+                      {"jsmc", QStringLiteral("现金")},
+                      {"zdr", kOperator},
+                      {"sh", QStringLiteral("F")},
+                      {"zhj", m_total}});
+        tx.commit();
+    }
+
+    DbKind m_kind;
+    QTemporaryDir m_folder;
+    std::unique_ptr<foundation::DataModule> m_module;
+    QString m_pgDatabase;
+    std::vector<Line> m_lines;
+    double m_total = 0;
+    double m_expectedQuantity = 0;
+    double m_expectedValue = 0;
+};
+
+/// The mean time of the bare statements per engine, for the model's run to set itself against.
+std::map<DbKind, double>& plainSeconds()
+{
+    static std::map<DbKind, double> seconds;
+    return seconds;
+}
+
+/// Builds the ground, then per iteration: reset and `prepare` outside the clock, `approve` timed,
+/// the stored result and the messages shown checked. The mean timed seconds, or a negative value
+/// after an error.
+double runApprovals(benchmark::State& state, DbKind kind, const std::function<void(ApprovalGround&)>& prepare,
+                    const std::function<void(ApprovalGround&)>& approve, const QStringList& expectedMessages)
+{
+    ApprovalGround ground(kind);
+    double total = 0;
+    try {
+        const std::string error = ground.setUp();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return -1;
+        }
+        for (auto _ : state) {
+            ground.reset();
+            prepare(ground);
+            ground.prompter.messages.clear();
+            const auto start = Clock::now();
+            approve(ground);
+            const std::chrono::duration<double> elapsed = Clock::now() - start;
+            state.SetIterationTime(elapsed.count());
+            total += elapsed.count();
+            std::string failure = ground.approvalError();
+            if (failure.empty() && ground.prompter.messages != expectedMessages)
+                failure = "unexpected messages: " + ground.prompter.messages.join(u' ').toStdString();
+            if (!failure.empty()) {
+                state.SkipWithError(failure.c_str());
+                return -1;
+            }
+        }
+    } catch (const DbError& e) {
+        state.SkipWithError(e.message().toStdString().c_str());
+        return -1;
+    }
+    state.counters["lines/s"] = static_cast<double>(kLines) * static_cast<double>(state.iterations()) / total;
+    return total / static_cast<double>(state.iterations());
+}
+
+void BM_ReceiptApproval(benchmark::State& state, DbKind kind)
+{
+    const double seconds = runApprovals(
+        state, kind, [](ApprovalGround& g) { g.load(); }, [](ApprovalGround& g) { g.model->btOKClick(); },
+        {QStringLiteral("提示：审核通过成功！")});
+    const auto plain = plainSeconds().find(kind);
+    if (seconds > 0 && plain != plainSeconds().end())
+        state.counters["x_plain"] = seconds / plain->second;
+}
+
+/// What the approval reads and writes, as prepared statements: the claim of the master, per line
+/// from the last to the first the product's purchase prices and supplier read and written, the
+/// stock row read (locked on PostgreSQL) and updated or inserted, then the supplier's payable and
+/// the master's approval. Each read takes only the columns the step uses.
+void approveWithPlainStatements(ApprovalGround& g)
+{
+    QSqlDatabase handle = g.db().handle();
+    const bool sqlite = g.kind() == DbKind::SQLite;
+    const QString forUpdate = g.db().dialect().forUpdate();
+    const auto query = [&](const QString& sql) {
+        QSqlQuery q(handle);
+        q.setForwardOnly(sqlite);
+        if (!q.prepare(sql))
+            throw DbError(QStringLiteral("prepare failed: ") + sql);
+        return q;
+    };
+    const auto run = [](QSqlQuery& q, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            throw DbError(QStringLiteral("statement failed: ") + q.lastQuery());
+    };
+
+    QSqlQuery tx(handle);
+    if (!tx.exec(sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin")))
+        throw DbError(QStringLiteral("begin failed"));
+    QSqlQuery claim = query(QStringLiteral("update RKD_ZB set SH=? where ID=? and SH=?"));
+    run(claim, {QStringLiteral("T"), kReceipt, QStringLiteral("F")});
+    if (claim.numRowsAffected() != 1)
+        throw DbError(QStringLiteral("the receipt was approved already"));
+
+    QSqlQuery readProduct = query(QStringLiteral("select GZJ,JJ,GHSBM,GHSMC from BM_SP where BM=?"));
+    QSqlQuery writeProduct = query(QStringLiteral("update BM_SP set GZJ=?,JJ=?,GHSBM=?,GHSMC=? where BM=?"));
+    QSqlQuery readStock = query(
+        QStringLiteral("select KCSL,KYSL,KCJE,YDSL,JCSL,JRSL,CBJJ from KC_KCDTB where CKBM=? and SPBM=?") + forUpdate);
+    QSqlQuery insertStock = query(QStringLiteral(
+        "insert into KC_KCDTB (CKBM,SPBM,KCSL,KYSL,YDSL,JCSL,JRSL,KCJE,CBJJ) values (?,?,?,?,0,0,0,?,?)"));
+    QSqlQuery updateStock = query(QStringLiteral(
+        "update KC_KCDTB set KCSL=?,KYSL=?,KCJE=?,YDSL=?,JCSL=?,JRSL=?,CBJJ=?,DEF1=?,DEF2=?,DEF3=?,DEF4=?,DEF5=? "
+        "where CKBM=? and SPBM=?"));
+    const QVariant none(QMetaType::fromType<QString>());
+    const int decimals = foundation::dm().context().priceDecimals;
+    for (auto it = g.lines().rbegin(); it != g.lines().rend(); ++it) {
+        run(readProduct, {it->product});
+        if (readProduct.next()) {
+            readProduct.finish();
+            run(writeProduct, {it->price, it->price, kSupplier, kSupplierName, it->product});
+        }
+        run(readStock, {kWarehouse, it->product});
+        if (readStock.next()) {
+            const double book = foundation::roundToDecimals(4, readStock.value(0).toDouble() + it->quantity);
+            const double available = foundation::roundToDecimals(4, readStock.value(1).toDouble() + it->quantity);
+            const double value = foundation::roundToDecimals(4, readStock.value(2).toDouble() + it->amount);
+            const double cost =
+                book > 0 ? foundation::roundToDecimals(decimals, value / book) : readStock.value(6).toDouble();
+            const QVariantList unchanged = {readStock.value(3), readStock.value(4), readStock.value(5)};
+            readStock.finish();
+            run(updateStock, QVariantList{book, available, value} + unchanged +
+                                 QVariantList{cost, none, none, none, none, none, kWarehouse, it->product});
+        } else {
+            readStock.finish();
+            run(insertStock, {kWarehouse, it->product, it->quantity, it->quantity, it->amount,
+                              foundation::roundToDecimals(decimals, it->amount / it->quantity)});
+        }
+    }
+
+    QSqlQuery readSupplier =
+        query(QStringLiteral("select YINSYE,YUSYE,YINFYE,YUFYE from BM_WLDW where BM=?") + forUpdate);
+    run(readSupplier, {kSupplier});
+    if (!readSupplier.next())
+        throw DbError(QStringLiteral("no supplier"));
+    const double payable = readSupplier.value(2).toDouble() + g.total();
+    const double net = readSupplier.value(0).toDouble() - readSupplier.value(1).toDouble() - payable +
+                       readSupplier.value(3).toDouble();
+    readSupplier.finish();
+    QSqlQuery writeSupplier = query(QStringLiteral("update BM_WLDW set YINFYE=?,WLYE=? where BM=?"));
+    run(writeSupplier, {payable, net, kSupplier});
+    QSqlQuery writeMaster = query(QStringLiteral("update RKD_ZB set SH=?,SHR=? where ID=?"));
+    run(writeMaster, {QStringLiteral("T"), kOperator, kReceipt});
+    if (!tx.exec(QStringLiteral("commit")))
+        throw DbError(QStringLiteral("commit failed"));
+}
+
+void BM_PlainApprovalStatements(benchmark::State& state, DbKind kind)
+{
+    const double seconds = runApprovals(state, kind, [](ApprovalGround&) {}, approveWithPlainStatements, {});
+    if (seconds > 0)
+        plainSeconds()[kind] = seconds;
+}
+
+// The bare statements run first, so that the model's run can report its ratio to them (`x_plain`).
+// A fixed number of approvals keeps to one account set per benchmark; the reset and the loading
+// between approvals are outside the clock but not free.
+BENCHMARK_CAPTURE(BM_PlainApprovalStatements, SQLite, DbKind::SQLite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+BENCHMARK_CAPTURE(BM_ReceiptApproval, SQLite, DbKind::SQLite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlainApprovalStatements, PostgreSQL, DbKind::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_ReceiptApproval, PostgreSQL, DbKind::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+} // namespace
