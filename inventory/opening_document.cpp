@@ -1,0 +1,57 @@
+#include "inventory/opening_document.h"
+
+#include "foundation/db/database.h"
+#include "foundation/operator_context.h"
+#include "foundation/rights.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace inventory {
+
+OpeningDocumentModel::OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest,
+                                           QObject* parent)
+    : DocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)), m_loadNewest(loadNewest)
+{
+    connect(this, &DocumentModel::stateChanged, this, &OpeningDocumentModel::rememberSavedNumber);
+}
+
+void OpeningDocumentModel::FormCreate()
+{
+    DocumentModel::FormCreate();
+    setDate(context().workingDate);
+    m_numbers.clear();
+    QSqlQuery q = db().exec(QStringLiteral("select ID from ") + table(QStringLiteral("_ZB")) +
+                            QStringLiteral(" order by ") + m_listOrder + db().dialect().textOrder());
+    while (q.next())
+        m_numbers << q.value(0).toString();
+    if (m_loadNewest && !m_numbers.isEmpty()) {
+        ComboBox1Change(m_numbers.last());
+        ComboBox1Exit();
+    }
+}
+
+void OpeningDocumentModel::rememberSavedNumber()
+{
+    // A new number joins the list with its first save; numbers already listed stay where they are.
+    if (isOpen() && !isNew() && !currentNumber().isEmpty() && !m_numbers.contains(currentNumber()))
+        m_numbers << currentNumber();
+}
+
+void OpeningDocumentModel::writeDate()
+{
+    const QDateTime day(date(), QTime(0, 0));
+    if (foundation::toDateTime(master().value(0, QStringLiteral("RQ"))) != day)
+        setMaster(QStringLiteral("RQ"), day);
+}
+
+void OpeningDocumentModel::btOKClick()
+{
+    if (!editable() || !confirmApproval() || !Save(true))
+        return;
+    if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")) || !approvalGuards())
+        return;
+    WriteKC(StockDirection::Approve);
+}
+
+} // namespace inventory

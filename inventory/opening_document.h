@@ -1,0 +1,49 @@
+#pragma once
+// What the three opening documents (stock, partner balances, account balances) share beyond the
+// document pattern: the number is chosen in a list of the saved numbers instead of typed into a
+// number box, and approval saves first and asks for the right afterwards.
+
+#include "documents/document_model.h"
+
+#include <QStringList>
+
+namespace inventory {
+
+class OpeningDocumentModel : public documents::DocumentModel
+{
+    Q_OBJECT
+public:
+    /// The pattern's set-up, then the number list; with `loadNewest` the last number of the list is
+    /// loaded at once. Throws DbError.
+    void FormCreate() override;
+
+    /// `ComboBox1`: the saved numbers, in the list's order; a new number joins at its end once saved.
+    const QStringList& numberList() const { return m_numbers; }
+    /// `ComboBox1Change`: closes the document and marks the number to be loaded.
+    void ComboBox1Change(const QString& number) { Edit_IDChange(number); }
+    /// `ComboBox1Exit`: loads the chosen number (or starts a new document under it).
+    void ComboBox1Exit() { Edit_IDExit(); }
+
+    /// Approval: the kind's question, a silent save, the OK right, the kind's guards, then `WriteKC`.
+    void btOKClick() override;
+
+protected:
+    /// `listOrder` is the "order by" of the number list.
+    OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest, QObject* parent);
+
+    /// Asked before anything is saved; false stops the approval.
+    virtual bool confirmApproval() { return true; }
+    /// Checked after the save and the right, before posting; false (after the kind's message) stops.
+    virtual bool approvalGuards() { return true; }
+    /// `RQ` := the date picker's day.
+    void writeDate();
+
+private:
+    void rememberSavedNumber();
+
+    QString m_listOrder;
+    bool m_loadNewest;
+    QStringList m_numbers;
+};
+
+} // namespace inventory

@@ -1,0 +1,147 @@
+#include "inventory/opening_stock.h"
+
+#include "foundation/db/data_set.h"
+#include "foundation/db/db_error.h"
+#include "foundation/line_arithmetic.h"
+#include "foundation/numeric_input.h"
+#include "foundation/operator_context.h"
+#include "foundation/prompter.h"
+
+using foundation::DataSet;
+using foundation::DbError;
+
+namespace inventory {
+
+OpeningStockModel::OpeningStockModel(QObject* parent)
+    : OpeningDocumentModel(openingStockKind(), QStringLiteral("ID"), false, parent)
+{
+    connect(&lines(), &DataSet::valueChanged, this, &OpeningStockModel::onLineChanged);
+}
+
+documents::DocumentKind OpeningStockModel::openingStockKind()
+{
+    documents::DocumentKind kind;
+    kind.code = QStringLiteral("QCKCD");
+    kind.caption = QStringLiteral("期初商品库存单");
+    kind.hasPartner = false;
+    kind.hasSettlement = false;
+    kind.startsWithDefaultPartner = false;
+    kind.createsDefaultPartner = false;
+    kind.costColumns = QStringLiteral("[DJ][JE]");
+    return kind;
+}
+
+void OpeningStockModel::FormCreate()
+{
+    OpeningDocumentModel::FormCreate();
+    // Text typed into the barcode box that is no quantity or price is always a product here.
+    settlementMethods().clear();
+}
+
+bool OpeningStockModel::CheckZB()
+{
+    if (!isOpen())
+        return false;
+    writeDate();
+    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
+        warn(QStringLiteral("还没有填写[仓库]呢！"));
+        requestFocus(QStringLiteral("CKBM"));
+        return false;
+    }
+    return true;
+}
+
+void OpeningStockModel::fillLinePrices(int row, const DataSet& product)
+{
+    setRecalculating(true);
+    assignLine(row, QStringLiteral("DJ"), product.value(0, QStringLiteral("JJ")).toDouble());
+}
+
+void OpeningStockModel::onLineChanged(int, int field)
+{
+    const QString name = lines().fieldNames().value(field).toUpper();
+    if ((name == u"JCSL" || name == u"JRSL") && recalculating() && editable())
+        Calculate();
+}
+
+void OpeningStockModel::Calculate()
+{
+    if (!isOpen())
+        return;
+    // Set before the pattern's totals announce the change.
+    m_lentFooters.clear();
+    for (const char* column : {"JCSL", "JRSL"}) {
+        double sum = 0;
+        for (int row = 0; row < lines().rowCount(); ++row)
+            sum += lineNumber(row, QString::fromLatin1(column));
+        m_lentFooters.insert(QString::fromLatin1(column),
+                             foundation::FormatAmount(12, context().quantityDecimals, false, sum));
+    }
+    OpeningDocumentModel::Calculate();
+}
+
+QHash<QString, QString> OpeningStockModel::footers() const
+{
+    QHash<QString, QString> all = OpeningDocumentModel::footers();
+    all.insert(m_lentFooters);
+    return all;
+}
+
+int OpeningStockModel::beginImport()
+{
+    if (!editable())
+        return -1;
+    setRecalculating(false);
+    return lines().rowCount();
+}
+
+void OpeningStockModel::afterImport(int linesBefore)
+{
+    if (linesBefore < 0 || lines().rowCount() == linesBefore || !editable()) {
+        setRecalculating(true);
+        return;
+    }
+    foundation::BusyCursor busy(foundation::prompter());
+    setRecalculating(false);
+    try {
+        for (int row = 0; row < lines().rowCount(); ++row) {
+            const QString code = lines().value(row, QStringLiteral("SPBM")).toString();
+            if (code.isEmpty())
+                continue;
+            DataSet product;
+            product.open(db(), QStringLiteral("select * from BM_SP where BM=:bm"), {{"bm", code}});
+            if (product.rowCount() > 0)
+                for (const char* field : {"SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL"}) {
+                    const QString name = QString::fromLatin1(field);
+                    if (lines().value(row, name).toString().isEmpty())
+                        setLine(row, name, product.value(0, name == u"SPMC" ? QStringLiteral("MC") : name));
+                }
+            const double quantity = lineNumber(row, QStringLiteral("SL"));
+            const double parts = lineNumber(row, QStringLiteral("JS")) + lineNumber(row, QStringLiteral("SS"));
+            if (quantity > 0 && parts == 0)
+                foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
+            else if (quantity == 0 && parts > 0)
+                foundation::SplitBoxQuantity(QStringLiteral("SS"), lines(), row);
+        }
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setRecalculating(true);
+    Calculate();
+    emit documentLoaded();
+}
+
+void OpeningStockModel::postLine(int row, StockDirection direction)
+{
+    StockLineValues values;
+    values.quantity = lineNumber(row, QStringLiteral("SL"));
+    values.amount = lineNumber(row, QStringLiteral("JE"));
+    values.lentOut = lineNumber(row, QStringLiteral("JCSL"));
+    values.borrowedIn = lineNumber(row, QStringLiteral("JRSL"));
+    if (const std::optional<QString> notice =
+            PostStockEffect(db(), StockEffect::OpeningStock, direction, masterText(QStringLiteral("CKBM")),
+                            lines().value(row, QStringLiteral("SPBM")).toString(), values, stockOptions()))
+        m_postingNotices << *notice;
+}
+
+} // namespace inventory
