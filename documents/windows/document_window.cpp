@@ -1,7 +1,9 @@
 #include "documents/windows/document_window.h"
 
 #include "documents/document_model.h"
+#include "documents/windows/line_cell_editor.h"
 #include "foundation/data_module.h"
+#include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
 #include "foundation/hot_keys.h"
@@ -30,6 +32,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,9 +41,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace documents {
 namespace {
@@ -55,11 +60,6 @@ constexpr int kEditTag = 9;
 constexpr int kBarcodeTag = 8;
 constexpr int kEditableMinimumTag = 5;
 
-/// The columns a clerk types into (blue titles); every other column of the lines is read-only.
-const QString kEditableColumns = QStringLiteral("SPBM,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,PFJ,LSJ,HYJ,JS,SS");
-/// The columns shown until the operator's grid style says otherwise.
-const QString kShownColumns = QStringLiteral("XH,SPBM,SPMC,SX01,SX02,SX03,JLDW,SL,DJ,JE,JS,SS");
-const QString kFooterSums = QStringLiteral("SL,JE,SE,HJ,ZKJE,JS,SS");
 const QString kProductField = QStringLiteral("SPBM");
 
 struct LineColumn
@@ -136,43 +136,29 @@ QLineEdit* readOnlyBox(const QString& name, QWidget* parent)
     return box;
 }
 
-QComboBox* lookUpBox(const char* name, QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setProperty("tag", kEditTag);
-    return box;
-}
-
 QLabel* label(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
+}
+
+/// A row of widgets without margins, as one entry of the master panel.
+QWidget* row(QWidget* parent, const QList<std::pair<QWidget*, int>>& widgets, bool stretch = false)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    for (const auto& [widget, factor] : widgets)
+        layout->addWidget(widget, factor);
+    if (stretch)
+        layout->addStretch(1);
+    return box;
 }
 
 /// Money as a bound box shows it: empty for null.
 QString moneyText(const QVariant& value)
 {
     return value.isNull() || value.toString().isEmpty() ? QString() : QString::number(value.toDouble(), 'f', 2);
-}
-
-void fillCodeList(QComboBox* box, const foundation::DataSet& list, bool showCode)
-{
-    box->clear();
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const QString code = list.value(row, QStringLiteral("BM")).toString();
-        const QString name = list.value(row, QStringLiteral("MC")).toString();
-        box->addItem(showCode ? code : name, code);
-        if (showCode)
-            box->setItemData(box->count() - 1, name, Qt::ToolTipRole);
-    }
-    box->setCurrentIndex(-1);
-}
-
-void selectCode(QComboBox* box, const QString& code)
-{
-    const int index = code.isEmpty() ? -1 : box->findData(code);
-    if (box->currentIndex() != index)
-        box->setCurrentIndex(index);
 }
 
 void setTextKeepingCursor(QLineEdit* box, const QString& text)
@@ -203,92 +189,6 @@ void showDbFailure(const foundation::DbError& e)
 {
     foundation::prompter().message(kCaption, e.message(), foundation::MessageIcon::Warning);
 }
-
-/// The product cell's editor: the typed code and the button of the product picker.
-class ProductCellEditor final : public QWidget
-{
-public:
-    explicit ProductCellEditor(QWidget* parent)
-        : QWidget(parent), m_text(new QLineEdit(this)), m_button(new QToolButton(this))
-    {
-        m_button->setObjectName(QStringLiteral("ellipsis"));
-        m_button->setText(QStringLiteral("…"));
-        m_button->setFocusPolicy(Qt::NoFocus);
-        m_text->setFrame(false);
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(m_text, 1);
-        layout->addWidget(m_button);
-        setFocusProxy(m_text);
-    }
-
-    QLineEdit* text() const { return m_text; }
-    QToolButton* button() const { return m_button; }
-
-private:
-    QLineEdit* m_text;
-    QToolButton* m_button;
-};
-
-QLineEdit* textOf(QWidget* editor)
-{
-    if (auto* product = dynamic_cast<ProductCellEditor*>(editor))
-        return product->text();
-    return qobject_cast<QLineEdit*>(editor);
-}
-
-/// Cell editors of the lines: every cell is typed as text and handed to the model, which checks
-/// numbers and looks products up; an untouched cell commits nothing.
-class LineCellEditor final : public QStyledItemDelegate
-{
-public:
-    explicit LineCellEditor(DocumentWindow* window) : QStyledItemDelegate(window), m_window(window) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(index.model());
-        const QString field = fields ? fields->fieldName(index.column()) : QString();
-        QWidget* editor = nullptr;
-        QLineEdit* text = nullptr;
-        if (field.compare(kProductField, Qt::CaseInsensitive) == 0) {
-            auto* product = new ProductCellEditor(parent);
-            DocumentWindow* window = m_window;
-            QObject::connect(product->button(), &QToolButton::clicked, product,
-                             [window] { window->DBGridEh1Columns1EditButtonClick(); });
-            editor = product;
-            text = product->text();
-        } else {
-            text = new QLineEdit(parent);
-            text->setFrame(false);
-            editor = text;
-        }
-        const FieldInfo info = fields ? fields->fieldInfo(field) : FieldInfo();
-        if (info.kind == FieldKind::Text && info.size > 0)
-            text->setMaxLength(info.size);
-        m_window->watchKeys(text);
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (QLineEdit* text = textOf(editor))
-            text->setText(index.data(Qt::DisplayRole).toString());
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(model);
-        QLineEdit* text = textOf(editor);
-        if (!fields || !text || !text->isModified())
-            return;
-        text->setModified(false);
-        m_window->setCellText(index.row(), fields->fieldName(index.column()), text->text());
-    }
-
-private:
-    DocumentWindow* m_window;
-};
 
 } // namespace
 
@@ -328,28 +228,13 @@ void DocumentWindow::buildControls()
     layout->addWidget(buildMasterPanel());
     layout->addWidget(buildGridPanel(), 1);
     layout->addWidget(buildSettlementPanel());
-
-    // Enter and Tab walk the boxes as a clerk fills them in.
-    const QList<QWidget*> order = {Edit_ID,
-                                   DateTimePicker_RQ,
-                                   DBLookupComboboxEh_CK,
-                                   DBEdit_DW,
-                                   DBLookupComboboxEh_JBR,
-                                   DBComboBox_QX,
-                                   DBMemo_BZ,
-                                   Edit_TXM,
-                                   DBGridEh1,
-                                   DBEdit_TJ,
-                                   m_paidNowBox,
-                                   DBLookupComboboxEh_JSFS};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 QWidget* DocumentWindow::buildMasterPanel()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel_ZB"));
+    m_masterPanel = panel;
     Edit_ID = lineEdit(QStringLiteral("Edit_ID"), panel);
     Edit_ID->setMaxLength(16);
     DateTimePicker_RQ = new QDateEdit(panel);
@@ -357,8 +242,8 @@ QWidget* DocumentWindow::buildMasterPanel()
     DateTimePicker_RQ->setProperty("tag", kEditTag);
     DateTimePicker_RQ->setCalendarPopup(true);
     DateTimePicker_RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DBLookupComboboxEh_CK = lookUpBox("DBLookupComboboxEh_CK", panel);
-    DBLookupComboboxEh_JBR = lookUpBox("DBLookupComboboxEh_JBR", panel);
+    DBLookupComboboxEh_CK = makeLookUpBox("DBLookupComboboxEh_CK", panel);
+    DBLookupComboboxEh_JBR = makeLookUpBox("DBLookupComboboxEh_JBR", panel);
     DBEdit_DW = lineEdit(QStringLiteral("DBEdit_DW"), panel, kEditTag);
     DBEdit_DW->setMaxLength(15);
     btTS = pushButton("btTS", QStringLiteral("…"), panel);
@@ -366,7 +251,7 @@ QWidget* DocumentWindow::buildMasterPanel()
     btTS->setFocusPolicy(Qt::NoFocus);
     btTS->setMaximumWidth(btTS->fontMetrics().horizontalAdvance(QStringLiteral("……")) + 8);
     DBEdit_DWMC = readOnlyBox(QStringLiteral("DBEdit_DWMC"), panel);
-    DBComboBox_QX = lookUpBox("DBComboBox_QX", panel);
+    DBComboBox_QX = makeLookUpBox("DBComboBox_QX", panel);
     DBComboBox_QX->setEditable(true);
     DBComboBox_QX->addItems({QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("270"),
                              QStringLiteral("360")});
@@ -389,49 +274,106 @@ QWidget* DocumentWindow::buildMasterPanel()
     stYINSYE = new QLabel(panel);
     stYINSYE->setObjectName(QStringLiteral("stYINSYE"));
     stYINSYE->setToolTip(QStringLiteral("应收余额"));
-
-    auto* partner = new QHBoxLayout;
-    partner->setSpacing(2);
-    partner->addWidget(DBEdit_DW, 2);
-    partner->addWidget(btTS);
-    partner->addWidget(DBEdit_DWMC, 5);
-    auto* term = new QHBoxLayout;
-    term->addWidget(DBComboBox_QX, 1);
-    term->addWidget(label(QStringLiteral("天"), panel));
-    auto* balances = new QHBoxLayout;
-    for (QLabel* balance : {stYUFYE, stYINFYE, stYINSYE}) {
+    for (QLabel* balance : {stYUFYE, stYINFYE, stYINSYE})
         balance->setMinimumWidth(balance->fontMetrics().horizontalAdvance(QStringLiteral("000000.00")));
-        balances->addWidget(balance);
-    }
-    balances->addStretch(1);
 
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(label(QStringLiteral("单号："), panel), 0, 0);
-    grid->addWidget(Edit_ID, 0, 1);
-    grid->addWidget(label(QStringLiteral("日期："), panel), 0, 2);
-    grid->addWidget(DateTimePicker_RQ, 0, 3);
-    grid->addWidget(label(QStringLiteral("仓库："), panel), 0, 4);
-    grid->addWidget(DBLookupComboboxEh_CK, 0, 5);
-    grid->addWidget(label(m_model->kind().partnerLabel + QStringLiteral("："), panel), 1, 0);
-    grid->addLayout(partner, 1, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("经办人："), panel), 1, 4);
-    grid->addWidget(DBLookupComboboxEh_JBR, 1, 5);
-    grid->addWidget(label(m_layout.termLabel, panel), 2, 0);
-    grid->addLayout(term, 2, 1);
-    grid->addLayout(balances, 2, 2, 1, 2);
-    grid->addWidget(label(QStringLiteral("制单人："), panel), 2, 4);
-    grid->addWidget(DBEdit_ZDR, 2, 5);
-    grid->addWidget(label(QStringLiteral("摘  要："), panel), 3, 0);
-    grid->addWidget(DBEdit_ZY, 3, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("审核人："), panel), 3, 4);
-    grid->addWidget(DBEdit_SHR, 3, 5);
-    grid->addWidget(label(QStringLiteral("备注："), panel), 4, 0, Qt::AlignTop);
-    grid->addWidget(DBMemo_BZ, 4, 1, 1, 5);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(3, 2);
-    grid->setColumnStretch(5, 2);
+    QWidget* partner = row(panel, {{DBEdit_DW, 2}, {btTS, 0}, {DBEdit_DWMC, 5}});
+    QWidget* term = row(panel, {{DBComboBox_QX, 1}, {label(QStringLiteral("天"), panel), 0}});
+    QWidget* balances = row(panel, {{stYUFYE, 0}, {stYINFYE, 0}, {stYINSYE, 0}}, true);
+
+    const DocumentKind& kind = m_model->kind();
+    m_masterFields = {{QStringLiteral("单号："), Edit_ID}, {QStringLiteral("日期："), DateTimePicker_RQ}};
+    if (kind.hasWarehouse)
+        m_masterFields << MasterField{QStringLiteral("仓库："), DBLookupComboboxEh_CK};
+    else
+        DBLookupComboboxEh_CK->hide();
+    if (kind.hasPartner)
+        m_masterFields << MasterField{kind.partnerLabel + QStringLiteral("："), partner, 2};
+    else
+        partner->hide();
+    m_masterFields << MasterField{QStringLiteral("经办人："), DBLookupComboboxEh_JBR};
+    // The term and the partner's balances belong to the settlement.
+    if (kind.hasSettlement) {
+        m_masterFields << MasterField{m_layout.termLabel, term} << MasterField{QString(), balances};
+    } else {
+        term->hide();
+        balances->hide();
+    }
+    const MasterField maker{QStringLiteral("制单人："), DBEdit_ZDR};
+    const MasterField approver{QStringLiteral("审核人："), DBEdit_SHR};
+    const MasterField remark{QStringLiteral("备注："), DBMemo_BZ, 3};
+    if (kind.hasPartner) {
+        m_masterFields << maker << MasterField{QStringLiteral("摘  要："), DBEdit_ZY, 2} << approver << remark;
+    } else {
+        // Maker and approver fill the handler's row; the summary takes a row of its own.
+        m_masterFields << maker << approver << MasterField{QStringLiteral("摘  要："), DBEdit_ZY, 3} << remark;
+    }
     return panel;
+}
+
+void DocumentWindow::insertMasterField(QWidget* before, const MasterField& field)
+{
+    auto at = std::find_if(m_masterFields.begin(), m_masterFields.end(),
+                           [before](const MasterField& entry) { return before && entry.control == before; });
+    m_masterFields.insert(at, field);
+}
+
+void DocumentWindow::layOutMasterPanel()
+{
+    constexpr int kColumns = 3;
+    auto* grid = new QGridLayout(m_masterPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int line = 0;
+    int column = 0;
+    QList<QWidget*> placed;
+    for (const MasterField& field : std::as_const(m_masterFields)) {
+        const int span = std::clamp(field.span, 1, kColumns);
+        if (column + span > kColumns) {
+            ++line;
+            column = 0;
+        }
+        // Each column of the panel is a caption cell and a control cell.
+        int cell = column * 2;
+        if (!field.caption.isEmpty()) {
+            const bool tall = qobject_cast<QPlainTextEdit*>(field.control) != nullptr;
+            grid->addWidget(label(field.caption, m_masterPanel), line, cell, tall ? Qt::AlignTop : Qt::Alignment());
+            ++cell;
+        }
+        grid->addWidget(field.control, line, cell, 1, column * 2 + span * 2 - cell);
+        field.control->show();
+        placed << field.control;
+        column += span;
+    }
+    for (int cell = 1; cell < kColumns * 2; cell += 2)
+        grid->setColumnStretch(cell, 2);
+    // A shared control the kind's entries leave out is not shown.
+    for (QWidget* child : m_masterPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!placed.contains(child) && !qobject_cast<QLabel*>(child))
+            child->hide();
+}
+
+void DocumentWindow::setTabOrders()
+{
+    // Enter and Tab walk the boxes as a clerk fills them in: the master panel in reading order,
+    // the barcode box, the grid, the settlement boxes.
+    QList<QWidget*> order;
+    const auto add = [&order](QWidget* widget) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order << widget;
+    };
+    for (const MasterField& field : std::as_const(m_masterFields)) {
+        add(field.control);
+        // The parts of an entry made of several controls, as a row or a group lays them out.
+        if (field.control->metaObject() == &QWidget::staticMetaObject || qobject_cast<QGroupBox*>(field.control))
+            for (QWidget* part : field.control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                add(part);
+    }
+    for (QWidget* widget :
+         {static_cast<QWidget*>(Edit_TXM), static_cast<QWidget*>(DBGridEh1), static_cast<QWidget*>(DBEdit_TJ),
+          static_cast<QWidget*>(m_paidNowBox), static_cast<QWidget*>(DBLookupComboboxEh_JSFS)})
+        add(widget);
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 QWidget* DocumentWindow::buildGridPanel()
@@ -439,9 +381,13 @@ QWidget* DocumentWindow::buildGridPanel()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel_MX"));
     tbSZBL = toolButton("tbSZBL", QStringLiteral("表栏[&B]"), panel);
+    tbSZBL->setVisible(m_layout.columnSetup);
     tbHotKey = toolButton("tbHotKey", QStringLiteral("热键[&H]"), panel);
     Edit_TXM = lineEdit(QStringLiteral("Edit_TXM"), panel, kBarcodeTag);
     Edit_TXM->setMinimumWidth(Edit_TXM->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16);
+    QLabel* barcodeLabel = label(QStringLiteral("商品条码："), panel);
+    Edit_TXM->setVisible(m_layout.barcodeBox);
+    barcodeLabel->setVisible(m_layout.barcodeBox);
 
     DBNavigator1 = new QWidget(panel);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
@@ -460,6 +406,8 @@ QWidget* DocumentWindow::buildGridPanel()
         button->setToolTip(hint);
         navigator->addWidget(button);
     }
+    for (const char* name : {"nbInsert", "nbDelete"})
+        DBNavigator1->findChild<QToolButton*>(QLatin1String(name))->setVisible(m_layout.lineEditing);
 
     DBGridEh1 = new foundation::DataGrid(panel);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -470,6 +418,7 @@ QWidget* DocumentWindow::buildGridPanel()
     DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    setCellButton(kProductField, [this] { DBGridEh1Columns1EditButtonClick(); });
 
     m_gridButtons = new QHBoxLayout;
     m_gridButtons->setSpacing(2);
@@ -479,7 +428,7 @@ QWidget* DocumentWindow::buildGridPanel()
     auto* bar = new QHBoxLayout;
     bar->addLayout(m_gridButtons);
     bar->addSpacing(12);
-    bar->addWidget(label(QStringLiteral("商品条码："), panel));
+    bar->addWidget(barcodeLabel);
     bar->addWidget(Edit_TXM);
     bar->addSpacing(12);
     bar->addLayout(m_options);
@@ -501,7 +450,7 @@ QWidget* DocumentWindow::buildSettlementPanel()
     DBEdit_TJ = lineEdit(QStringLiteral("DBEdit_TJ"), panel, kEditTag);
     m_dueBox = readOnlyBox(m_layout.dueBoxName, panel);
     m_paidNowBox = lineEdit(m_layout.paidNowBoxName, panel, kEditTag);
-    DBLookupComboboxEh_JSFS = lookUpBox("DBLookupComboboxEh_JSFS", panel);
+    DBLookupComboboxEh_JSFS = makeLookUpBox("DBLookupComboboxEh_JSFS", panel);
     DBEdit_JSFSMC = readOnlyBox(QStringLiteral("DBEdit_JSFSMC"), panel);
     for (QLineEdit* money : {DBEdit_HJ, DBEdit_TJ, m_dueBox, m_paidNowBox})
         money->setAlignment(Qt::AlignRight);
@@ -509,9 +458,22 @@ QWidget* DocumentWindow::buildSettlementPanel()
     btNotOK = pushButton("btNotOK", QStringLiteral("取消审核(&Q)"), panel);
     btJSLC = pushButton("btJSLC", QStringLiteral("结算历程(&H)"), panel);
     btDYPZ = pushButton("btDYPZ", QStringLiteral("调阅凭证(&L)"), panel);
+    btJSLC->setVisible(kind.hasSettlement);
+    btDYPZ->setVisible(m_layout.voucherButton);
 
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {btOK, btNotOK, btJSLC, btDYPZ})
+        buttons->addWidget(button);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
+    if (!kind.hasSettlement) {
+        for (QWidget* box : std::initializer_list<QWidget*>{DBEdit_HJ, DBEdit_TJ, m_dueBox, m_paidNowBox,
+                                                            DBLookupComboboxEh_JSFS, DBEdit_JSFSMC})
+            box->hide();
+        grid->addLayout(buttons, 0, 0);
+        return panel;
+    }
     grid->addWidget(label(QStringLiteral("总 合 计："), panel), 0, 0);
     grid->addWidget(DBEdit_HJ, 0, 1);
     grid->addWidget(label(QStringLiteral("调减："), panel), 0, 2);
@@ -523,10 +485,6 @@ QWidget* DocumentWindow::buildSettlementPanel()
     grid->addWidget(label(QStringLiteral("结算方式："), panel), 1, 0);
     grid->addWidget(DBLookupComboboxEh_JSFS, 1, 1);
     grid->addWidget(DBEdit_JSFSMC, 1, 2, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* button : {btOK, btNotOK, btJSLC, btDYPZ})
-        buttons->addWidget(button);
     grid->addLayout(buttons, 1, 4, 1, 4);
     for (int column : {1, 3, 5, 7})
         grid->setColumnStretch(column, 1);
@@ -627,12 +585,14 @@ void DocumentWindow::connectControls()
 
 void DocumentWindow::initialise()
 {
+    layOutMasterPanel();
+    setTabOrders();
     try {
         m_model->FormCreate();
     } catch (const foundation::DbError& e) {
         showDbFailure(e);
     }
-    if (foundation::LacksOtherRight(nullptr, QStringLiteral("JETJ"))) {
+    if (m_model->kind().hasSettlement && foundation::LacksOtherRight(nullptr, QStringLiteral("JETJ"))) {
         // Only operators with the reduction right type a reduction.
         DBEdit_TJ->setReadOnly(true);
         DBEdit_TJ->setFocusPolicy(Qt::NoFocus);
@@ -657,9 +617,9 @@ void DocumentWindow::initialise()
 void DocumentWindow::fillLists()
 {
     const QScopedValueRollback showing(m_showing, true);
-    fillCodeList(DBLookupComboboxEh_CK, m_model->warehouses(), false);
-    fillCodeList(DBLookupComboboxEh_JBR, m_model->employees(), false);
-    fillCodeList(DBLookupComboboxEh_JSFS, m_model->settlementMethods(), true);
+    fillLookUpBox(DBLookupComboboxEh_CK, m_model->warehouses(), false);
+    fillLookUpBox(DBLookupComboboxEh_JBR, m_model->employees(), false);
+    fillLookUpBox(DBLookupComboboxEh_JSFS, m_model->settlementMethods(), true);
 }
 
 void DocumentWindow::setUpGrid()
@@ -669,20 +629,25 @@ void DocumentWindow::setUpGrid()
     if (m_gridSetUp || !fields || m_model->lines().fieldCount() == 0)
         return;
     m_gridSetUp = true;
-    for (const LineColumn& column : lineColumnLayout()) {
-        FieldInfo info = fields->fieldInfo(QLatin1String(column.field));
-        if (!column.caption.isEmpty())
-            info.caption = column.caption;
-        info.displayWidth = column.width;
-        fields->setFieldInfo(QLatin1String(column.field), info);
-    }
+    const auto caption = [fields](const QString& field, const QString& text, int width) {
+        FieldInfo info = fields->fieldInfo(field);
+        if (!text.isEmpty())
+            info.caption = text;
+        if (width > 0)
+            info.displayWidth = width;
+        fields->setFieldInfo(field, info);
+    };
+    for (const LineColumn& column : lineColumnLayout())
+        caption(QLatin1String(column.field), column.caption, column.width);
+    for (const LineColumnCaption& column : std::as_const(m_layout.columns))
+        caption(column.field, column.caption, column.width);
     grid->setColumnTag(QStringLiteral("ID"), 1);
     for (int column = 0; column < fields->columnCount(); ++column) {
         const QString field = fields->fieldName(column);
-        grid->setColumnVisible(column, foundation::listsField(kShownColumns, field));
-        grid->setColumnReadOnly(column, !foundation::listsField(kEditableColumns, field));
+        grid->setColumnVisible(column, foundation::listsField(m_layout.shownColumns, field));
+        grid->setColumnReadOnly(column, !foundation::listsField(m_layout.editableColumns, field));
     }
-    foundation::SetColumnsReadOnly(grid, kEditableColumns, false, QColor(Qt::blue));
+    foundation::SetColumnsReadOnly(grid, m_layout.editableColumns, false, QColor(Qt::blue));
     if (m_layout.customFields) {
         try {
             foundation::AddCustomFields(grid, m_model->lines(), QStringLiteral("0"));
@@ -691,7 +656,7 @@ void DocumentWindow::setUpGrid()
         }
     }
     foundation::ApplyGridStyle(grid, m_model->kind().code, m_model->kind().costColumns);
-    grid->setFooter(kProductField, QStringLiteral("合  计"), kFooterSums);
+    grid->setFooter(kProductField, QStringLiteral("合  计"), m_layout.summedColumns);
 }
 
 void DocumentWindow::showDocument()
@@ -733,6 +698,7 @@ void DocumentWindow::showMaster()
     setTextKeepingCursor(m_dueBox, costHidden ? QString() : moneyText(value(QStringLiteral("YJS"))));
     setTextKeepingCursor(DBEdit_HJ, costHidden ? QString() : moneyText(value(QStringLiteral("ZHJ"))));
     showBalances();
+    afterShowMaster();
 }
 
 void DocumentWindow::showBalances()
@@ -753,6 +719,7 @@ void DocumentWindow::SetState()
     btJSLC->setEnabled(false);
     foundation::EnableEditControls(this, !approved, kEditableMinimumTag);
     foundation::SetBlueColumnsReadOnly(DBGridEh1, approved);
+    afterSetState(approved);
 }
 
 void DocumentWindow::goToLine(int row)
@@ -785,6 +752,10 @@ void DocumentWindow::focusField(const QString& field)
         focusGridColumn(kProductField);
         return;
     }
+    if (QWidget* own = ownControl(field)) {
+        own->setFocus();
+        return;
+    }
     const QHash<QString, QWidget*> controls = {
         {kFocusNumber, Edit_ID},
         {kFocusBarcode, Edit_TXM},
@@ -810,9 +781,12 @@ void DocumentWindow::focusField(const QString& field)
 void DocumentWindow::commitEdits()
 {
     DBGridEh1->postEdit();
-    DBEdit_DWExit();
-    DBEdit_TJExit();
-    paidNowExit();
+    if (m_model->kind().hasPartner)
+        DBEdit_DWExit();
+    if (m_model->kind().hasSettlement) {
+        DBEdit_TJExit();
+        paidNowExit();
+    }
 }
 
 // --- handlers ------------------------------------------------------------------------------------
@@ -937,7 +911,20 @@ void DocumentWindow::tbPrintClick()
     job.copies = std::max(format.allCopies, 1);
     job.rowsPerPage = format.allRows;
     foundation::setDocumentPrintVariables(job, &master, &lines, QStringLiteral("SQL_MX"), kind.caption,
-                                          m_model->masterNumber(QStringLiteral("YJS")));
+                                          m_model->masterNumber(m_layout.printAmountField));
+    // The kind's own variables first, for the line the engine is filling.
+    auto line = std::make_shared<int>(0);
+    job.rowChanged = [line, chained = job.rowChanged](const QString& source, int row) {
+        if (source == u"SQL_MX")
+            *line = row;
+        if (chained)
+            chained(source, row);
+    };
+    job.variable = [this, line, shared = job.variable](const QString& variable) -> std::optional<QString> {
+        if (std::optional<QString> own = printValue(variable, *line))
+            return own;
+        return shared ? shared(variable) : std::nullopt;
+    };
     if (format.preview) {
         (void)foundation::runPrintJob(job, foundation::PrintAction::Preview, {}, this);
         return;
@@ -991,7 +978,7 @@ void DocumentWindow::DBGridEh1DblClick()
     if (!m_model->isOpen() || row < 0 || row >= m_model->lines().rowCount())
         return;
     foundation::ShowProductPicture(m_model->lines().value(row, kProductField).toString(),
-                                   m_model->masterText(QStringLiteral("CKBM")), this);
+                                   m_model->masterText(m_layout.warehouseField), this);
 }
 
 bool DocumentWindow::DBGridEh1KeyDown(QKeyEvent* event)
@@ -1008,6 +995,8 @@ bool DocumentWindow::FormKeyDown(QKeyEvent* event)
     const int code = foundation::FindHotKey(event->keyCombination(), m_model->hotKeys());
     if (code == 0)
         return false;
+    if (runOwnHotKey(code))
+        return true;
     const bool open = m_model->isOpen();
     switch (code) {
     case 101:
@@ -1059,48 +1048,43 @@ void DocumentWindow::searchProduct()
 
 bool DocumentWindow::runFocusKey(int code)
 {
-    if (code == m_layout.termHotKey) {
-        DBComboBox_QX->setFocus();
+    // A control the kind's window leaves out takes no focus.
+    const auto focus = [this](QWidget* control) {
+        if (control->isVisibleTo(this))
+            control->setFocus();
         return true;
-    }
-    if (code == m_layout.paidNowHotKey) {
-        m_paidNowBox->setFocus();
-        return true;
-    }
+    };
+    if (code == m_layout.termHotKey)
+        return focus(DBComboBox_QX);
+    if (code == m_layout.paidNowHotKey)
+        return focus(m_paidNowBox);
     switch (code) {
     case 102:
-        DateTimePicker_RQ->setFocus();
-        return true;
+        return focus(DateTimePicker_RQ);
     case 111:
-        DBLookupComboboxEh_CK->setFocus();
-        return true;
+        return focus(DBLookupComboboxEh_CK);
     case 121:
-        DBEdit_DW->setFocus();
-        return true;
+        return focus(DBEdit_DW);
     case 161:
-        DBLookupComboboxEh_JBR->setFocus();
-        return true;
+        return focus(DBLookupComboboxEh_JBR);
     case 301:
-        Edit_TXM->setFocus();
-        return true;
+        return focus(Edit_TXM);
     case 311:
-        DBEdit_TJ->setFocus();
-        return true;
+        return focus(DBEdit_TJ);
     case 341:
-        DBLookupComboboxEh_JSFS->setFocus();
-        return true;
+        return focus(DBLookupComboboxEh_JSFS);
     case 351:
-        DBEdit_ZY->setFocus();
-        return true;
+        return focus(DBEdit_ZY);
     case 352:
-        DBMemo_BZ->setFocus();
-        return true;
+        return focus(DBMemo_BZ);
     case 361:
         focusGridColumn(kProductField);
         return true;
     case 401:
-        DBEdit_DW->setFocus();
-        btTSClick();
+        if (m_model->kind().hasPartner) {
+            DBEdit_DW->setFocus();
+            btTSClick();
+        }
         return true;
     case 402:
         focusGridColumn(kProductField);
@@ -1167,6 +1151,47 @@ QList<foundation::ExcelColumn> DocumentWindow::lineColumns() const
 void DocumentWindow::addGridButton(QWidget* button)
 {
     m_gridButtons->addWidget(button);
+}
+
+void DocumentWindow::setCellButton(const QString& field, std::function<void()> click)
+{
+    if (click)
+        m_cellButtons.insert(field.toUpper(), std::move(click));
+    else
+        m_cellButtons.remove(field.toUpper());
+}
+
+std::function<void()> DocumentWindow::cellButton(const QString& field) const
+{
+    return m_cellButtons.value(field.toUpper());
+}
+
+QComboBox* DocumentWindow::makeLookUpBox(const char* name, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setProperty("tag", kEditTag);
+    return box;
+}
+
+void DocumentWindow::fillLookUpBox(QComboBox* box, const foundation::DataSet& list, bool showCode)
+{
+    box->clear();
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const QString code = list.value(row, QStringLiteral("BM")).toString();
+        const QString name = list.value(row, QStringLiteral("MC")).toString();
+        box->addItem(showCode ? code : name, code);
+        if (showCode)
+            box->setItemData(box->count() - 1, name, Qt::ToolTipRole);
+    }
+    box->setCurrentIndex(-1);
+}
+
+void DocumentWindow::selectCode(QComboBox* box, const QString& code)
+{
+    const int index = code.isEmpty() ? -1 : box->findData(code);
+    if (box->currentIndex() != index)
+        box->setCurrentIndex(index);
 }
 
 void DocumentWindow::addOption(QWidget* option)

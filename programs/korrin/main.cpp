@@ -11,6 +11,7 @@
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/qt_prompter.h"
 #include "foundation/windows/window_setup.h"
+#include "inventory/windows/window_setup.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     }
     foundation::registerFoundationWindows();
     documents::registerDocumentWindows();
+    inventory::registerInventoryWindows();
     foundation::TFormMain main;
     main.ShowNavigator();
     QApplication::processEvents();

@@ -158,7 +158,7 @@ void purchaseDocument(PurchaseDocument& document, const QString& number)
     }
 }
 
-TEST(DocumentPrint, DeliveredPurchaseFormatsAreFoundInAFreshProgramFolderAndPrintTheDocument)
+TEST(DocumentPrint, DeliveredFormatsAreFoundInAFreshProgramFolderAndPrintTheDocument)
 {
     testing_support::TempProgramFolder folder;
     testing_support::ScriptedPrompter prompter;
@@ -192,6 +192,7 @@ TEST(DocumentPrint, DeliveredPurchaseFormatsAreFoundInAFreshProgramFolderAndPrin
         {"THD", "采购退货单", "admin", "000", "PrintFormatDJ/全局打印格式/采购退货单打印格式.frf"},
         {"THD", "采购退货单", "liming", "0001", "PrintFormatDJ/采购退货单/THD.frf"},
         {"DHD", "采购订货单", "admin", "000", "PrintFormatDJ/全局打印格式/采购订货单打印格式.frf"},
+        {"ORD", "其它入库单", "admin", "000", "PrintFormatDJ/全局打印格式/其它入库单打印格式.frf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.login);

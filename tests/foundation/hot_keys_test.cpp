@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using foundation::Database;
@@ -330,7 +331,7 @@ TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
     foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
     EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(keys.rowCount(), 26);
+    EXPECT_EQ(keys.rowCount(), 28);
 }
 
 TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
@@ -401,8 +402,8 @@ TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
     foundation::openHotKeyList(keyList);
     DataSet keys;
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 111, 121, 161, 181, 182, 301, 311, 321, 322, 341, 351,
-                                       352, 361, 401, 402, 403, 404, 409, 421, 501, 502, 701, 702, 801}));
+    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 111, 121, 131, 132, 161, 181, 182, 301, 311, 321, 322, 341,
+                                       351, 352, 361, 401, 402, 403, 404, 409, 421, 501, 502, 701, 702, 801}));
     for (int row = 0; row < keys.rowCount(); ++row) {
         const auto field = [&](const char* name) { return keys.value(row, QLatin1String(name)); };
         SCOPED_TRACE(field("XH").toInt());
@@ -459,14 +460,62 @@ TEST_P(ShippedHotKeysTest, ReceiptAndReturnHaveTheirCommandsEachOnItsOwnKey)
         EXPECT_EQ(actionIn(QString::fromLatin1(p.type), p.key), p.action) << p.type << " " << p.action;
 }
 
+TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
+{
+    const QList<int> common = {101, 102, 161, 351, 352, 403, 404, 421, 501, 502, 701, 702};
+    const QList<int> lines = {301, 361, 402, 801};
+    const struct
+    {
+        const char* type;
+        QList<int> own; ///< besides the common ones
+    } kinds[] = {{"BSD", QList<int>{111} + lines},
+                 {"BYD", QList<int>{111} + lines},
+                 {"ORD", QList<int>{111, 121, 401} + lines},
+                 {"OCD", QList<int>{111, 121, 401} + lines},
+                 {"TZD", {111}},
+                 {"DBD", QList<int>{131, 132} + lines}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.type);
+        DataSet query;
+        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
+        QList<int> expected = common + k.own;
+        std::sort(expected.begin(), expected.end());
+        QList<int> loaded = codes(query);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, expected);
+        QSet<QPair<int, int>> combinations;
+        for (int row = 0; row < query.rowCount(); ++row)
+            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
+                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
+        EXPECT_EQ(combinations.size(), query.rowCount());
+    }
+
+    // The transfer's two warehouse boxes take the keys of the one warehouse and of the partner.
+    const struct
+    {
+        const char* type;
+        QKeyCombination key;
+        int action;
+    } presses[] = {
+        {"BSD", QKeyCombination(Qt::ControlModifier, Qt::Key_F3), 111},
+        {"DBD", QKeyCombination(Qt::ControlModifier, Qt::Key_F3), 131},
+        {"ORD", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 121},
+        {"DBD", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 132},
+        {"TZD", QKeyCombination(Qt::NoModifier, Qt::Key_F2), 0},
+    };
+    for (const auto& p : presses)
+        EXPECT_EQ(actionIn(QString::fromLatin1(p.type), p.key), p.action) << p.type << " " << p.action;
+}
+
 TEST_P(ShippedHotKeysTest, FocusCommandsNameTheirField)
 {
     const struct
     {
         int xh;
         const char* item;
-    } items[] = {{181, "输入焦点定位：付款期限"}, {182, "输入焦点定位：收款期限"}, {311, "输入焦点定位：调减"},
-                 {321, "输入焦点定位：本次现收"}, {322, "输入焦点定位：本次现付"}, {341, "输入焦点定位：结算方式"}};
+    } items[] = {{131, "输入焦点定位：调出仓库"}, {132, "输入焦点定位：调入仓库"}, {181, "输入焦点定位：付款期限"},
+                 {182, "输入焦点定位：收款期限"}, {311, "输入焦点定位：调减"},     {321, "输入焦点定位：本次现收"},
+                 {322, "输入焦点定位：本次现付"}, {341, "输入焦点定位：结算方式"}};
     for (const auto& i : items)
         EXPECT_EQ(db().scalar(QStringLiteral("select ITEM from GG_KEY_HOT where XH=:xh"), {{"xh", i.xh}}).toString(),
                   QString::fromUtf8(i.item));
