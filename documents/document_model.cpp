@@ -328,7 +328,7 @@ void DocumentModel::tbADDClick()
 {
     QString number;
     try {
-        number = foundation::GetNextDocumentNo(m_kind.code);
+        number = foundation::GetNextDocumentNo(numberingCode());
     } catch (const DbError& e) {
         warn(e.message());
         return;
@@ -691,7 +691,7 @@ bool DocumentModel::deleteLine(int row)
 
 void DocumentModel::onLineChanged(int row, int field)
 {
-    if (m_loading)
+    if (m_loading || !m_kind.lineArithmetic)
         return;
     const QString name = m_lines.fieldNames().value(field).toUpper();
     if (name == u"SL") {
@@ -995,7 +995,7 @@ bool DocumentModel::Save(bool silent)
     m_masterEdited = false;
     if (m_new) {
         try {
-            foundation::CommitDocumentNo(m_kind.code, m_number);
+            foundation::CommitDocumentNo(numberingCode(), m_number);
         } catch (const DbError& e) {
             warn(e.message());
         }

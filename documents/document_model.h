@@ -49,6 +49,8 @@ struct DocumentKind
     bool startsWithDefaultPartner = true;              ///< a new document starts with the default partner
     QString costColumns;                               ///< the grid's extra cost columns, bracketed
     QString lineKey = QStringLiteral("XH");            ///< the lines' key besides `ID`, and their order
+    bool lineArithmetic = true;                        ///< line edits run the purchase or sales line arithmetic
+    QString numberingCode;                             ///< the serial's type code when not `code`
     foundation::LineSide side = foundation::LineSide::Purchase;
 };
 
@@ -122,7 +124,7 @@ public:
     /// programmatic one of a new document.
     virtual void PartnerStep(const QString& text, bool typed);
     /// `btTSClick`: the partner picker, then the partner step with the chosen code.
-    void btTSClick();
+    virtual void btTSClick();
     /// `GetJE`: the partner's `YUFYE`, `YINFYE`, `YINSYE`, each empty when zero.
     struct Balances
     {
@@ -158,7 +160,7 @@ public:
     virtual void ProductButtonClick();
     /// `Edit_TXMKeyPress` with Enter: a "+" quantity, a unit price with ".", a settlement method's
     /// short code or a product. False when the box was empty (the focus moves on).
-    bool Edit_TXMKeyPress(const QString& text);
+    virtual bool Edit_TXMKeyPress(const QString& text);
     /// The product look-up; true when a product was filled in.
     virtual bool FillSP(const QString& text, LookUpMode mode);
     /// `Calculate`: `ZKJE` of every line and the totals of the master.
@@ -171,7 +173,7 @@ public:
     virtual bool CheckMX();
     /// `Save`; `silent` suppresses "保存成功！".
     bool Save(bool silent);
-    void tbSaveClick() { Save(false); }
+    virtual void tbSaveClick() { Save(false); }
     void tbDeleteClick();
     virtual void btOKClick();
     virtual void btNotOKClick();
@@ -249,6 +251,8 @@ protected:
 
     /// The kind's table of a suffix: "_ZB", "_MX", "_JS".
     QString table(const QString& suffix) const;
+    /// The type code the document numbers are drawn and committed under.
+    QString numberingCode() const { return m_kind.numberingCode.isEmpty() ? m_kind.code : m_kind.numberingCode; }
     static bool isSalePriceField(const QString& field);
     /// Open and not approved.
     bool editable() const;

@@ -2,6 +2,7 @@
 
 #include "foundation/prompter.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +12,23 @@ namespace {
 
 constexpr double kOutOfRange = 1e15;
 
+// The rounding runs for every figure of every line: the powers are looked up, not computed.
+long double powerOfTen(int decimals)
+{
+    static const auto table = [] {
+        std::array<long double, 23> powers{};
+        long double p = 1.0L;
+        for (long double& entry : powers) {
+            entry = p;
+            p *= 10.0L;
+        }
+        return powers;
+    }();
+    if (decimals >= 0 && decimals < static_cast<int>(table.size()))
+        return table[static_cast<size_t>(decimals)];
+    return std::pow(10.0L, static_cast<long double>(decimals));
+}
+
 // The quotient and sum are formed in long double (the x87 80-bit format on our targets): that precision
 // decides which near-halfway values round up, and the stored figures of existing data were rounded so.
 std::optional<double> roundMagnitude(int decimals, double magnitude)
@@ -19,13 +37,18 @@ std::optional<double> roundMagnitude(int decimals, double magnitude)
     // through, and the scaled value soon leaves the 64-bit range: no such value fits a column.
     if (!(magnitude < kOutOfRange))
         return std::nullopt;
-    const double step = static_cast<double>(1.0L / std::pow(10.0L, static_cast<long double>(decimals)));
+    const long double power = powerOfTen(decimals);
+    const double step = static_cast<double>(1.0L / power);
     const long double shifted = static_cast<long double>(magnitude) / step + 0.5L;
     // Many decimals can still push a large value past the 64-bit range.
     if (!(shifted < 9223372036854775808.0L))
         return std::nullopt;
     const auto whole = static_cast<std::int64_t>(shifted);
-    const auto rounded = static_cast<double>(static_cast<long double>(whole) * step);
+    // Dividing by the exact power gives the double nearest to the decimal (38 / 10 is 3.8, where
+    // 38 × 0.1 would be 3.8000000000000003).
+    const auto rounded = decimals >= 0 && decimals <= 22 && whole < (std::int64_t{1} << 53)
+                             ? static_cast<double>(whole) / static_cast<double>(power)
+                             : static_cast<double>(static_cast<long double>(whole) * step);
     // 999999999999999.5 rounds up into the same range.
     if (!(rounded < kOutOfRange))
         return std::nullopt;

@@ -175,3 +175,12 @@ TEST(RoundToDecimals, SameRuleWithoutTheLengthLimit)
     // Out of range for rounding: left for the column's width check.
     EXPECT_DOUBLE_EQ(foundation::roundToDecimals(2, 1e16), 1e16);
 }
+
+TEST(RoundToDecimals, GivesTheDoubleNearestToTheDecimal)
+{
+    // Exact comparisons: a stored 3.8 must read back as 3.8, not 3.8000000000000003.
+    EXPECT_EQ(foundation::roundToDecimals(1, 3.8), 3.8);
+    EXPECT_EQ(foundation::roundToDecimals(4, 3.8), 3.8);
+    EXPECT_EQ(foundation::roundToDecimals(2, 0.1 + 0.2), 0.3);
+    EXPECT_EQ(foundation::RoundDecimals(2, std::nullopt, -12.345), -12.35);
+}
