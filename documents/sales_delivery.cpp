@@ -76,9 +76,11 @@ void SalesDocumentModel::FormCreate()
     settlementMethods().open(db(), QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM") +
                                        db().dialect().textOrder());
     // The sales windows date their documents by the server's clock.
-    try {
-        foundation::dm().GetServerDate();
-    } catch (const DbError&) {
+    if (datedByServer()) {
+        try {
+            foundation::dm().GetServerDate();
+        } catch (const DbError&) {
+        }
     }
     const QString section = kind().code;
     foundation::IniFile& ini = foundation::defaultIni();
@@ -102,7 +104,8 @@ void SalesDocumentModel::FormClose()
 {
     foundation::IniFile& ini = foundation::defaultIni();
     ini.writeString(kind().code, QStringLiteral("LX"), m_saleType);
-    ini.writeBool(kind().code, QStringLiteral("DJ"), m_pricing.useLastPrice());
+    if (m_pricing.switches().lastPrice)
+        ini.writeBool(kind().code, QStringLiteral("DJ"), m_pricing.useLastPrice());
     ini.save();
 }
 
@@ -130,11 +133,13 @@ void SalesDocumentModel::applyMemberCard(const QString& memberCode, const QStrin
 void SalesDocumentModel::newDocumentDefaults()
 {
     m_settingDefaults = true;
-    try {
-        const QDate today = foundation::dm().GetServerDate().date();
-        setDate(today);
-        setMaster(QStringLiteral("RQ"), QDateTime(today, QTime(0, 0)));
-    } catch (const DbError&) {
+    if (datedByServer()) {
+        try {
+            const QDate today = foundation::dm().GetServerDate().date();
+            setDate(today);
+            setMaster(QStringLiteral("RQ"), QDateTime(today, QTime(0, 0)));
+        } catch (const DbError&) {
+        }
     }
     m_pricing.setWorkingDiscount(100);
     m_cardNumber.clear();
@@ -602,6 +607,54 @@ void SalesDeliveryModel::PopupMenu21Click(const QString& item)
         return;
     const qsizetype accelerator = item.indexOf(QStringLiteral("(&"));
     setMaster(QStringLiteral("BZ"), (accelerator >= 0 ? item.left(accelerator) : item) + QStringLiteral("。"));
+}
+
+QString SalesDeliveryModel::lastReplenishmentRequest()
+{
+    return foundation::defaultIni().readString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"));
+}
+
+void SalesDeliveryModel::setLastReplenishmentRequest(const QString& number)
+{
+    foundation::IniFile& ini = foundation::defaultIni();
+    ini.writeString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), number);
+    ini.save();
+}
+
+void SalesDeliveryModel::tbBHClick(const ShowReplenishmentRequest& show)
+{
+    if (show)
+        setLastReplenishmentRequest(show(lastReplenishmentRequest(), QString()));
+}
+
+bool SalesDeliveryModel::tbCLClick()
+{
+    if (!editable())
+        return false;
+    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
+        warn(QStringLiteral("请先填写[仓库]！"));
+        requestFocus(QStringLiteral("CKBM"));
+        return false;
+    }
+    return true;
+}
+
+bool SalesDeliveryModel::takeCounterSplit(const QString& wholeProduct, const QString& part)
+{
+    if (!editable() || part.isEmpty())
+        return false;
+    int row = currentLine();
+    if (lines().rowCount() == 0 || row < 0 || row >= lines().rowCount()) {
+        row = appendLine();
+    } else {
+        const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
+        if (product != wholeProduct && !product.isEmpty())
+            row = appendLine();
+    }
+    if (row < 0)
+        return false;
+    setCurrentLine(row);
+    return FillSP(part, LookUpMode::ByCode);
 }
 
 // --- the settlement panel --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // variables.
 
 #include "documents/document_model.h"
+#include "documents/replenishment_request.h"
 #include "documents/sales_pricing.h"
 #include "foundation/partner_posting.h"
 
@@ -81,6 +82,9 @@ protected:
     virtual QString cardMethodRefusal() const = 0;
     /// The return refuses a refund above the amount due; the delivery has no such check.
     virtual bool checksPaidNow() const { return false; }
+    /// The delivery and the return date new documents by the database server's clock; the order
+    /// keeps the working date.
+    virtual bool datedByServer() const { return true; }
 
     /// The card check of an approval, when the card method is used or a card was entered.
     bool cardCheckPasses();
@@ -130,6 +134,20 @@ public:
     void PopupMenu1_DHDClick(DeliverySource source);
     /// `PopupMenu21Click`: the remark := the menu item's text (without its accelerator) + "。".
     void PopupMenu21Click(const QString& item);
+    /// `tbCLClick` ("拆零[&C]"), on an open, unapproved document: without a warehouse "请先填写[仓库]！".
+    /// True when the window may show the counter split for the current line.
+    bool tbCLClick();
+    /// What an approved counter split hands back, the whole product and its first part: the part goes
+    /// by code on the line of the whole product, else on the current line when it is empty, else on a
+    /// new line. True when a line took it (the grid then moves to the quantity column).
+    bool takeCounterSplit(const QString& wholeProduct, const QString& part);
+
+    /// `ID_BHD` of section `XSD` of `Default.ini`: the replenishment request "补货[&H]" opens.
+    static QString lastReplenishmentRequest();
+    static void setLastReplenishmentRequest(const QString& number);
+    /// `tbBHClick` "补货[&H]": the replenishment window on the remembered request and no sales order;
+    /// the number it last held is remembered for the next opening.
+    void tbBHClick(const ShowReplenishmentRequest& show);
 
     /// The method box: the settlement lines start again with one line of the method holding the
     /// amount received; a change is then booked.
