@@ -3,6 +3,9 @@
 #include "foundation/window_registry.h"
 #include "inventory/windows/cost_adjustment_window.h"
 #include "inventory/windows/loss_report_window.h"
+#include "inventory/windows/opening_account_balances_window.h"
+#include "inventory/windows/opening_partner_balances_window.h"
+#include "inventory/windows/opening_stock_window.h"
 #include "inventory/windows/other_stock_document_window.h"
 #include "inventory/windows/transfer_window.h"
 
@@ -27,6 +30,9 @@ void registerInventoryWindows()
     registerMdi<TFormKC_TZD>("KC_TZD");
     registerMdi<TFormKC_DBD>("KC_DBD");
     registerMdi<TFormKC_DRQR>("KC_DRQR");
+    registerMdi<TFormQC_KCD>("ZT_SPKC");
+    registerMdi<TFormQC_WLD>("ZT_WLYE");
+    registerMdi<TFormQC_KMD>("ZT_KMYE");
 }
 
 } // namespace inventory

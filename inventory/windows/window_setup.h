@@ -3,9 +3,8 @@
 
 namespace inventory {
 
-/// Registers the loss and overage reports ("KC_BSD", "KC_BYD"), the other receipt and issue
-/// ("KC_ORD", "KC_OCD"), the cost adjustment ("KC_TZD"), the transfer ("KC_DBD") and the receiving
-/// confirmation ("KC_DRQR"), all MDI children; the program entry calls it at start.
+/// Registers the inventory document windows and the opening documents ("ZT_SPKC", "ZT_WLYE",
+/// "ZT_KMYE"), all MDI children, under their menu item names; the program entry calls it at start.
 void registerInventoryWindows();
 
 } // namespace inventory

@@ -331,7 +331,7 @@ TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
     foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
     EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(keys.rowCount(), 28);
+    EXPECT_EQ(keys.rowCount(), 34);
 }
 
 TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
@@ -402,8 +402,9 @@ TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
     foundation::openHotKeyList(keyList);
     DataSet keys;
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 111, 121, 131, 132, 161, 181, 182, 301, 311, 321, 322, 341,
-                                       351, 352, 361, 401, 402, 403, 404, 409, 421, 501, 502, 701, 702, 801}));
+    EXPECT_EQ(codes(keys),
+              (QList<int>{101, 102, 111, 121, 131, 132, 161, 171, 181, 182, 301, 311, 312, 315, 321, 322, 341,
+                          351, 352, 361, 401, 402, 403, 404, 408, 409, 410, 421, 430, 501, 502, 701, 702, 801}));
     for (int row = 0; row < keys.rowCount(); ++row) {
         const auto field = [&](const char* name) { return keys.value(row, QLatin1String(name)); };
         SCOPED_TRACE(field("XH").toInt());
@@ -440,7 +441,7 @@ TEST_P(ShippedHotKeysTest, ReceiptAndReturnHaveTheirCommandsEachOnItsOwnKey)
         EXPECT_EQ(combinations.size(), query.rowCount()) << k.type;
     }
     DataSet other;
-    foundation::OpenHotKeys(QStringLiteral("XSD"), other);
+    foundation::OpenHotKeys(QStringLiteral("BHD"), other);
     EXPECT_EQ(other.rowCount(), 0);
 
     const struct
@@ -507,6 +508,93 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
         EXPECT_EQ(actionIn(QString::fromLatin1(p.type), p.key), p.action) << p.type << " " << p.action;
 }
 
+TEST_P(ShippedHotKeysTest, OpeningDocumentsHaveTheirCommandsEachOnItsOwnKey)
+{
+    // No print command and no neighbours; the account balances have neither products nor lines to delete.
+    const QList<int> common = {101, 102, 352, 361, 501, 502};
+    const struct
+    {
+        const char* type;
+        QList<int> own; ///< besides the common ones
+    } kinds[] = {{"QCKCD", {111, 301, 402, 403, 404, 801}}, {"QCWLD", {401, 801}}, {"QCKMD", {}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.type);
+        DataSet query;
+        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
+        QList<int> expected = common + k.own;
+        std::sort(expected.begin(), expected.end());
+        QList<int> loaded = codes(query);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, expected);
+        QSet<QPair<int, int>> combinations;
+        for (int row = 0; row < query.rowCount(); ++row)
+            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
+                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
+        EXPECT_EQ(combinations.size(), query.rowCount());
+    }
+    EXPECT_EQ(actionIn(QStringLiteral("QCWLD"), QKeyCombination(Qt::AltModifier, Qt::Key_W)), 401);
+    EXPECT_EQ(actionIn(QStringLiteral("QCKMD"), QKeyCombination(Qt::ControlModifier, Qt::Key_Delete)), 0);
+}
+
+TEST_P(ShippedHotKeysTest, PurchaseOrderAndPeerQuotationHaveTheirCommandsEachOnItsOwnKey)
+{
+    const QList<int> common = {101, 102, 121, 161, 352, 361, 401, 402, 403, 404, 421, 501, 502, 701, 702, 801};
+    const struct
+    {
+        const char* type;
+        QList<int> own; ///< besides the common ones
+    } kinds[] = {{"DHD", {315, 341}}, {"BJD", {111, 301, 351, 409}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.type);
+        DataSet query;
+        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
+        QList<int> expected = common + k.own;
+        std::sort(expected.begin(), expected.end());
+        QList<int> loaded = codes(query);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, expected);
+        QSet<QPair<int, int>> combinations;
+        for (int row = 0; row < query.rowCount(); ++row)
+            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
+                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
+        EXPECT_EQ(combinations.size(), query.rowCount());
+    }
+    // The order's prepayment takes the key of the receipt's paid-now box.
+    EXPECT_EQ(actionIn(QStringLiteral("DHD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 315);
+    EXPECT_EQ(actionIn(QStringLiteral("BJD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 0);
+}
+
+TEST_P(ShippedHotKeysTest, SalesDeliveryAndReturnHaveTheirCommandsEachOnItsOwnKey)
+{
+    const QList<int> common = {101, 102, 111, 121, 161, 171, 301, 311, 341, 351, 352, 361,
+                               401, 402, 403, 404, 408, 409, 421, 501, 502, 701, 702, 801};
+    const struct
+    {
+        const char* type;
+        QList<int> own; ///< besides the common ones
+    } kinds[] = {{"XSD", {182, 312, 410, 430}}, {"XTD", {181, 322}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.type);
+        DataSet query;
+        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
+        QList<int> expected = common + k.own;
+        std::sort(expected.begin(), expected.end());
+        QList<int> loaded = codes(query);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, expected);
+        QSet<QPair<int, int>> combinations;
+        for (int row = 0; row < query.rowCount(); ++row)
+            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
+                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
+        EXPECT_EQ(combinations.size(), query.rowCount());
+    }
+    // The delivery's F9 focuses the amount received, the return's the refund paid now.
+    EXPECT_EQ(actionIn(QStringLiteral("XSD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 312);
+    EXPECT_EQ(actionIn(QStringLiteral("XTD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 322);
+    EXPECT_EQ(actionIn(QStringLiteral("XSD"), QKeyCombination(Qt::ShiftModifier, Qt::Key_F6)), 410);
+    EXPECT_EQ(actionIn(QStringLiteral("XTD"), QKeyCombination(Qt::ShiftModifier, Qt::Key_F6)), 0);
+}
+
 TEST_P(ShippedHotKeysTest, FocusCommandsNameTheirField)
 {
     const struct
@@ -515,7 +603,8 @@ TEST_P(ShippedHotKeysTest, FocusCommandsNameTheirField)
         const char* item;
     } items[] = {{131, "输入焦点定位：调出仓库"}, {132, "输入焦点定位：调入仓库"}, {181, "输入焦点定位：付款期限"},
                  {182, "输入焦点定位：收款期限"}, {311, "输入焦点定位：调减"},     {321, "输入焦点定位：本次现收"},
-                 {322, "输入焦点定位：本次现付"}, {341, "输入焦点定位：结算方式"}};
+                 {322, "输入焦点定位：本次现付"}, {341, "输入焦点定位：结算方式"}, {315, "输入焦点定位：预付"},
+                 {171, "输入焦点定位：销售类型"}, {312, "输入焦点定位：收款"}};
     for (const auto& i : items)
         EXPECT_EQ(db().scalar(QStringLiteral("select ITEM from GG_KEY_HOT where XH=:xh"), {{"xh", i.xh}}).toString(),
                   QString::fromUtf8(i.item));

@@ -1,0 +1,48 @@
+#pragma once
+// What the windows of the three opening documents share over the document window: the number is
+// chosen (or typed) in the list of saved numbers `ComboBox1` in the place of the number box, and
+// there is neither print command nor voucher.
+
+#include "documents/windows/document_window.h"
+#include "inventory/opening_document.h"
+
+class QComboBox;
+
+namespace inventory {
+
+class OpeningDocumentWindow : public documents::DocumentWindow
+{
+    Q_OBJECT
+public:
+    OpeningDocumentModel& openingDocument() const { return *m_document; }
+
+    /// The number list: the saved numbers; a number typed into it is loaded or started as a new one.
+    QComboBox* ComboBox1 = nullptr;
+
+    /// The list's text changed: the document closes and the number waits to be loaded.
+    void ComboBox1Change();
+    /// The list was left or a number chosen from it: loads the number when it changed.
+    void ComboBox1Exit();
+
+protected:
+    /// Takes ownership of the model.
+    OpeningDocumentWindow(OpeningDocumentModel* model, const documents::DocumentWindowLayout& layout, QWidget* parent);
+
+    /// The summary is typed here (tag 9), not only taken from the first line.
+    void makeSummaryEditable();
+    /// Places a control between the grid and the approval buttons.
+    void addBelowGrid(QWidget* widget);
+    /// Moves to the cell of a line field on the current line and focuses the grid.
+    void focusLineColumn(const QString& field);
+
+    void afterShowMaster() override;
+    QWidget* ownControl(const QString& field) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showNumberList();
+
+    OpeningDocumentModel* m_document;
+};
+
+} // namespace inventory
