@@ -787,6 +787,7 @@ void DocumentWindow::commitEdits()
         DBEdit_TJExit();
         paidNowExit();
     }
+    commitOwnEdits();
 }
 
 // --- handlers ------------------------------------------------------------------------------------
@@ -938,9 +939,12 @@ void DocumentWindow::tbDCClick()
     commitEdits();
     if (!m_model->prepareOutput(QStringLiteral("Export")))
         return;
-    foundation::ExportToExcel(m_model->lines(), lineColumns(),
-                              foundation::dm().context().companyName + m_model->kind().caption, QStringLiteral("黑体"),
-                              18);
+    foundation::ExportToExcel(m_model->lines(), lineColumns(), exportTitle(), QStringLiteral("黑体"), 18);
+}
+
+QString DocumentWindow::exportTitle() const
+{
+    return foundation::dm().context().companyName + m_model->kind().caption;
 }
 
 void DocumentWindow::tbExitClick()

@@ -166,7 +166,8 @@ public:
     void tbADDClick();
     void tbDeleteClick();
     void tbDCClick();
-    void tbPrintClick();
+    /// Print: the kind's format through the report engine; a kind that prints otherwise overrides it.
+    virtual void tbPrintClick();
     void tbExitClick();
     void tbSZBLClick();
     void tbHotKeyClick();
@@ -237,6 +238,11 @@ protected:
         (void)row;
         return std::nullopt;
     }
+    /// Hands the text of the kind's own boxes to the model, as the shared boxes' is before a save, an
+    /// approval, print, export or closing (a click on a tool button leaves the box being typed in).
+    virtual void commitOwnEdits() {}
+    /// The title of the exported workbook: the company name and the window caption.
+    virtual QString exportTitle() const;
 
     /// The widgets are being refreshed from the model.
     bool showing() const { return m_showing; }

@@ -1,5 +1,7 @@
 #include "documents/windows/window_setup.h"
 
+#include "documents/windows/peer_quotation_window.h"
+#include "documents/windows/purchase_order_window.h"
 #include "documents/windows/purchase_receipt_window.h"
 #include "documents/windows/purchase_return_window.h"
 #include "foundation/window_registry.h"
@@ -14,6 +16,12 @@ void registerDocumentWindows()
     });
     foundation::windowRegistry().registerWindow(QStringLiteral("CG_THD"), WindowKind::Mdi, [](QObject* parent) {
         return new TFormCG_THD(qobject_cast<QWidget*>(parent));
+    });
+    foundation::windowRegistry().registerWindow(QStringLiteral("CG_DHD"), WindowKind::Mdi, [](QObject* parent) {
+        return new TFormCG_DHD(qobject_cast<QWidget*>(parent));
+    });
+    foundation::windowRegistry().registerWindow(QStringLiteral("CG_BJD"), WindowKind::Mdi, [](QObject* parent) {
+        return new TFormCG_BJD(qobject_cast<QWidget*>(parent));
     });
 }
 
