@@ -7,6 +7,7 @@
 #include "inventory/windows/opening_partner_balances_window.h"
 #include "inventory/windows/opening_stock_window.h"
 #include "inventory/windows/other_stock_document_window.h"
+#include "inventory/windows/price_adjustment_window.h"
 #include "inventory/windows/transfer_window.h"
 
 namespace inventory {
@@ -30,6 +31,7 @@ void registerInventoryWindows()
     registerMdi<TFormKC_TZD>("KC_TZD");
     registerMdi<TFormKC_DBD>("KC_DBD");
     registerMdi<TFormKC_DRQR>("KC_DRQR");
+    registerMdi<TFormKC_TJD>("KC_TJD");
     registerMdi<TFormQC_KCD>("ZT_SPKC");
     registerMdi<TFormQC_WLD>("ZT_WLYE");
     registerMdi<TFormQC_KMD>("ZT_KMYE");

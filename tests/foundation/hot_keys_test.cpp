@@ -331,7 +331,7 @@ TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
     foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
     EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(keys.rowCount(), 34);
+    EXPECT_EQ(keys.rowCount(), 36);
 }
 
 TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
@@ -403,8 +403,8 @@ TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
     DataSet keys;
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
     EXPECT_EQ(codes(keys),
-              (QList<int>{101, 102, 111, 121, 131, 132, 161, 171, 181, 182, 301, 311, 312, 315, 321, 322, 341,
-                          351, 352, 361, 401, 402, 403, 404, 408, 409, 410, 421, 430, 501, 502, 701, 702, 801}));
+              (QList<int>{101, 102, 111, 121, 131, 132, 161, 171, 181, 182, 184, 301, 311, 312, 315, 316, 321, 322,
+                          341, 351, 352, 361, 401, 402, 403, 404, 408, 409, 410, 421, 430, 501, 502, 701, 702, 801}));
     for (int row = 0; row < keys.rowCount(); ++row) {
         const auto field = [&](const char* name) { return keys.value(row, QLatin1String(name)); };
         SCOPED_TRACE(field("XH").toInt());
@@ -440,8 +440,9 @@ TEST_P(ShippedHotKeysTest, ReceiptAndReturnHaveTheirCommandsEachOnItsOwnKey)
                                  query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
         EXPECT_EQ(combinations.size(), query.rowCount()) << k.type;
     }
+    // A type that no command names has none.
     DataSet other;
-    foundation::OpenHotKeys(QStringLiteral("BHD"), other);
+    foundation::OpenHotKeys(QStringLiteral("ZZZ"), other);
     EXPECT_EQ(other.rowCount(), 0);
 
     const struct
@@ -474,7 +475,8 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
                  {"ORD", QList<int>{111, 121, 401} + lines},
                  {"OCD", QList<int>{111, 121, 401} + lines},
                  {"TZD", {111}},
-                 {"DBD", QList<int>{131, 132} + lines}};
+                 {"DBD", QList<int>{131, 132} + lines},
+                 {"TJD", QList<int>{111, 184} + lines}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.type);
         DataSet query;
@@ -491,7 +493,8 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
         EXPECT_EQ(combinations.size(), query.rowCount());
     }
 
-    // The transfer's two warehouse boxes take the keys of the one warehouse and of the partner.
+    // The transfer's two warehouse boxes take the keys of the one warehouse and of the partner; the
+    // adjustment's validity the key of the payment term.
     const struct
     {
         const char* type;
@@ -503,6 +506,7 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
         {"ORD", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 121},
         {"DBD", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 132},
         {"TZD", QKeyCombination(Qt::NoModifier, Qt::Key_F2), 0},
+        {"TJD", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), 184},
     };
     for (const auto& p : presses)
         EXPECT_EQ(actionIn(QString::fromLatin1(p.type), p.key), p.action) << p.type << " " << p.action;
@@ -595,6 +599,35 @@ TEST_P(ShippedHotKeysTest, SalesDeliveryAndReturnHaveTheirCommandsEachOnItsOwnKe
     EXPECT_EQ(actionIn(QStringLiteral("XTD"), QKeyCombination(Qt::ShiftModifier, Qt::Key_F6)), 0);
 }
 
+TEST_P(ShippedHotKeysTest, SalesOrderAndReplenishmentRequestHaveTheirCommandsEachOnItsOwnKey)
+{
+    const QList<int> common = {101, 102, 111, 161, 352, 361, 402, 403, 404, 421, 501, 502, 701, 702, 801};
+    const struct
+    {
+        const char* type;
+        QList<int> own; ///< besides the common ones
+    } kinds[] = {{"XDD", {121, 171, 316, 341, 401, 409}}, {"BHD", {301, 351}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.type);
+        DataSet query;
+        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
+        QList<int> expected = common + k.own;
+        std::sort(expected.begin(), expected.end());
+        QList<int> loaded = codes(query);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, expected);
+        QSet<QPair<int, int>> combinations;
+        for (int row = 0; row < query.rowCount(); ++row)
+            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
+                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
+        EXPECT_EQ(combinations.size(), query.rowCount());
+    }
+    // The order's F9 focuses the prepayment; the request has no settlement to focus.
+    EXPECT_EQ(actionIn(QStringLiteral("XDD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 316);
+    EXPECT_EQ(actionIn(QStringLiteral("BHD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 0);
+    EXPECT_EQ(actionIn(QStringLiteral("BHD"), QKeyCombination(Qt::NoModifier, Qt::Key_F4)), 301);
+}
+
 TEST_P(ShippedHotKeysTest, FocusCommandsNameTheirField)
 {
     const struct
@@ -604,7 +637,7 @@ TEST_P(ShippedHotKeysTest, FocusCommandsNameTheirField)
     } items[] = {{131, "输入焦点定位：调出仓库"}, {132, "输入焦点定位：调入仓库"}, {181, "输入焦点定位：付款期限"},
                  {182, "输入焦点定位：收款期限"}, {311, "输入焦点定位：调减"},     {321, "输入焦点定位：本次现收"},
                  {322, "输入焦点定位：本次现付"}, {341, "输入焦点定位：结算方式"}, {315, "输入焦点定位：预付"},
-                 {171, "输入焦点定位：销售类型"}, {312, "输入焦点定位：收款"}};
+                 {171, "输入焦点定位：销售类型"}, {312, "输入焦点定位：收款"},     {316, "输入焦点定位：预收"}};
     for (const auto& i : items)
         EXPECT_EQ(db().scalar(QStringLiteral("select ITEM from GG_KEY_HOT where XH=:xh"), {{"xh", i.xh}}).toString(),
                   QString::fromUtf8(i.item));
