@@ -331,7 +331,7 @@ TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
     foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
     EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(keys.rowCount(), 36);
+    EXPECT_EQ(keys.rowCount(), 41);
 }
 
 TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
@@ -402,9 +402,9 @@ TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
     foundation::openHotKeyList(keyList);
     DataSet keys;
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(codes(keys),
-              (QList<int>{101, 102, 111, 121, 131, 132, 161, 171, 181, 182, 184, 301, 311, 312, 315, 316, 321, 322,
-                          341, 351, 352, 361, 401, 402, 403, 404, 408, 409, 410, 421, 430, 501, 502, 701, 702, 801}));
+    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 111, 121, 131, 132, 161, 171, 181, 182, 184, 201, 202, 211,
+                                       212, 213, 301, 311, 312, 315, 316, 321, 322, 341, 351, 352, 361, 401,
+                                       402, 403, 404, 408, 409, 410, 421, 430, 501, 502, 701, 702, 801}));
     for (int row = 0; row < keys.rowCount(); ++row) {
         const auto field = [&](const char* name) { return keys.value(row, QLatin1String(name)); };
         SCOPED_TRACE(field("XH").toInt());
@@ -476,7 +476,9 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
                  {"OCD", QList<int>{111, 121, 401} + lines},
                  {"TZD", {111}},
                  {"DBD", QList<int>{131, 132} + lines},
-                 {"TJD", QList<int>{111, 184} + lines}};
+                 {"TJD", QList<int>{111, 184} + lines},
+                 {"CLD", {111, 201, 202, 402}},
+                 {"ASS", {111, 211, 212, 213, 301, 361, 402}}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.type);
         DataSet query;
@@ -507,9 +509,24 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
         {"DBD", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 132},
         {"TZD", QKeyCombination(Qt::NoModifier, Qt::Key_F2), 0},
         {"TJD", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), 184},
+        {"CLD", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 201},
+        {"ASS", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 211},
+        {"ASS", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), 213},
+        {"ASS", QKeyCombination(Qt::ControlModifier, Qt::Key_Delete), 0},
     };
     for (const auto& p : presses)
         EXPECT_EQ(actionIn(QString::fromLatin1(p.type), p.key), p.action) << p.type << " " << p.action;
+}
+
+TEST_P(ShippedHotKeysTest, CounterSplitHasTheSplitsKeysWithoutItsMasterBoxes)
+{
+    DataSet query;
+    foundation::OpenHotKeys(QStringLiteral("CLD_POS"), query);
+    QList<int> loaded = codes(query);
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_EQ(loaded, (QList<int>{101, 102, 201, 202, 402, 403, 404, 421, 501, 502, 701, 702}));
+    EXPECT_EQ(actionIn(QStringLiteral("CLD_POS"), QKeyCombination(Qt::ControlModifier, Qt::Key_F6)), 202);
+    EXPECT_EQ(actionIn(QStringLiteral("CLD_POS"), QKeyCombination(Qt::ControlModifier, Qt::Key_F7)), 0);
 }
 
 TEST_P(ShippedHotKeysTest, OpeningDocumentsHaveTheirCommandsEachOnItsOwnKey)
@@ -637,7 +654,9 @@ TEST_P(ShippedHotKeysTest, FocusCommandsNameTheirField)
     } items[] = {{131, "输入焦点定位：调出仓库"}, {132, "输入焦点定位：调入仓库"}, {181, "输入焦点定位：付款期限"},
                  {182, "输入焦点定位：收款期限"}, {311, "输入焦点定位：调减"},     {321, "输入焦点定位：本次现收"},
                  {322, "输入焦点定位：本次现付"}, {341, "输入焦点定位：结算方式"}, {315, "输入焦点定位：预付"},
-                 {171, "输入焦点定位：销售类型"}, {312, "输入焦点定位：收款"},     {316, "输入焦点定位：预收"}};
+                 {171, "输入焦点定位：销售类型"}, {312, "输入焦点定位：收款"},     {316, "输入焦点定位：预收"},
+                 {201, "输入焦点定位：拆零商品"}, {202, "输入焦点定位：拆零数量"}, {211, "输入焦点定位：组装商品"},
+                 {212, "输入焦点定位：组装数量"}, {213, "输入焦点定位：组装费用"}};
     for (const auto& i : items)
         EXPECT_EQ(db().scalar(QStringLiteral("select ITEM from GG_KEY_HOT where XH=:xh"), {{"xh", i.xh}}).toString(),
                   QString::fromUtf8(i.item));

@@ -1,0 +1,50 @@
+#include "documents/windows/counter_split_hook.h"
+
+#include "documents/sales_delivery.h"
+#include "documents/windows/document_window.h"
+#include "foundation/windows/data_grid.h"
+
+namespace documents {
+namespace {
+
+CounterSplitDialog& installed()
+{
+    static CounterSplitDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void setCounterSplitDialog(CounterSplitDialog dialog)
+{
+    installed() = std::move(dialog);
+}
+
+bool hasCounterSplitDialog()
+{
+    return static_cast<bool>(installed());
+}
+
+bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window)
+{
+    // Copied: the dialog may be replaced while it is shown.
+    const CounterSplitDialog dialog = installed();
+    if (!dialog)
+        return false;
+    window.DBGridEh1->postEdit();
+    if (!delivery.tbCLClick())
+        return false;
+    const CounterSplitResult result = dialog(delivery.lines(), delivery.currentLine(), delivery.master(), &window);
+    if (!delivery.takeCounterSplit(result.wholeProduct, result.part))
+        return false;
+    foundation::DataGrid* grid = window.DBGridEh1;
+    const int column = grid->columnOfField(QStringLiteral("SL"));
+    const int row = delivery.currentLine();
+    if (column >= 0 && row >= 0 && row < grid->model()->rowCount()) {
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        grid->setFocus();
+    }
+    return true;
+}
+
+} // namespace documents
