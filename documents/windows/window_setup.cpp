@@ -5,6 +5,7 @@
 #include "documents/windows/purchase_receipt_window.h"
 #include "documents/windows/purchase_return_window.h"
 #include "documents/windows/sales_delivery_window.h"
+#include "documents/windows/sales_order_window.h"
 #include "documents/windows/sales_return_window.h"
 #include "foundation/window_registry.h"
 
@@ -24,6 +25,9 @@ void registerDocumentWindows()
     });
     foundation::windowRegistry().registerWindow(QStringLiteral("XS_THD"), WindowKind::Mdi, [](QObject* parent) {
         return new TFormXS_THD(qobject_cast<QWidget*>(parent));
+    });
+    foundation::windowRegistry().registerWindow(QStringLiteral("XS_DHD"), WindowKind::Mdi, [](QObject* parent) {
+        return new TFormXS_DHD(qobject_cast<QWidget*>(parent));
     });
     foundation::windowRegistry().registerWindow(QStringLiteral("CG_DHD"), WindowKind::Mdi, [](QObject* parent) {
         return new TFormCG_DHD(qobject_cast<QWidget*>(parent));

@@ -193,6 +193,7 @@ TEST(DocumentPrint, DeliveredFormatsAreFoundInAFreshProgramFolderAndPrintTheDocu
         {"THD", "采购退货单", "liming", "0001", "PrintFormatDJ/采购退货单/THD.frf"},
         {"DHD", "采购订货单", "admin", "000", "PrintFormatDJ/全局打印格式/采购订货单打印格式.frf"},
         {"BJD", "同行报价单", "liming", "0001", "PrintFormatDJ/同行报价单/BJD.frf"},
+        {"XDD", "销售订货单", "liming", "0001", "PrintFormatDJ/销售订货单/XDD.frf"},
         {"ORD", "其它入库单", "admin", "000", "PrintFormatDJ/全局打印格式/其它入库单打印格式.frf"},
     };
     for (const auto& c : cases) {
