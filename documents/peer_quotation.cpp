@@ -194,6 +194,12 @@ void PeerQuotationModel::btOKClick()
     WriteKC(inventory::StockDirection::Approve);
 }
 
+void PeerQuotationModel::tbBHClick(const ShowReplenishmentRequest& show)
+{
+    if (show)
+        setLastReplenishmentRequest(show(lastReplenishmentRequest(), QString()));
+}
+
 QString PeerQuotationModel::lastReplenishmentRequest()
 {
     return foundation::defaultIni().readString(kSection, QStringLiteral("ID_BHD"));

@@ -5,6 +5,7 @@
 // earlier approved quotation.
 
 #include "documents/document_model.h"
+#include "documents/replenishment_request.h"
 
 namespace documents {
 
@@ -41,6 +42,9 @@ public:
     static QString lastReplenishmentRequest();
     /// Stores the number the replenishment window last held.
     static void setLastReplenishmentRequest(const QString& number);
+    /// `tbBHClick` "补货[&H]": the replenishment request last used from this window, for no sales
+    /// order; the number it last held is remembered.
+    void tbBHClick(const ShowReplenishmentRequest& show);
 
 signals:
     void priceHistoryChanged();

@@ -1,5 +1,6 @@
 #include "documents/windows/peer_quotation_window.h"
 
+#include "documents/windows/replenishment_request_window.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/windows/data_grid.h"
 
@@ -39,7 +40,8 @@ TFormCG_BJD::TFormCG_BJD(QWidget* parent)
     tbBH = new QToolButton(this);
     tbBH->setObjectName(QStringLiteral("tbBH"));
     tbBH->setText(QStringLiteral("补货[&H]"));
-    tbBH->setEnabled(false);
+    connect(tbBH, &QToolButton::clicked, this,
+            [this] { m_quotation->tbBHClick(ShowReplenishmentRequestWindow(this)); });
     addGridButton(tbCK);
     addGridButton(tbBH);
 

@@ -1,6 +1,7 @@
 #include "documents/windows/sales_delivery_window.h"
 
 #include "documents/windows/counter_split_hook.h"
+#include "documents/windows/replenishment_request_window.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
@@ -511,9 +512,8 @@ TFormXS_XSD::TFormXS_XSD(QWidget* parent)
 
     tbCL = toolButton("tbCL", QStringLiteral("拆零[&C]"), this);
     tbBH = toolButton("tbBH", QStringLiteral("补货[&H]"), this);
-    // The counter split comes with the inventory windows; the replenishment request with its subsystem.
+    // The counter split comes with the inventory windows, which hand in their dialog at start.
     tbCL->setEnabled(hasCounterSplitDialog());
-    tbBH->setEnabled(false);
     tbCK = toolButton("tbCK", QStringLiteral("参考[&K]"), this);
     PopupMenu1 = new QMenu(tbCK);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -541,6 +541,7 @@ TFormXS_XSD::TFormXS_XSD(QWidget* parent)
     connect(PopupMenu1_DHD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(DeliverySource::SalesOrder); });
     connect(PopupMenu1_XSD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(DeliverySource::Delivery); });
     connect(tbCL, &QToolButton::clicked, this, [this] { runCounterSplit(*m_delivery, *this); });
+    connect(tbBH, &QToolButton::clicked, this, [this] { m_delivery->tbBHClick(ShowReplenishmentRequestWindow(this)); });
 
     initialise();
     setTabOrder(DBEdit_TJ, DBEdit_SK);

@@ -6,8 +6,8 @@
 // or a receipt format.
 //
 // The windows of other subsystems these windows open (the member card, the manager's discount, the
-// purchase history, the stock distribution, the counter split and the replenishment request) come
-// later: until then their buttons stay disabled and their hot keys do nothing.
+// consumption record and the stock distribution) come later: until then their buttons stay disabled
+// and their hot keys do nothing. The counter split is handed in by the inventory windows.
 
 #include "documents/sales_delivery.h"
 #include "documents/windows/document_window.h"
@@ -100,7 +100,7 @@ public:
     QLineEdit* DBEdit_SK = nullptr; ///< `SK` "收款："
     QLineEdit* DBEdit_ZL = nullptr; ///< `ZL` "找零：", read-only
     QToolButton* tbCL = nullptr;    ///< "拆零[&C]", not built yet
-    QToolButton* tbBH = nullptr;    ///< "补货[&H]", not built yet
+    QToolButton* tbBH = nullptr;    ///< "补货[&H]": the replenishment request
     QMenu* PopupMenu1 = nullptr;
     QAction* PopupMenu1_DHD = nullptr; ///< "销售订货单(&D)"
     QAction* PopupMenu1_XSD = nullptr; ///< "销售出库单(&C)"

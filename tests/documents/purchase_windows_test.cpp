@@ -374,12 +374,20 @@ TEST_F(PurchaseWindowsTest, QuotationIsTypedApprovedAndWithdrawn)
 
     TFormCG_BJD w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("同行报价单"));
-    // No settlement, balances, term or voucher; the replenishment request has no window yet.
+    // No settlement, balances, term or voucher.
     for (QWidget* absent : std::initializer_list<QWidget*>{w.DBLookupComboboxEh_JSFS, w.DBEdit_HJ, w.stYUFYE,
                                                            w.DBComboBox_QX, w.btJSLC, w.btDYPZ})
         EXPECT_FALSE(absent->isVisibleTo(&w)) << absent->objectName().toStdString();
-    EXPECT_FALSE(w.tbBH->isEnabled());
+    EXPECT_TRUE(w.tbBH->isEnabled());
     EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("同行报价记录-同行报价单"));
+    // "补货[&H]" opens the request last used here, for no order, and remembers the one it last held.
+    documents::PeerQuotationModel::setLastReplenishmentRequest(QStringLiteral("BH-OLD"));
+    static_cast<documents::PeerQuotationModel&>(w.model()).tbBHClick([](const QString& request, const QString& order) {
+        EXPECT_EQ(request, QStringLiteral("BH-OLD"));
+        EXPECT_TRUE(order.isEmpty());
+        return QStringLiteral("BH-NEW");
+    });
+    EXPECT_EQ(documents::PeerQuotationModel::lastReplenishmentRequest(), QStringLiteral("BH-NEW"));
 
     w.tbADDClick();
     const QString id = w.Edit_ID->text();

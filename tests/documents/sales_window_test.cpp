@@ -282,7 +282,7 @@ TEST_F(SalesWindowTest, WindowsNotBuiltYetKeepTheirButtonsAndKeysIdle)
     } cases[] = {
         {"delivery",
          kDelivery,
-         {QStringLiteral("tbXF"), QStringLiteral("tbCL"), QStringLiteral("tbBH")},
+         {QStringLiteral("tbXF"), QStringLiteral("tbCL")},
          {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_F6, Qt::ShiftModifier}, {Qt::Key_J, Qt::AltModifier}}},
         {"return", kReturn, {QStringLiteral("tbXF")}, {{Qt::Key_F10, Qt::NoModifier}}},
     };
