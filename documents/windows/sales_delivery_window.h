@@ -99,7 +99,7 @@ public:
     QLineEdit* DBEdit_14 = nullptr; ///< `XJS` "本次现收：", read-only
     QLineEdit* DBEdit_SK = nullptr; ///< `SK` "收款："
     QLineEdit* DBEdit_ZL = nullptr; ///< `ZL` "找零：", read-only
-    QToolButton* tbCL = nullptr;    ///< "拆零[&C]", not built yet
+    QToolButton* tbCL = nullptr;    ///< "拆零[&C]": the counter split
     QToolButton* tbBH = nullptr;    ///< "补货[&H]": the replenishment request
     QMenu* PopupMenu1 = nullptr;
     QAction* PopupMenu1_DHD = nullptr; ///< "销售订货单(&D)"

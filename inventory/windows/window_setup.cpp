@@ -1,13 +1,16 @@
 #include "inventory/windows/window_setup.h"
 
 #include "foundation/window_registry.h"
+#include "inventory/windows/assembly_document_window.h"
 #include "inventory/windows/cost_adjustment_window.h"
+#include "inventory/windows/counter_split_window.h"
 #include "inventory/windows/loss_report_window.h"
 #include "inventory/windows/opening_account_balances_window.h"
 #include "inventory/windows/opening_partner_balances_window.h"
 #include "inventory/windows/opening_stock_window.h"
 #include "inventory/windows/other_stock_document_window.h"
 #include "inventory/windows/price_adjustment_window.h"
+#include "inventory/windows/split_document_window.h"
 #include "inventory/windows/transfer_window.h"
 
 namespace inventory {
@@ -32,9 +35,12 @@ void registerInventoryWindows()
     registerMdi<TFormKC_DBD>("KC_DBD");
     registerMdi<TFormKC_DRQR>("KC_DRQR");
     registerMdi<TFormKC_TJD>("KC_TJD");
+    registerMdi<TFormKC_CLD>("KC_CLD");
+    registerMdi<TFormKC_ZZD>("KC_ZZD");
     registerMdi<TFormQC_KCD>("ZT_SPKC");
     registerMdi<TFormQC_WLD>("ZT_WLYE");
     registerMdi<TFormQC_KMD>("ZT_KMYE");
+    registerCounterSplit();
 }
 
 } // namespace inventory

@@ -4,7 +4,8 @@
 namespace inventory {
 
 /// Registers the inventory document windows and the opening documents ("ZT_SPKC", "ZT_WLYE",
-/// "ZT_KMYE"), all MDI children, under their menu item names; the program entry calls it at start.
+/// "ZT_KMYE"), all MDI children, under their menu item names, and hands the counter split to the
+/// sales windows; the program entry calls it at start.
 void registerInventoryWindows();
 
 } // namespace inventory
