@@ -5,33 +5,22 @@
 // so both sides find the same data: half the products with a stock row (updated), half without one
 // (inserted). Only the approval, from the click to the commit, is timed.
 
-#include "administration/account_set_creation.h"
-#include "administration/account_set_list.h"
 #include "bench/bench_support.h"
 #include "documents/purchase_receipt.h"
-#include "foundation/data_module.h"
-#include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
 #include "foundation/rounding.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using foundation::Database;
+using bench::kOperator;
 using foundation::DbError;
 using foundation::DbKind;
 
@@ -40,43 +29,9 @@ const QString kReceipt = QStringLiteral("RK261217000001");
 const QString kWarehouse = QStringLiteral("01");
 const QString kSupplier = QStringLiteral("S01");
 const QString kSupplierName = QStringLiteral("测试供货商");
-const QString kOperator = QStringLiteral("系统管理员");
 constexpr double kStockQuantity = 10;
 constexpr double kStockValue = 80;
 constexpr double kProductPrice = 8;
-
-/// Accepts every message and keeps it; a question, input box or file chooser fails the run.
-class AcceptingPrompter final : public foundation::Prompter
-{
-public:
-    void message(const QString& caption, const QString& text, foundation::MessageIcon) override
-    {
-        messages << caption + text;
-    }
-    foundation::Answer ask(const QString& caption, const QString& text, foundation::Buttons buttons, foundation::Answer,
-                           foundation::MessageIcon) override
-    {
-        messages << QStringLiteral("unexpected question ") + caption + text;
-        return foundation::escapeAnswer(buttons);
-    }
-    std::optional<QString> input(const QString& caption, const QString& label, const QString&, bool) override
-    {
-        messages << QStringLiteral("unexpected input ") + caption + label;
-        return std::nullopt;
-    }
-    std::optional<QString> openFileName(const QString& caption, const QString&, const QString&) override
-    {
-        messages << QStringLiteral("unexpected file chooser ") + caption;
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString& caption, const QString&, const QString&) override
-    {
-        messages << QStringLiteral("unexpected file chooser ") + caption;
-        return std::nullopt;
-    }
-
-    QStringList messages;
-};
 
 struct Line
 {
@@ -108,85 +63,19 @@ std::vector<Line> receiptLines()
     return lines;
 }
 
-/// The PostgreSQL server of `KORRIN_PG` ("host=… port=… user=… password=…"), as the tests read it.
-std::optional<foundation::ConnectionParams> postgresServer()
-{
-    const QString text = qEnvironmentVariable("KORRIN_PG");
-    if (text.isEmpty())
-        return std::nullopt;
-    foundation::ConnectionParams p;
-    p.kind = DbKind::PostgreSQL;
-    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0);
-        const QString value = part.section(u'=', 1);
-        if (key == u"host")
-            p.host = value;
-        else if (key == u"port")
-            p.port = value.toInt();
-        else if (key == u"user")
-            p.user = value;
-        else if (key == u"password")
-            p.password = value;
-    }
-    p.database = QStringLiteral("postgres");
-    return p;
-}
-
-/// A program folder, the account-set list, a new account set on one engine holding the receipt and
-/// its data, and the data module and prompter of the run, all gone again with the object.
-class ApprovalGround
+/// A new account set on one engine holding the receipt and its data, with the receipt model.
+class ApprovalGround final : public bench::AccountSetGround
 {
 public:
-    explicit ApprovalGround(DbKind kind) : m_kind(kind), m_lines(receiptLines()) {}
-    ApprovalGround(const ApprovalGround&) = delete;
-    ApprovalGround& operator=(const ApprovalGround&) = delete;
-
-    ~ApprovalGround()
-    {
-        model.reset();
-        m_module.reset();
-        foundation::setDataModule(nullptr);
-        foundation::setPrompter(nullptr);
-        foundation::ProgramFolder::setPath(QString());
-        if (!m_pgDatabase.isEmpty())
-            if (auto admin = Database::open(*postgresServer()))
-                admin.value()->tryExec(QStringLiteral("drop database if exists ") + m_pgDatabase +
-                                       QStringLiteral(" with (force)"));
-    }
+    explicit ApprovalGround(DbKind kind) : AccountSetGround(kind), m_lines(receiptLines()) {}
 
     /// Empty when the ground is ready; otherwise why not. Throws DbError.
     std::string setUp()
     {
-        if (!m_folder.isValid() || !bench::layDownProgramFolder(m_folder.path()))
-            return "no built resources in " SUITE_PROGRAM_DIR " (build target program_resources)";
-        foundation::ProgramFolder::setPath(m_folder.path());
-        foundation::reloadDefaultIni();
-        foundation::setPrompter(&prompter);
-        m_module = std::make_unique<foundation::DataModule>();
-        foundation::setDataModule(m_module.get());
-
-        auto list = administration::openAccountSetList(prompter);
-        if (!list)
-            return "openAccountSetList failed: " + list.message().toStdString();
-        m_module->setZtConnection(std::move(list).value());
-        const std::string opened = openAccountSet();
+        const std::string opened = openNewAccountSet();
         if (!opened.empty())
             return opened;
-        administration::AccountSetSetup setup(*m_module->ztConnection(), prompter, 0);
-        if (!setup.CreateTable(db()) || !setup.InputData(db(), administration::InitialData::Production))
-            return "the account set could not be created";
-
-        foundation::OperatorContext& c = m_module->context();
-        c.databaseType = m_kind;
-        c.loginName = QStringLiteral("admin");
-        c.operatorCode = QStringLiteral("0000");
-        c.operatorName = kOperator;
-        c.accountSetPart = QStringLiteral("10");
-        c.workingDate = QDate(2026, 12, 17);
-        m_module->LoadSystemOptions();
-        c.priceDecimals = 2;
-        c.quantityDecimals = 2;
-        c.defaultWarehouse.clear();
+        context().defaultWarehouse.clear();
 
         writeData();
         reset();
@@ -202,8 +91,6 @@ public:
         return {};
     }
 
-    Database& db() { return *m_module->mainConnection(); }
-    DbKind kind() const { return m_kind; }
     const std::vector<Line>& lines() const { return m_lines; }
 
     /// The receipt unapproved, the products, stock rows and supplier as before any approval.
@@ -259,35 +146,9 @@ public:
 
     double total() const { return m_total; }
 
-    AcceptingPrompter prompter;
     std::unique_ptr<documents::PurchaseReceiptModel> model;
 
 private:
-    std::string openAccountSet()
-    {
-        foundation::ConnectionParams params;
-        params.kind = m_kind;
-        if (m_kind == DbKind::SQLite) {
-            params.database = m_folder.filePath(QStringLiteral("data/bench.db"));
-        } else {
-            const auto server = postgresServer();
-            if (!server)
-                return "KORRIN_PG is not set: no PostgreSQL server (scripts/start-postgres prints it)";
-            auto admin = Database::open(*server);
-            if (!admin)
-                return "PostgreSQL: " + admin.message().toStdString();
-            params = *server;
-            m_pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128);
-            admin.value()->exec(QStringLiteral("create database ") + m_pgDatabase);
-            params.database = m_pgDatabase;
-        }
-        auto opened = Database::open(params);
-        if (!opened)
-            return "the account set could not be opened: " + opened.message().toStdString();
-        m_module->setMainConnection(std::move(opened).value());
-        return {};
-    }
-
     /// The products, the supplier and the stored receipt, written directly.
     void writeData()
     {
@@ -314,7 +175,7 @@ private:
         db().execute(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
                                     "values (:bm,:mc,:jp,1,:qy,0,0,0,0,0)"),
                      {{"bm", kSupplier}, {"mc", kSupplierName}, {"jp", kSupplier}, {"qy", QStringLiteral("T")}});
-        const QDateTime day(m_module->context().workingDate, QTime(0, 0));
+        const QDateTime day(context().workingDate, QTime(0, 0));
         db().execute(QStringLiteral("insert into RKD_ZB (ID,RQ,CKBM,CKMC,DWBM,DWMC,JBRBM,JBRMC,JSFSBM,JSFSMC,ZDR,SH,"
                                     "ZDZK,FKQX,FKQZ,ZHJ,YJS,XJS,EJS,WJS) values (:id,:rq,:ck,:ckmc,:dw,:dwmc,:jbr,"
                                     ":jbrmc,:js,:jsmc,:zdr,:sh,100,0,:rq,:zhj,:zhj,0,0,:zhj)"),
@@ -334,10 +195,6 @@ private:
         tx.commit();
     }
 
-    DbKind m_kind;
-    QTemporaryDir m_folder;
-    std::unique_ptr<foundation::DataModule> m_module;
-    QString m_pgDatabase;
     std::vector<Line> m_lines;
     double m_total = 0;
     double m_expectedQuantity = 0;
@@ -351,43 +208,13 @@ std::map<DbKind, double>& plainSeconds()
     return seconds;
 }
 
-/// Builds the ground, then per iteration: reset and `prepare` outside the clock, `approve` timed,
-/// the stored result and the messages shown checked. The mean timed seconds, or a negative value
-/// after an error.
+/// The approvals timed on a new ground (`bench::timeRuns`), each checked against what one approval
+/// leaves. The mean timed seconds, or a negative value after an error.
 double runApprovals(benchmark::State& state, DbKind kind, const std::function<void(ApprovalGround&)>& prepare,
                     const std::function<void(ApprovalGround&)>& approve, const QStringList& expectedMessages)
 {
-    ApprovalGround ground(kind);
-    double total = 0;
-    try {
-        const std::string error = ground.setUp();
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            return -1;
-        }
-        for (auto _ : state) {
-            ground.reset();
-            prepare(ground);
-            ground.prompter.messages.clear();
-            const auto start = Clock::now();
-            approve(ground);
-            const std::chrono::duration<double> elapsed = Clock::now() - start;
-            state.SetIterationTime(elapsed.count());
-            total += elapsed.count();
-            std::string failure = ground.approvalError();
-            if (failure.empty() && ground.prompter.messages != expectedMessages)
-                failure = "unexpected messages: " + ground.prompter.messages.join(u' ').toStdString();
-            if (!failure.empty()) {
-                state.SkipWithError(failure.c_str());
-                return -1;
-            }
-        }
-    } catch (const DbError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-        return -1;
-    }
-    state.counters["lines/s"] = static_cast<double>(kLines) * static_cast<double>(state.iterations()) / total;
-    return total / static_cast<double>(state.iterations());
+    return bench::timeRuns<ApprovalGround>(
+        state, kind, kLines, prepare, approve, [](ApprovalGround& g) { return g.approvalError(); }, expectedMessages);
 }
 
 void BM_ReceiptApproval(benchmark::State& state, DbKind kind)
@@ -406,49 +233,31 @@ void BM_ReceiptApproval(benchmark::State& state, DbKind kind)
 /// the master's approval. Each read takes only the columns the step uses.
 void approveWithPlainStatements(ApprovalGround& g)
 {
-    QSqlDatabase handle = g.db().handle();
-    const bool sqlite = g.kind() == DbKind::SQLite;
     const QString forUpdate = g.db().dialect().forUpdate();
-    const auto query = [&](const QString& sql) {
-        QSqlQuery q(handle);
-        q.setForwardOnly(sqlite);
-        if (!q.prepare(sql))
-            throw DbError(QStringLiteral("prepare failed: ") + sql);
-        return q;
-    };
-    const auto run = [](QSqlQuery& q, const QVariantList& values) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec())
-            throw DbError(QStringLiteral("statement failed: ") + q.lastQuery());
-    };
-
-    QSqlQuery tx(handle);
-    if (!tx.exec(sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin")))
-        throw DbError(QStringLiteral("begin failed"));
-    QSqlQuery claim = query(QStringLiteral("update RKD_ZB set SH=? where ID=? and SH=?"));
-    run(claim, {QStringLiteral("T"), kReceipt, QStringLiteral("F")});
+    bench::PlainStatements s(g.db(), g.kind());
+    QSqlQuery claim = s.prepare(QStringLiteral("update RKD_ZB set SH=? where ID=? and SH=?"));
+    s.run(claim, {QStringLiteral("T"), kReceipt, QStringLiteral("F")});
     if (claim.numRowsAffected() != 1)
         throw DbError(QStringLiteral("the receipt was approved already"));
 
-    QSqlQuery readProduct = query(QStringLiteral("select GZJ,JJ,GHSBM,GHSMC from BM_SP where BM=?"));
-    QSqlQuery writeProduct = query(QStringLiteral("update BM_SP set GZJ=?,JJ=?,GHSBM=?,GHSMC=? where BM=?"));
-    QSqlQuery readStock = query(
+    QSqlQuery readProduct = s.prepare(QStringLiteral("select GZJ,JJ,GHSBM,GHSMC from BM_SP where BM=?"));
+    QSqlQuery writeProduct = s.prepare(QStringLiteral("update BM_SP set GZJ=?,JJ=?,GHSBM=?,GHSMC=? where BM=?"));
+    QSqlQuery readStock = s.prepare(
         QStringLiteral("select KCSL,KYSL,KCJE,YDSL,JCSL,JRSL,CBJJ from KC_KCDTB where CKBM=? and SPBM=?") + forUpdate);
-    QSqlQuery insertStock = query(QStringLiteral(
+    QSqlQuery insertStock = s.prepare(QStringLiteral(
         "insert into KC_KCDTB (CKBM,SPBM,KCSL,KYSL,YDSL,JCSL,JRSL,KCJE,CBJJ) values (?,?,?,?,0,0,0,?,?)"));
-    QSqlQuery updateStock = query(QStringLiteral(
+    QSqlQuery updateStock = s.prepare(QStringLiteral(
         "update KC_KCDTB set KCSL=?,KYSL=?,KCJE=?,YDSL=?,JCSL=?,JRSL=?,CBJJ=?,DEF1=?,DEF2=?,DEF3=?,DEF4=?,DEF5=? "
         "where CKBM=? and SPBM=?"));
     const QVariant none(QMetaType::fromType<QString>());
     const int decimals = foundation::dm().context().priceDecimals;
     for (auto it = g.lines().rbegin(); it != g.lines().rend(); ++it) {
-        run(readProduct, {it->product});
+        s.run(readProduct, {it->product});
         if (readProduct.next()) {
             readProduct.finish();
-            run(writeProduct, {it->price, it->price, kSupplier, kSupplierName, it->product});
+            s.run(writeProduct, {it->price, it->price, kSupplier, kSupplierName, it->product});
         }
-        run(readStock, {kWarehouse, it->product});
+        s.run(readStock, {kWarehouse, it->product});
         if (readStock.next()) {
             const double book = foundation::roundToDecimals(4, readStock.value(0).toDouble() + it->quantity);
             const double available = foundation::roundToDecimals(4, readStock.value(1).toDouble() + it->quantity);
@@ -457,30 +266,29 @@ void approveWithPlainStatements(ApprovalGround& g)
                 book > 0 ? foundation::roundToDecimals(decimals, value / book) : readStock.value(6).toDouble();
             const QVariantList unchanged = {readStock.value(3), readStock.value(4), readStock.value(5)};
             readStock.finish();
-            run(updateStock, QVariantList{book, available, value} + unchanged +
-                                 QVariantList{cost, none, none, none, none, none, kWarehouse, it->product});
+            s.run(updateStock, QVariantList{book, available, value} + unchanged +
+                                   QVariantList{cost, none, none, none, none, none, kWarehouse, it->product});
         } else {
             readStock.finish();
-            run(insertStock, {kWarehouse, it->product, it->quantity, it->quantity, it->amount,
-                              foundation::roundToDecimals(decimals, it->amount / it->quantity)});
+            s.run(insertStock, {kWarehouse, it->product, it->quantity, it->quantity, it->amount,
+                                foundation::roundToDecimals(decimals, it->amount / it->quantity)});
         }
     }
 
     QSqlQuery readSupplier =
-        query(QStringLiteral("select YINSYE,YUSYE,YINFYE,YUFYE from BM_WLDW where BM=?") + forUpdate);
-    run(readSupplier, {kSupplier});
+        s.prepare(QStringLiteral("select YINSYE,YUSYE,YINFYE,YUFYE from BM_WLDW where BM=?") + forUpdate);
+    s.run(readSupplier, {kSupplier});
     if (!readSupplier.next())
         throw DbError(QStringLiteral("no supplier"));
     const double payable = readSupplier.value(2).toDouble() + g.total();
     const double net = readSupplier.value(0).toDouble() - readSupplier.value(1).toDouble() - payable +
                        readSupplier.value(3).toDouble();
     readSupplier.finish();
-    QSqlQuery writeSupplier = query(QStringLiteral("update BM_WLDW set YINFYE=?,WLYE=? where BM=?"));
-    run(writeSupplier, {payable, net, kSupplier});
-    QSqlQuery writeMaster = query(QStringLiteral("update RKD_ZB set SH=?,SHR=? where ID=?"));
-    run(writeMaster, {QStringLiteral("T"), kOperator, kReceipt});
-    if (!tx.exec(QStringLiteral("commit")))
-        throw DbError(QStringLiteral("commit failed"));
+    QSqlQuery writeSupplier = s.prepare(QStringLiteral("update BM_WLDW set YINFYE=?,WLYE=? where BM=?"));
+    s.run(writeSupplier, {payable, net, kSupplier});
+    QSqlQuery writeMaster = s.prepare(QStringLiteral("update RKD_ZB set SH=?,SHR=? where ID=?"));
+    s.run(writeMaster, {QStringLiteral("T"), kOperator, kReceipt});
+    s.commit();
 }
 
 void BM_PlainApprovalStatements(benchmark::State& state, DbKind kind)

@@ -5,31 +5,18 @@
 // back and the counts deleted, outside the clock, and a new count is started in the model; only the
 // generation button, or the approval button from the click to the commit, is timed.
 
-#include "administration/account_set_creation.h"
-#include "administration/account_set_list.h"
 #include "bench/bench_support.h"
-#include "foundation/data_module.h"
-#include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
 #include "inventory/stock_count.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using foundation::Database;
-using foundation::DbError;
 using foundation::DbKind;
 
 constexpr int kProducts = 5000;
@@ -48,127 +35,26 @@ QString productCode(int i)
     return QStringLiteral("C%1").arg(i + 1, 5, 10, QLatin1Char('0'));
 }
 
-/// Accepts every message and keeps it; a question, input box or file chooser is kept as a failure.
-class AcceptingPrompter final : public foundation::Prompter
+/// A new account set on one engine with the products, their stock rows and the preparation sheet,
+/// with the count model.
+class CountGround final : public bench::AccountSetGround
 {
 public:
-    void message(const QString& caption, const QString& text, foundation::MessageIcon) override
-    {
-        messages << caption + text;
-    }
-    foundation::Answer ask(const QString& caption, const QString& text, foundation::Buttons buttons, foundation::Answer,
-                           foundation::MessageIcon) override
-    {
-        messages << QStringLiteral("unexpected question ") + caption + text;
-        return foundation::escapeAnswer(buttons);
-    }
-    std::optional<QString> input(const QString& caption, const QString& label, const QString&, bool) override
-    {
-        messages << QStringLiteral("unexpected input ") + caption + label;
-        return std::nullopt;
-    }
-    std::optional<QString> openFileName(const QString& caption, const QString&, const QString&) override
-    {
-        messages << QStringLiteral("unexpected file chooser ") + caption;
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString& caption, const QString&, const QString&) override
-    {
-        messages << QStringLiteral("unexpected file chooser ") + caption;
-        return std::nullopt;
-    }
-
-    QStringList messages;
-};
-
-/// The PostgreSQL server of `KORRIN_PG` ("host=… port=… user=… password=…"), as the tests read it.
-std::optional<foundation::ConnectionParams> postgresServer()
-{
-    const QString text = qEnvironmentVariable("KORRIN_PG");
-    if (text.isEmpty())
-        return std::nullopt;
-    foundation::ConnectionParams p;
-    p.kind = DbKind::PostgreSQL;
-    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0);
-        const QString value = part.section(u'=', 1);
-        if (key == u"host")
-            p.host = value;
-        else if (key == u"port")
-            p.port = value.toInt();
-        else if (key == u"user")
-            p.user = value;
-        else if (key == u"password")
-            p.password = value;
-    }
-    p.database = QStringLiteral("postgres");
-    return p;
-}
-
-/// A program folder, the account-set list and a new account set on one engine with the products,
-/// their stock rows and the preparation sheet; the data module, prompter and count model of the
-/// run. All gone again with the object.
-class CountGround
-{
-public:
-    explicit CountGround(DbKind kind) : m_kind(kind) {}
-    CountGround(const CountGround&) = delete;
-    CountGround& operator=(const CountGround&) = delete;
-
-    ~CountGround()
-    {
-        model.reset();
-        m_module.reset();
-        foundation::setDataModule(nullptr);
-        foundation::setPrompter(nullptr);
-        foundation::ProgramFolder::setPath(QString());
-        if (!m_pgDatabase.isEmpty())
-            if (auto admin = Database::open(*postgresServer()))
-                admin.value()->tryExec(QStringLiteral("drop database if exists ") + m_pgDatabase +
-                                       QStringLiteral(" with (force)"));
-    }
+    explicit CountGround(DbKind kind) : AccountSetGround(kind) {}
 
     /// Empty when the ground is ready; otherwise why not. Throws DbError.
     std::string setUp()
     {
-        if (!m_folder.isValid() || !bench::layDownProgramFolder(m_folder.path()))
-            return "no built resources in " SUITE_PROGRAM_DIR " (build target program_resources)";
-        foundation::ProgramFolder::setPath(m_folder.path());
-        foundation::reloadDefaultIni();
-        foundation::setPrompter(&prompter);
-        m_module = std::make_unique<foundation::DataModule>();
-        foundation::setDataModule(m_module.get());
-
-        auto list = administration::openAccountSetList(prompter);
-        if (!list)
-            return "openAccountSetList failed: " + list.message().toStdString();
-        m_module->setZtConnection(std::move(list).value());
-        const std::string opened = openAccountSet();
+        const std::string opened = openNewAccountSet();
         if (!opened.empty())
             return opened;
-        administration::AccountSetSetup setup(*m_module->ztConnection(), prompter, 0);
-        if (!setup.CreateTable(db()) || !setup.InputData(db(), administration::InitialData::Production))
-            return "the account set could not be created";
-
-        foundation::OperatorContext& c = m_module->context();
-        c.databaseType = m_kind;
-        c.loginName = QStringLiteral("admin");
-        c.operatorCode = QStringLiteral("0000");
-        c.operatorName = QStringLiteral("系统管理员");
-        c.accountSetPart = QStringLiteral("10");
-        c.workingDate = QDate(2026, 12, 17);
-        m_module->LoadSystemOptions();
-        c.priceDecimals = 2;
-        c.quantityDecimals = 2;
-        c.defaultWarehouse = kWarehouse;
+        context().defaultWarehouse = kWarehouse;
 
         writeData();
         model = std::make_unique<inventory::StockCountModel>();
         model->FormCreate();
         return {};
     }
-
-    Database& db() { return *m_module->mainConnection(); }
 
     /// No count stored, every stock row as before any approval, a new count open in the model.
     void reset()
@@ -214,35 +100,9 @@ public:
         return {};
     }
 
-    AcceptingPrompter prompter;
     std::unique_ptr<inventory::StockCountModel> model;
 
 private:
-    std::string openAccountSet()
-    {
-        foundation::ConnectionParams params;
-        params.kind = m_kind;
-        if (m_kind == DbKind::SQLite) {
-            params.database = m_folder.filePath(QStringLiteral("data/bench.db"));
-        } else {
-            const auto server = postgresServer();
-            if (!server)
-                return "KORRIN_PG is not set: no PostgreSQL server (scripts/start-postgres prints it)";
-            auto admin = Database::open(*server);
-            if (!admin)
-                return "PostgreSQL: " + admin.message().toStdString();
-            params = *server;
-            m_pgDatabase = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128);
-            admin.value()->exec(QStringLiteral("create database ") + m_pgDatabase);
-            params.database = m_pgDatabase;
-        }
-        auto opened = Database::open(params);
-        if (!opened)
-            return "the account set could not be opened: " + opened.message().toStdString();
-        m_module->setMainConnection(std::move(opened).value());
-        return {};
-    }
-
     /// The products, their stock rows and the saved sheet, written directly.
     void writeData()
     {
@@ -269,49 +129,15 @@ private:
         tx.commit();
     }
 
-    DbKind m_kind;
-    QTemporaryDir m_folder;
-    std::unique_ptr<foundation::DataModule> m_module;
-    QString m_pgDatabase;
     double m_countedTotal = 0;
 };
 
-/// Builds the ground, then per iteration: `reset` and `prepare` outside the clock, `timed` on the
-/// clock, `check` and the messages shown checked after it.
+/// The runs timed on a new ground (`bench::timeRuns`), each checked by `check`.
 void runCounts(benchmark::State& state, DbKind kind, const std::function<void(CountGround&)>& prepare,
                const std::function<void(CountGround&)>& timed, const std::function<std::string(CountGround&)>& check,
                const QStringList& expectedMessages)
 {
-    CountGround ground(kind);
-    double total = 0;
-    try {
-        const std::string error = ground.setUp();
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        for (auto _ : state) {
-            ground.reset();
-            prepare(ground);
-            ground.prompter.messages.clear();
-            const auto start = Clock::now();
-            timed(ground);
-            const std::chrono::duration<double> elapsed = Clock::now() - start;
-            state.SetIterationTime(elapsed.count());
-            total += elapsed.count();
-            std::string failure = check(ground);
-            if (failure.empty() && ground.prompter.messages != expectedMessages)
-                failure = "unexpected messages: " + ground.prompter.messages.join(u' ').toStdString();
-            if (!failure.empty()) {
-                state.SkipWithError(failure.c_str());
-                return;
-            }
-        }
-    } catch (const DbError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-        return;
-    }
-    state.counters["lines/s"] = static_cast<double>(kProducts) * static_cast<double>(state.iterations()) / total;
+    bench::timeRuns<CountGround>(state, kind, kProducts, prepare, timed, check, expectedMessages);
 }
 
 void BM_StockCountFromSheet(benchmark::State& state, DbKind kind)

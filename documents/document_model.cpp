@@ -750,6 +750,30 @@ void DocumentModel::openProductQuery(DataSet& products, const QString& text, Loo
                    {"p", QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%")}});
 }
 
+void DocumentModel::openAvailableProductQuery(DataSet& products, const QString& warehouse, const QString& text,
+                                              LookUpMode mode)
+{
+    const foundation::Dialect& d = db().dialect();
+    const bool negativeAllowed = context().allowNegativeStock;
+    QString sql = QStringLiteral("select S.*,K.SL from BM_SP S ") +
+                  (negativeAllowed ? QStringLiteral("left join") : QStringLiteral("inner join")) +
+                  QStringLiteral(" (select SPBM,KYSL as SL from KC_KCDTB where CKBM=:ck") +
+                  (negativeAllowed ? QString() : QStringLiteral(" and KYSL>0")) +
+                  QStringLiteral(") K on S.BM=K.SPBM where ");
+    Params params = {{"ck", warehouse}, {"t", text}};
+    if (mode == LookUpMode::ByCode) {
+        sql += QStringLiteral("S.BM=:t");
+    } else {
+        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") + d.like(QStringLiteral("S.JP"), QStringLiteral(":p")) +
+               QStringLiteral(")");
+        params << foundation::Param("t2", text)
+               << foundation::Param("p",
+                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
+    }
+    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
+    products.open(db(), sql, params);
+}
+
 void DocumentModel::noProductFound(const QString&, LookUpMode mode)
 {
     if (prompter().ask(kNotice, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), foundation::Buttons::YesNo,
@@ -1116,6 +1140,48 @@ void DocumentModel::recheckUnapprovalGuards()
         throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
     if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
         throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+}
+
+bool DocumentModel::orderMayBeUnapproved(const std::function<QString()>& referrer, const QString& referrerCaption)
+{
+    if (!masterText(QStringLiteral("PZH")).isEmpty()) {
+        warn(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
+        return false;
+    }
+    if (std::abs(masterNumber(QStringLiteral("WJS")) - masterNumber(QStringLiteral("YJS"))) > 1e-9) {
+        warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+        return false;
+    }
+    QString referring;
+    try {
+        referring = referrer();
+    } catch (const DbError& e) {
+        warn(e.message());
+        return false;
+    }
+    if (!referring.isEmpty()) {
+        warn(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +
+             QStringLiteral(")引用，不能取消审核！"));
+        return false;
+    }
+    return true;
+}
+
+void DocumentModel::recheckOrderUnapproval(const std::function<QString()>& referrer, const QString& referrerCaption)
+{
+    QSqlQuery q = db().exec(QStringLiteral("select PZH,WJS,YJS from ") + table(QStringLiteral("_ZB")) +
+                                QStringLiteral(" where ID=:id"),
+                            {{"id", m_number}});
+    if (!q.next())
+        throw DbError(QStringLiteral("该单已被删除！"));
+    if (!q.value(0).toString().isEmpty())
+        throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
+    if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
+        throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+    const QString referring = referrer();
+    if (!referring.isEmpty())
+        throw DbError(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +
+                      QStringLiteral(")引用，不能取消审核！"));
 }
 
 bool DocumentModel::WriteKC(StockDirection direction)

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -219,6 +220,16 @@ protected:
     /// Inside the un-approval transaction, right after the claim: the guards as stored now, not as
     /// loaded (by default `PZH` and `EJS` against `XJS`). Throws DbError to refuse.
     virtual void recheckUnapprovalGuards();
+    /// Orders stay approved once posted, partly settled or taken up by a later document: warns and
+    /// returns false when one of these holds. `referrer` gives the first referring document of the
+    /// kind `referrerCaption` (empty: none).
+    bool orderMayBeUnapproved(const std::function<QString()>& referrer, const QString& referrerCaption);
+    /// The same rules on the order as stored now, inside the un-approval. Throws DbError to refuse.
+    void recheckOrderUnapproval(const std::function<QString()>& referrer, const QString& referrerCaption);
+    /// The product query of a kind whose lines leave `warehouse`: unless negative stock is allowed,
+    /// only products it has available, with that quantity as `SL`. Throws DbError.
+    void openAvailableProductQuery(foundation::DataSet& products, const QString& warehouse, const QString& text,
+                                   LookUpMode mode);
     /// After a save committed (silent or not), before its message.
     virtual void afterSave() {}
     /// Inside the approval transaction, before the lines are walked (the master is claimed).

@@ -521,40 +521,13 @@ void PurchaseOrderModel::btNotOKClick()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("Not OK")))
         return;
-    if (!masterText(QStringLiteral("PZH")).isEmpty()) {
-        warn(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-        return;
-    }
-    if (std::abs(masterNumber(QStringLiteral("WJS")) - masterNumber(QStringLiteral("YJS"))) > 1e-9) {
-        warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
-        return;
-    }
-    QString receipt;
-    try {
-        receipt = referringReceipt();
-    } catch (const DbError& e) {
-        warn(e.message());
-        return;
-    }
-    if (!receipt.isEmpty()) {
-        warn(QStringLiteral("该单已被采购入库单(") + receipt + QStringLiteral(")引用，不能取消审核！"));
-        return;
-    }
-    WriteKC(StockDirection::Withdraw);
+    if (orderMayBeUnapproved([this] { return referringReceipt(); }, QStringLiteral("采购入库单")))
+        WriteKC(StockDirection::Withdraw);
 }
 
 void PurchaseOrderModel::recheckUnapprovalGuards()
 {
-    QSqlQuery q = db().exec(QStringLiteral("select PZH,WJS,YJS from DHD_ZB where ID=:id"), {{"id", currentNumber()}});
-    if (!q.next())
-        throw DbError(QStringLiteral("该单已被删除！"));
-    if (!q.value(0).toString().isEmpty())
-        throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-    if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
-        throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
-    const QString receipt = referringReceipt();
-    if (!receipt.isEmpty())
-        throw DbError(QStringLiteral("该单已被采购入库单(") + receipt + QStringLiteral(")引用，不能取消审核！"));
+    recheckOrderUnapproval([this] { return referringReceipt(); }, QStringLiteral("采购入库单"));
 }
 
 void PurchaseOrderModel::postDocument(StockDirection direction)

@@ -93,26 +93,8 @@ bool PurchaseReturnModel::FillSP(const QString& text, LookUpMode mode)
 
 void PurchaseReturnModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
 {
-    const foundation::Dialect& d = db().dialect();
-    const bool negativeAllowed = context().allowNegativeStock;
     // Without negative stock only what the warehouse has available can go back.
-    QString sql = QStringLiteral("select S.*,K.SL from BM_SP S ") +
-                  (negativeAllowed ? QStringLiteral("left join") : QStringLiteral("inner join")) +
-                  QStringLiteral(" (select SPBM,KYSL as SL from KC_KCDTB where CKBM=:ck") +
-                  (negativeAllowed ? QString() : QStringLiteral(" and KYSL>0")) +
-                  QStringLiteral(") K on S.BM=K.SPBM where ");
-    foundation::Params params = {{"ck", masterText(QStringLiteral("CKBM"))}, {"t", text}};
-    if (mode == LookUpMode::ByCode) {
-        sql += QStringLiteral("S.BM=:t");
-    } else {
-        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") + d.like(QStringLiteral("S.JP"), QStringLiteral(":p")) +
-               QStringLiteral(")");
-        params << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
-    products.open(db(), sql, params);
+    openAvailableProductQuery(products, masterText(QStringLiteral("CKBM")), text, mode);
 }
 
 void PurchaseReturnModel::noProductFound(const QString&, LookUpMode mode)

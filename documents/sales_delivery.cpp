@@ -376,6 +376,26 @@ void SalesDocumentModel::Calculate()
     emit totalsChanged();
 }
 
+bool SalesDocumentModel::refuse(const QString& text, const QString& focus)
+{
+    warn(text);
+    requestFocus(focus);
+    return false;
+}
+
+bool SalesDocumentModel::salesHeaderFilled()
+{
+    if (masterText(QStringLiteral("DWBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[客户]呢！"), QStringLiteral("DWBM"));
+    if (masterText(QStringLiteral("CKBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[仓库]呢！"), QStringLiteral("CKBM"));
+    if (masterText(QStringLiteral("JBRBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+    if (masterText(QStringLiteral("JSFSBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
+    return true;
+}
+
 bool SalesDocumentModel::CheckZB()
 {
     if (!isOpen())
@@ -387,19 +407,8 @@ bool SalesDocumentModel::CheckZB()
     if (foundation::toDateTime(master().value(0, kind().dueField)) != due)
         setMaster(kind().dueField, due);
 
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
+    if (!salesHeaderFilled())
         return false;
-    };
-    if (masterText(QStringLiteral("DWBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[客户]呢！"), QStringLiteral("DWBM"));
-    if (masterText(QStringLiteral("CKBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[仓库]呢！"), QStringLiteral("CKBM"));
-    if (masterText(QStringLiteral("JBRBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
-    if (masterText(QStringLiteral("JSFSBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
     if (!isMember() && paysByCard())
         return refuse(cardMethodRefusal(), QStringLiteral("JSFSBM"));
     if (checksPaidNow() && masterNumber(QStringLiteral("WJS")) < 0)
@@ -794,10 +803,12 @@ void SalesDeliveryModel::masterFieldChanged(const QString& field)
 
 double SalesDeliveryModel::stockCost(int row)
 {
-    return db()
-        .scalar(QStringLiteral("select CBJJ from KC_KCDTB where CKBM=:ck and SPBM=:sp"),
-                {{"ck", masterText(QStringLiteral("CKBM"))}, {"sp", lines().value(row, QStringLiteral("SPBM"))}})
-        .toDouble();
+    // Asked once per line of a long document: one statement kept prepared.
+    QSqlQuery& cost = db().cached(QStringLiteral("select CBJJ from KC_KCDTB where CKBM=? and SPBM=?"));
+    db().run(cost, QVariantList{masterText(QStringLiteral("CKBM")), lines().value(row, QStringLiteral("SPBM"))});
+    const double value = cost.next() ? cost.value(0).toDouble() : 0.0;
+    cost.finish();
+    return value;
 }
 
 bool SalesDeliveryModel::confirmBelowCost()

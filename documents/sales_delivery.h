@@ -86,6 +86,10 @@ protected:
     /// keeps the working date.
     virtual bool datedByServer() const { return true; }
 
+    /// Warns with `text`, moves the focus to `focus` and returns false.
+    bool refuse(const QString& text, const QString& focus);
+    /// False (after refusing) when the customer, warehouse, handler or settlement method is missing.
+    bool salesHeaderFilled();
     /// The card check of an approval, when the card method is used or a card was entered.
     bool cardCheckPasses();
     /// `JSFSLX` is the stored-value card (kind 2).

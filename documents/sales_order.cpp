@@ -290,19 +290,8 @@ bool SalesOrderModel::CheckZB()
     if (foundation::toDateTime(master().value(0, QStringLiteral("RQ"))) != day)
         setMaster(QStringLiteral("RQ"), day);
 
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
+    if (!salesHeaderFilled())
         return false;
-    };
-    if (masterText(QStringLiteral("DWBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[客户]呢！"), QStringLiteral("DWBM"));
-    if (masterText(QStringLiteral("CKBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[仓库]呢！"), QStringLiteral("CKBM"));
-    if (masterText(QStringLiteral("JBRBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
-    if (masterText(QStringLiteral("JSFSBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
     if (foundation::roundToDecimals(2, masterNumber(QStringLiteral("YJS"))) >
         foundation::roundToDecimals(2, masterNumber(QStringLiteral("ZHJ"))))
         return refuse(QStringLiteral("[预收]不能大于[总合计]！"), QStringLiteral("YJS"));
@@ -334,40 +323,13 @@ void SalesOrderModel::btNotOKClick()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("Not OK")))
         return;
-    if (!masterText(QStringLiteral("PZH")).isEmpty()) {
-        warn(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-        return;
-    }
-    if (std::abs(masterNumber(QStringLiteral("WJS")) - masterNumber(QStringLiteral("YJS"))) > 1e-9) {
-        warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
-        return;
-    }
-    QString delivery;
-    try {
-        delivery = referringDelivery();
-    } catch (const DbError& e) {
-        warn(e.message());
-        return;
-    }
-    if (!delivery.isEmpty()) {
-        warn(QStringLiteral("该单已被销售出库单(") + delivery + QStringLiteral(")引用，不能取消审核！"));
-        return;
-    }
-    WriteKC(StockDirection::Withdraw);
+    if (orderMayBeUnapproved([this] { return referringDelivery(); }, QStringLiteral("销售出库单")))
+        WriteKC(StockDirection::Withdraw);
 }
 
 void SalesOrderModel::recheckUnapprovalGuards()
 {
-    QSqlQuery q = db().exec(QStringLiteral("select PZH,WJS,YJS from XDD_ZB where ID=:id"), {{"id", currentNumber()}});
-    if (!q.next())
-        throw DbError(QStringLiteral("该单已被删除！"));
-    if (!q.value(0).toString().isEmpty())
-        throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-    if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
-        throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
-    const QString delivery = referringDelivery();
-    if (!delivery.isEmpty())
-        throw DbError(QStringLiteral("该单已被销售出库单(") + delivery + QStringLiteral(")引用，不能取消审核！"));
+    recheckOrderUnapproval([this] { return referringDelivery(); }, QStringLiteral("销售出库单"));
 }
 
 void SalesOrderModel::postLine(int row, StockDirection direction)

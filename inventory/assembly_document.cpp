@@ -230,16 +230,8 @@ bool AssemblyDocumentModel::CheckZB()
 {
     if (!StockDocumentModel::CheckZB())
         return false;
-    if (masterText(kSPBM).isEmpty()) {
-        warn(QStringLiteral("还没有填写[组装商品]呢！"));
-        requestFocus(kSPBM);
+    if (!wholeProductFilled(QStringLiteral("还没有填写[组装商品]呢！"), QStringLiteral("[组装数量]不正错！")))
         return false;
-    }
-    if (!(masterNumber(kSL) > 0)) {
-        warn(QStringLiteral("[组装数量]不正错！"));
-        requestFocus(kSL);
-        return false;
-    }
     return true;
 }
 

@@ -74,32 +74,29 @@ void StockDocumentModel::ProductButtonClick()
     }
 }
 
+bool StockDocumentModel::wholeProductFilled(const QString& productRefusal, const QString& quantityRefusal)
+{
+    if (masterText(QStringLiteral("SPBM")).isEmpty()) {
+        warn(productRefusal);
+        requestFocus(QStringLiteral("SPBM"));
+        return false;
+    }
+    if (!(masterNumber(QStringLiteral("SL")) > 0)) {
+        warn(quantityRefusal);
+        requestFocus(QStringLiteral("SL"));
+        return false;
+    }
+    return true;
+}
+
 void StockDocumentModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
 {
     if (m_flow == LineFlow::In) {
         DocumentModel::openProductQuery(products, text, mode);
         return;
     }
-    const foundation::Dialect& d = db().dialect();
-    const bool negativeAllowed = context().allowNegativeStock;
     // Without negative stock only what the warehouse has available can leave it.
-    QString sql = QStringLiteral("select S.*,K.SL from BM_SP S ") +
-                  (negativeAllowed ? QStringLiteral("left join") : QStringLiteral("inner join")) +
-                  QStringLiteral(" (select SPBM,KYSL as SL from KC_KCDTB where CKBM=:ck") +
-                  (negativeAllowed ? QString() : QStringLiteral(" and KYSL>0")) +
-                  QStringLiteral(") K on S.BM=K.SPBM where ");
-    foundation::Params params = {{"ck", stockWarehouse()}, {"t", text}};
-    if (mode == LookUpMode::ByCode) {
-        sql += QStringLiteral("S.BM=:t");
-    } else {
-        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") + d.like(QStringLiteral("S.JP"), QStringLiteral(":p")) +
-               QStringLiteral(")");
-        params << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
-    products.open(db(), sql, params);
+    openAvailableProductQuery(products, stockWarehouse(), text, mode);
 }
 
 void StockDocumentModel::noProductFound(const QString&, LookUpMode mode)

@@ -39,6 +39,10 @@ protected:
     /// "请先填写[…]！" while the stock warehouse is empty; true when refused.
     bool needsWarehouse();
 
+    /// The master product (`SPBM`) and its positive quantity (`SL`) of an assembly or a split:
+    /// false after the matching refusal when one is missing.
+    bool wholeProductFilled(const QString& productRefusal, const QString& quantityRefusal);
+
     void openProductQuery(foundation::DataSet& products, const QString& text, documents::LookUpMode mode) override;
     void noProductFound(const QString& text, documents::LookUpMode mode) override;
     /// `DJ` := the cost basis of the flow, which recomputes `JE` and the totals.

@@ -320,16 +320,8 @@ bool SplitDocumentModel::CheckZB()
 {
     if (!StockDocumentModel::CheckZB())
         return false;
-    if (masterText(kSPBM).isEmpty()) {
-        warn(QStringLiteral("还没有填写[拆零商品]呢！"));
-        requestFocus(kSPBM);
+    if (!wholeProductFilled(QStringLiteral("还没有填写[拆零商品]呢！"), QStringLiteral("[拆零数量]不正确！")))
         return false;
-    }
-    if (!(masterNumber(kSL) > 0)) {
-        warn(QStringLiteral("[拆零数量]不正确！"));
-        requestFocus(kSL);
-        return false;
-    }
     foundation::SetDefaultSummary(kind().code, master(), masterText(kSPMC));
     return true;
 }

@@ -536,21 +536,49 @@ void StockCountModel::btOKClick()
 void StockCountModel::beginPosting(StockDirection direction)
 {
     StockDocumentModel::beginPosting(direction);
-    if (direction != StockDirection::Approve)
-        return;
-    // The save before the approval kept every line; only the selected ones are approved.
-    m_filling = true;
-    for (int row = lines().rowCount() - 1; row >= 0; --row)
-        if (!isSelected(row))
-            lines().remove(row);
-    for (int row = 0; row < lines().rowCount(); ++row)
-        if (lineNumber(row, QStringLiteral("XH")) != row + 1)
-            setLine(row, QStringLiteral("XH"), row + 1);
-    m_filling = false;
-    lines().writeChanges(db());
+    const bool approve = direction == StockDirection::Approve;
+    if (approve) {
+        // The save before the approval kept every line; only the selected ones are approved.
+        m_filling = true;
+        for (int row = lines().rowCount() - 1; row >= 0; --row)
+            if (!isSelected(row))
+                lines().remove(row);
+        for (int row = 0; row < lines().rowCount(); ++row)
+            if (lineNumber(row, QStringLiteral("XH")) != row + 1)
+                setLine(row, QStringLiteral("XH"), row + 1);
+        m_filling = false;
+        lines().writeChanges(db());
+    }
     m_bookQuantities.clear();
-    if (verifyBookQuantity)
+    if (approve && verifyBookQuantity)
         readBookQuantities();
+    // A count moves thousands of stock rows of one warehouse: they are posted as one batch, in the
+    // order the frame walks the lines (last to first), instead of a stock step per line.
+    std::vector<StockLinePosting> postings;
+    postings.reserve(static_cast<size_t>(lines().rowCount()));
+    for (int row = lines().rowCount() - 1; row >= 0; --row) {
+        const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
+        if (approve && verifyBookQuantity) {
+            // The quantity as it stands now, after the lines of this count walked before.
+            const double book = m_bookQuantities.value(product, 0.0);
+            if (stored(book) != stored(lineNumber(row, QStringLiteral("ZMSL")))) {
+                setCurrentLine(row);
+                throw DbError(QStringLiteral("当前行商品的[帐面数量]发生变化，其值(即当前库存数量)为") +
+                              plainQuantity(book) +
+                              QStringLiteral("。\n\n建议在该盘点单中取消选择该商品或重新生成盘点单。"));
+            }
+            m_bookQuantities.insert(product, stored(book + lineNumber(row, QStringLiteral("SL"))));
+        }
+        StockLineValues values;
+        values.quantity = lineNumber(row, QStringLiteral("SL"));
+        values.amount = lineNumber(row, QStringLiteral("JE"));
+        postings.push_back({product, stockChange(StockEffect::StockCount, direction, values)});
+    }
+    const StockEffectRow& effect = stockEffect(StockEffect::StockCount);
+    for (const QString& notice :
+         PostStockLines(db(), masterText(QStringLiteral("CKBM")), postings, effect.recomputesCost, effect.watched,
+                        effect.piece, actionWord(direction), stockOptions()))
+        m_postingNotices << notice;
 }
 
 void StockCountModel::readBookQuantities()
@@ -563,21 +591,9 @@ void StockCountModel::readBookQuantities()
         m_bookQuantities.insert(q.value(0).toString(), q.value(1).toDouble());
 }
 
-void StockCountModel::postLine(int row, StockDirection direction)
+void StockCountModel::postLine(int, StockDirection)
 {
-    if (direction == StockDirection::Approve && verifyBookQuantity) {
-        const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
-        // The quantity as it stands now, after the lines of this count already posted.
-        const double book = m_bookQuantities.value(product, 0.0);
-        if (stored(book) != stored(lineNumber(row, QStringLiteral("ZMSL")))) {
-            setCurrentLine(row);
-            throw DbError(QStringLiteral("当前行商品的[帐面数量]发生变化，其值(即当前库存数量)为") +
-                          plainQuantity(book) +
-                          QStringLiteral("。\n\n建议在该盘点单中取消选择该商品或重新生成盘点单。"));
-        }
-        m_bookQuantities.insert(product, stored(book + lineNumber(row, QStringLiteral("SL"))));
-    }
-    postStock(StockEffect::StockCount, direction, row, false);
+    // Every line was posted with the others in beginPosting.
 }
 
 void StockCountModel::endPosting(bool committed)

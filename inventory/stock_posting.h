@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace foundation {
 struct OperatorContext;
@@ -60,6 +61,23 @@ std::optional<QString> PostStockLine(foundation::Database& db, const QString& wa
                                      const StockRowChange& change, bool recomputeCost, WatchedQuantity watched,
                                      const QString& piece, const QString& actionWord,
                                      const StockPostingOptions& options);
+
+/// One line of a batch posting: its product and what it adds to the product's stock row.
+struct StockLinePosting
+{
+    QString product;
+    StockRowChange change;
+};
+
+/// `PostStockLine` for many lines of one warehouse, in a few statements: one locking read of all their
+/// rows, the same rule applied in memory in the lines' order (a product that appears again sees the
+/// earlier lines' changes), then the missing rows inserted and the others updated by multi-row
+/// statements. The result, the refusal (thrown before anything is written) and the notices are those
+/// of posting the lines one by one in that order; the notices come in that order too.
+std::vector<QString> PostStockLines(foundation::Database& db, const QString& warehouse,
+                                    const std::vector<StockLinePosting>& lines, bool recomputeCost,
+                                    WatchedQuantity watched, const QString& messagePart, const QString& actionWord,
+                                    const StockPostingOptions& options);
 
 /// The rows of the effects table: one per document kind and stock row a line touches.
 enum class StockEffect {

@@ -500,6 +500,10 @@ void DocumentWindow::connectControls()
         SetState();
     });
     connect(model, &DocumentModel::totalsChanged, this, &DocumentWindow::showMaster);
+    connect(model, &DocumentModel::totalsChanged, this, [this] {
+        if (DBGridEh1)
+            DBGridEh1->refreshFooter();
+    });
     connect(model, &DocumentModel::balancesChanged, this, &DocumentWindow::showBalances);
     connect(model, &DocumentModel::focusRequested, this, &DocumentWindow::focusField);
     connect(model, &DocumentModel::currentLineChanged, this, &DocumentWindow::goToLine);
@@ -657,6 +661,14 @@ void DocumentWindow::setUpGrid()
     }
     foundation::ApplyGridStyle(grid, m_model->kind().code, m_model->kind().costColumns);
     grid->setFooter(kProductField, QStringLiteral("合  计"), m_layout.summedColumns);
+    // The model's totals: a kind may sum only some lines, and a zero sum shows nothing.
+    grid->setFooterTexts([this](const QString& field) -> std::optional<QString> {
+        const QHash<QString, QString> footers = m_model->footers();
+        const auto it = footers.constFind(field.toUpper());
+        if (it == footers.constEnd())
+            return std::nullopt;
+        return it->trimmed();
+    });
 }
 
 void DocumentWindow::showDocument()

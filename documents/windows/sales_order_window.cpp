@@ -1,5 +1,6 @@
 #include "documents/windows/sales_order_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "documents/windows/replenishment_request_window.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/windows/data_grid.h"
@@ -50,26 +51,8 @@ const QList<std::pair<const char*, QString>>& historyColumns()
     return columns;
 }
 
-QString moneyText(const QVariant& value)
-{
-    return value.isNull() || value.toString().isEmpty() ? QString() : QString::number(value.toDouble(), 'f', 2);
-}
-
-/// The caption beside a box of a grid-laid panel.
-QLabel* captionOf(QWidget* box)
-{
-    auto* grid = qobject_cast<QGridLayout*>(box->parentWidget()->layout());
-    const int index = grid ? grid->indexOf(box) : -1;
-    if (index < 0)
-        return nullptr;
-    int row = 0;
-    int column = 0;
-    int rows = 0;
-    int columns = 0;
-    grid->getItemPosition(index, &row, &column, &rows, &columns);
-    QLayoutItem* item = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
-    return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
-}
+using panel::captionOf;
+using panel::moneyText;
 
 /// Puts `button` right after `after` in the row of buttons of a grid-laid panel.
 void insertButtonAfter(QWidget* after, QWidget* button)

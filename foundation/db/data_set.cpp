@@ -13,6 +13,9 @@
 namespace foundation {
 namespace {
 
+// Bound values per statement, under the 999 that SQLite builds before 3.32 accept.
+constexpr int kMaxBoundValues = 900;
+
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
@@ -353,48 +356,83 @@ void DataSet::writeChanges(Database& db)
         fieldSql << columnSql(db, f);
         fieldColumns.push_back(catalogueTable ? catalogueTable->column(f) : nullptr);
     }
-    std::map<QByteArray, QSqlQuery*> statements;
+    // Consecutive new rows of one column shape go out as multi-row inserts, in chunks that stay within
+    // the bound values older SQLite accepts; a round trip per row is what made large saves slow.
+    QByteArray runShape;
+    QStringList runColumns;
+    QVariantList runValues;
+    int runRows = 0;
+    auto flushInserts = [&] {
+        if (runRows == 0)
+            return;
+        const int width = static_cast<int>(runColumns.size());
+        const int chunk = std::max(1, kMaxBoundValues / width);
+        const QString head = QStringLiteral("insert into %1 (%2) values ").arg(table, runColumns.join(u','));
+        const QString group = u'(' + QStringList(width, QStringLiteral("?")).join(u',') + u')';
+        int row = 0;
+        if (runRows >= chunk) {
+            QSqlQuery& many = db.cached(head + QStringList(chunk, group).join(u','));
+            for (; row + chunk <= runRows; row += chunk)
+                db.run(many, runValues.mid(row * width, chunk * width));
+        }
+        if (row < runRows) {
+            QSqlQuery& one = db.cached(head + group);
+            for (; row < runRows; ++row)
+                db.run(one, runValues.mid(row * width, width));
+        }
+        runRows = 0;
+        runValues.clear();
+    };
+    std::map<QByteArray, QSqlQuery*> updates;
     QByteArray shape;
     QVariantList values;
     for (const Row& r : m_rows) {
         if (r.state == RowState::Unchanged)
             continue;
-        shape.fill('0', fieldCount() + 1);
-        shape[0] = r.state == RowState::Inserted ? 'I' : 'U';
+        const bool inserted = r.state == RowState::Inserted;
+        shape.fill('0', fieldCount());
         values.clear();
         for (int f = 0; f < fieldCount(); ++f) {
             if (!writable.at(f))
                 continue;
-            const bool include =
-                r.state == RowState::Inserted ? !r.values.at(f).isNull() : !sameValue(r.values.at(f), r.original.at(f));
+            const bool include = inserted ? !r.values.at(f).isNull() : !sameValue(r.values.at(f), r.original.at(f));
             if (!include)
                 continue;
-            shape[f + 1] = '1';
+            shape[f] = '1';
             values << storedFor(fieldColumns[static_cast<size_t>(f)], r.values.at(f));
         }
         if (values.isEmpty())
             continue;
-        auto it = statements.find(shape);
-        if (it == statements.end()) {
-            QStringList columns;
+        QStringList columns;
+        auto shapeColumns = [&] {
             for (int f = 0; f < fieldCount(); ++f)
-                if (shape.at(f + 1) == '1')
+                if (shape.at(f) == '1')
                     columns << fieldSql.at(f);
+        };
+        if (inserted) {
+            if (runRows > 0 && shape != runShape)
+                flushInserts();
+            if (runRows == 0) {
+                runShape = shape;
+                shapeColumns();
+                runColumns = columns;
+            }
+            runValues += values;
+            ++runRows;
+            continue;
+        }
+        flushInserts();
+        auto it = updates.find(shape);
+        if (it == updates.end()) {
+            shapeColumns();
             const QString sql =
-                r.state == RowState::Inserted
-                    ? QStringLiteral("insert into %1 (%2) values (%3)")
-                          .arg(table, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','))
-                    : QStringLiteral("update %1 set %2=? where %3")
-                          .arg(table, columns.join(QStringLiteral("=?,")), keyWhere);
-            it = statements.emplace(shape, &db.cached(sql)).first;
+                QStringLiteral("update %1 set %2=? where %3").arg(table, columns.join(QStringLiteral("=?,")), keyWhere);
+            it = updates.emplace(shape, &db.cached(sql)).first;
         }
-        if (r.state == RowState::Inserted) {
-            db.run(*it->second, values);
-        } else {
-            db.run(*it->second, values + keyValues(r));
-            checkOneRow(*it->second);
-        }
+        db.run(*it->second, values + keyValues(r));
+        checkOneRow(*it->second);
     }
+    flushInserts();
 }
 
 void DataSet::commitChanges()

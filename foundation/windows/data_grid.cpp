@@ -302,6 +302,17 @@ void DataGrid::setFooter(const QString& labelField, const QString& labelText, co
     m_footer->update();
 }
 
+void DataGrid::setFooterTexts(FooterTexts texts)
+{
+    m_footerTexts = std::move(texts);
+    m_footer->update();
+}
+
+void DataGrid::refreshFooter()
+{
+    m_footer->update();
+}
+
 void DataGrid::clearFooter()
 {
     m_hasFooter = false;
@@ -320,6 +331,9 @@ QString DataGrid::footerText(int column) const
         return m_footerLabel;
     if (!listsField(m_footerSumFields, field))
         return {};
+    if (m_footerTexts)
+        if (std::optional<QString> text = m_footerTexts(field))
+            return *text;
     const std::optional<double> sum = columnSum(column);
     if (!sum)
         return {};

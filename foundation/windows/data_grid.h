@@ -76,6 +76,12 @@ public:
     /// One footer row: `labelText` under the column of `labelField`, and under every number column
     /// whose field `sumFields` names (comma-separated) the sum of the column, kept up to date.
     void setFooter(const QString& labelField, const QString& labelText, const QString& sumFields);
+    /// Footer texts the caller computes itself (a document sums only some lines and shows nothing
+    /// for 0): a field it gives a text for shows that text instead of the column's sum.
+    using FooterTexts = std::function<std::optional<QString>(const QString& field)>;
+    void setFooterTexts(FooterTexts texts);
+    /// Redraws the footer after the caller's texts changed.
+    void refreshFooter();
     void clearFooter();
     bool hasFooter() const { return m_hasFooter; }
     QString footerText(int column) const;
@@ -119,6 +125,7 @@ private:
     QString m_footerLabelField;
     QString m_footerLabel;
     QString m_footerSumFields;
+    FooterTexts m_footerTexts;
     mutable QHash<int, std::optional<double>> m_sums;
 };
 

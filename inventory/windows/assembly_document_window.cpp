@@ -1,5 +1,6 @@
 #include "inventory/windows/assembly_document_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/data_module.h"
 #include "foundation/db/db_error.h"
 #include "foundation/operator_context.h"
@@ -42,16 +43,7 @@ documents::DocumentWindowLayout assemblyLayout()
 
 QLineEdit* box(const char* name, QWidget* parent, bool editable)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    if (editable) {
-        edit->setProperty("tag", kEditTag);
-    } else {
-        edit->setReadOnly(true);
-        // Enter and Tab pass over what the clerk cannot change.
-        edit->setFocusPolicy(Qt::ClickFocus);
-    }
-    return edit;
+    return documents::panel::masterBox(name, parent, editable, kEditTag);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "inventory/windows/other_stock_document_window.h"
 #include "inventory/windows/price_adjustment_window.h"
 #include "inventory/windows/split_document_window.h"
+#include "inventory/windows/stock_count_window.h"
 #include "inventory/windows/transfer_window.h"
 
 namespace inventory {
@@ -37,6 +38,7 @@ void registerInventoryWindows()
     registerMdi<TFormKC_TJD>("KC_TJD");
     registerMdi<TFormKC_CLD>("KC_CLD");
     registerMdi<TFormKC_ZZD>("KC_ZZD");
+    registerMdi<TFormKC_PDD>("KC_PDD");
     registerMdi<TFormQC_KCD>("ZT_SPKC");
     registerMdi<TFormQC_WLD>("ZT_WLYE");
     registerMdi<TFormQC_KMD>("ZT_KMYE");

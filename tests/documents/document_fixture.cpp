@@ -49,6 +49,26 @@ void DocumentFixture::tearDownAccountSet()
     m_scopedPrompter.reset();
 }
 
+bool DocumentFixture::setUpAccountSetOrSkip(foundation::DbKind kind)
+{
+    if (setUpAccountSet(kind))
+        return true;
+    // The skip and the failure end only this lambda; the caller stops on the false.
+    [this] {
+        if (!skipReason().isEmpty())
+            GTEST_SKIP() << skipReason().toStdString();
+        FAIL() << "account set not created";
+    }();
+    return false;
+}
+
+void DocumentFixture::verifyScriptsAndTearDown()
+{
+    prompter.verifyAllUsed();
+    pickers.verifyAllUsed();
+    tearDownAccountSet();
+}
+
 void DocumentFixture::addProduct(const QString& code, const QString& name, double purchasePrice, double retailPrice,
                                  const QString& barcode)
 {
@@ -95,6 +115,16 @@ double DocumentFixture::number(const QString& sql, const foundation::Params& par
 QString DocumentFixture::text(const QString& sql, const foundation::Params& params)
 {
     return db().scalar(sql, params).toString();
+}
+
+void fillLine(documents::DocumentModel& model, const QString& product, double quantity)
+{
+    int row = model.currentLine();
+    if (model.lines().rowCount() == 0 || !model.lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
+        row = model.appendLine();
+    model.setCurrentLine(row);
+    ASSERT_TRUE(model.FillSP(product, documents::LookUpMode::ByCode));
+    model.setLineText(row, QStringLiteral("SL"), QString::number(quantity));
 }
 
 } // namespace testing_support

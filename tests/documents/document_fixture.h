@@ -3,6 +3,7 @@
 // table and the initial data), opened as the data module's main connection with the administrator
 // logged in: the ground every document test stands on.
 
+#include "documents/document_model.h"
 #include "foundation/data_module.h"
 #include "foundation/db/database.h"
 #include "tests/support/scripted_pickers.h"
@@ -24,6 +25,11 @@ public:
     /// is not available. Fails the test on a creation error.
     bool setUpAccountSet(foundation::DbKind kind);
     void tearDownAccountSet();
+    /// `setUpAccountSet`, skipping the test where the engine is not available and failing it when
+    /// the set is not made; false when the test is not to go on.
+    bool setUpAccountSetOrSkip(foundation::DbKind kind);
+    /// Fails the test on a scripted answer or pick left unused, then closes the account set.
+    void verifyScriptsAndTearDown();
 
     foundation::Database& db() { return *m_module.mainConnection(); }
     foundation::DataModule& module() { return m_module; }
@@ -54,5 +60,9 @@ private:
     std::unique_ptr<ScopedPrompter> m_scopedPrompter;
     std::unique_ptr<ScopedPickers> m_scopedPickers;
 };
+
+/// Fills the current line, or a new one when the current holds a product, with the product picked
+/// by code and the quantity.
+void fillLine(documents::DocumentModel& model, const QString& product, double quantity);
 
 } // namespace testing_support

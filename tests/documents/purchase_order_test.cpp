@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-using documents::LookUpMode;
 using documents::PurchaseOrderModel;
 using foundation::DbKind;
 using testing_support::DocumentFixture;
+using testing_support::fillLine;
 
 namespace {
 
@@ -27,23 +27,15 @@ class PurchaseOrderTest : public ::testing::TestWithParam<DbKind>, protected Doc
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         module().context().defaultTaxRate = 0;
         addSupplier(kSupplier, QStringLiteral("华丰食品"));
         addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
         addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
         m_model.FormCreate();
     }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
+    void TearDown() override { verifyScriptsAndTearDown(); }
 
     /// A new order of the supplier, paid in cash, without lines yet.
     QString startOrder()
@@ -54,15 +46,7 @@ protected:
         return m_model.currentNumber();
     }
 
-    void addLine(const QString& product, double quantity)
-    {
-        int row = m_model.currentLine();
-        if (m_model.lines().rowCount() == 0 || !m_model.lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-            row = m_model.appendLine();
-        m_model.setCurrentLine(row);
-        ASSERT_TRUE(m_model.FillSP(product, LookUpMode::ByCode));
-        m_model.setLineText(row, QStringLiteral("SL"), QString::number(quantity));
-    }
+    void addLine(const QString& product, double quantity) { fillLine(m_model, product, quantity); }
 
     void approve()
     {

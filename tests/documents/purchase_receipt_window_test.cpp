@@ -13,7 +13,7 @@
 #include "foundation/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +35,12 @@ using documents::DocumentWindow;
 using documents::TFormCG_RKD;
 using documents::TFormCG_THD;
 using foundation::Answer;
-using testing_support::DocumentFixture;
+using testing_support::choose;
+using testing_support::clickNavigator;
+using testing_support::openFromMenu;
+using testing_support::sendKey;
+using testing_support::typeCell;
+using testing_support::typeLines;
 
 namespace {
 
@@ -44,52 +49,15 @@ const QString kSupplier = QStringLiteral("S01");
 const QString kWarehouse = QStringLiteral("01");
 const QString kCash = QStringLiteral("1");
 
-class DocumentWindowTest : public ::testing::Test, protected DocumentFixture
+class DocumentWindowTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         addSupplier(kSupplier, QStringLiteral("华丰食品"));
         addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
         addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
-    }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
-
-    static void choose(QComboBox* box, const QString& code)
-    {
-        const int index = box->findData(code);
-        ASSERT_GE(index, 0) << code.toStdString();
-        box->setCurrentIndex(index);
-    }
-
-    /// Types into a cell through the grid's own editor, as the clerk does.
-    static void typeCell(DocumentWindow& w, int row, const char* field, const QString& text)
-    {
-        foundation::DataGrid* grid = w.DBGridEh1;
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(QLatin1String(field)));
-        ASSERT_TRUE(index.isValid()) << field;
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget* editor = grid->indexWidget(index);
-        ASSERT_NE(editor, nullptr) << field;
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field;
-        box->setText(text);
-        box->setModified(true);
-        grid->postEdit();
-    }
-
-    static void clickNavigator(DocumentWindow& w, const char* button)
-    {
-        w.DBNavigator1->findChild<QToolButton*>(QLatin1String(button))->click();
     }
 
     /// A new document of the supplier, warehouse 01 and cash, with the products and quantities typed.
@@ -100,25 +68,10 @@ protected:
         w.DBEdit_DWExit();
         choose(w.DBLookupComboboxEh_CK, kWarehouse);
         choose(w.DBLookupComboboxEh_JSFS, kCash);
-        for (int row = 0; row < lines.size(); ++row) {
-            if (row > 0)
-                clickNavigator(w, "nbInsert");
-            typeCell(w, row, "SPBM", lines.at(row).first);
-            typeCell(w, row, "SL", lines.at(row).second);
-        }
+        typeLines(w, lines);
     }
 
-    static void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(target, &press);
-    }
-
-    double stock(const QString& product)
-    {
-        return number(QStringLiteral("select KCSL from KC_KCDTB where CKBM=:ck and SPBM=:sp"),
-                      {{"ck", kWarehouse}, {"sp", product}});
-    }
+    double stock(const QString& product) { return stockOf(kWarehouse, "KCSL", product); }
 
     bool readOnly(DocumentWindow& w, const char* field)
     {
@@ -329,12 +282,10 @@ TEST_F(DocumentWindowTest, MenuCommandsOpenOneWindowOfEachKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const QString command = QString::fromLatin1(c.command);
-        ASSERT_TRUE(main.menuItem(command)->isEnabled());
-        main.runCommand(command);
-        QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+        QMdiSubWindow* sub = openFromMenu(main, command);
         ASSERT_NE(sub, nullptr);
         EXPECT_TRUE(c.isKind(sub->widget()));
-        EXPECT_EQ(main.tabStrip()->tabText(main.tabStrip()->currentIndex()), QString::fromUtf8(c.caption));
+        EXPECT_EQ(testing_support::currentTabText(main), QString::fromUtf8(c.caption));
         main.runCommand(command);
         EXPECT_EQ(main.mdiArea()->activeSubWindow(), sub);
     }

@@ -13,7 +13,7 @@
 #include "foundation/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +41,10 @@ using documents::DocumentWindow;
 using documents::OrderSuggestionWindow;
 using documents::TFormCG_BJD;
 using documents::TFormCG_DHD;
-using testing_support::DocumentFixture;
+using testing_support::choose;
+using testing_support::openFromMenu;
+using testing_support::typeCell;
+using testing_support::typeLines;
 
 namespace {
 
@@ -49,59 +52,17 @@ const QString kNotice = QStringLiteral("提示：");
 const QString kSupplier = QStringLiteral("S01");
 const QString kWarehouse = QStringLiteral("01");
 
-class PurchaseWindowsTest : public ::testing::Test, protected DocumentFixture
+class PurchaseWindowsTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         module().context().defaultTaxRate = 0;
         module().context().defaultSupplier = kSupplier;
         addSupplier(kSupplier, QStringLiteral("华丰食品"));
         addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
         addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
-    }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
-
-    static void choose(QComboBox* box, const QString& code)
-    {
-        const int index = box->findData(code);
-        ASSERT_GE(index, 0) << code.toStdString();
-        box->setCurrentIndex(index);
-    }
-
-    /// Types into a cell through the grid's own editor, as the clerk does.
-    static void typeCell(DocumentWindow& w, int row, const char* field, const QString& text)
-    {
-        foundation::DataGrid* grid = w.DBGridEh1;
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(QLatin1String(field)));
-        ASSERT_TRUE(index.isValid()) << field;
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget* editor = grid->indexWidget(index);
-        ASSERT_NE(editor, nullptr) << field;
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field;
-        box->setText(text);
-        box->setModified(true);
-        grid->postEdit();
-    }
-
-    static void typeLines(DocumentWindow& w, const QList<std::pair<QString, QString>>& lines)
-    {
-        for (int row = 0; row < lines.size(); ++row) {
-            if (row > 0)
-                w.DBNavigator1->findChild<QToolButton*>(QStringLiteral("nbInsert"))->click();
-            typeCell(w, row, "SPBM", lines.at(row).first);
-            typeCell(w, row, "SL", lines.at(row).second);
-        }
     }
 
     /// A new order of the supplier, paid in cash.
@@ -435,12 +396,10 @@ TEST_F(PurchaseWindowsTest, MenuCommandsOpenTheWindows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const QString command = QString::fromLatin1(c.command);
-        ASSERT_TRUE(main.menuItem(command)->isEnabled());
-        main.runCommand(command);
-        QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+        QMdiSubWindow* sub = openFromMenu(main, command);
         ASSERT_NE(sub, nullptr);
         EXPECT_TRUE(c.isKind(sub->widget()));
-        EXPECT_EQ(main.tabStrip()->tabText(main.tabStrip()->currentIndex()), QString::fromUtf8(c.caption));
+        EXPECT_EQ(testing_support::currentTabText(main), QString::fromUtf8(c.caption));
         main.runCommand(command);
         EXPECT_EQ(main.mdiArea()->activeSubWindow(), sub);
     }

@@ -23,11 +23,11 @@
 #include <vector>
 
 using documents::DeliverySource;
-using documents::LookUpMode;
 using documents::SalesDeliveryModel;
 using foundation::Answer;
 using foundation::DbKind;
 using testing_support::DocumentFixture;
+using testing_support::fillLine;
 
 namespace {
 
@@ -64,11 +64,8 @@ class SalesDeliveryTest : public ::testing::TestWithParam<DbKind>, protected Doc
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         foundation::OperatorContext& c = module().context();
         c.salesPriceColumn = QStringLiteral("DJ");
         c.defaultTaxRate = 0;
@@ -87,9 +84,7 @@ protected:
     void TearDown() override
     {
         documents::setSpendNotifier(nullptr);
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
+        verifyScriptsAndTearDown();
     }
 
     /// A member (`DWLX` 2) at the retail price without discount, with its points and card balance.
@@ -129,15 +124,7 @@ protected:
         m_model->PartnerStep(customer, false);
     }
     /// Fills the current (or a new) line with a product and quantity.
-    void addLine(const QString& product, double quantity)
-    {
-        int row = m_model->currentLine();
-        if (!m_model->lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-            row = m_model->appendLine();
-        m_model->setCurrentLine(row);
-        ASSERT_TRUE(m_model->FillSP(product, LookUpMode::ByCode));
-        m_model->setLineText(row, QStringLiteral("SL"), QString::number(quantity));
-    }
+    void addLine(const QString& product, double quantity) { fillLine(*m_model, product, quantity); }
     void approve(const QString& message = kApproved)
     {
         prompter.expectMessage(kNotice, message);

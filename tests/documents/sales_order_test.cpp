@@ -19,12 +19,12 @@
 #include <memory>
 
 using documents::DeliverySource;
-using documents::LookUpMode;
 using documents::SalesDeliveryModel;
 using documents::SalesOrderModel;
 using foundation::Answer;
 using foundation::DbKind;
 using testing_support::DocumentFixture;
+using testing_support::fillLine;
 
 namespace {
 
@@ -40,11 +40,8 @@ class SalesOrderTest : public ::testing::TestWithParam<DbKind>, protected Docume
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         foundation::OperatorContext& c = module().context();
         c.salesPriceColumn = QStringLiteral("DJ");
         c.defaultTaxRate = 0;
@@ -62,12 +59,7 @@ protected:
         salesProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100, "F");
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
     }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
+    void TearDown() override { verifyScriptsAndTearDown(); }
 
     void salesProduct(const QString& code, const QString& name, double cost, double retail, const char* discountable)
     {
@@ -85,15 +77,7 @@ protected:
         m_model->setWarehouse(kWarehouse);
         m_model->PartnerStep(customer, false);
     }
-    void addLine(const QString& product, double quantity)
-    {
-        int row = m_model->currentLine();
-        if (!m_model->lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-            row = m_model->appendLine();
-        m_model->setCurrentLine(row);
-        ASSERT_TRUE(m_model->FillSP(product, LookUpMode::ByCode));
-        m_model->setLineText(row, QStringLiteral("SL"), QString::number(quantity));
-    }
+    void addLine(const QString& product, double quantity) { fillLine(*m_model, product, quantity); }
     void approve()
     {
         prompter.expectMessage(kNotice, kApproved);

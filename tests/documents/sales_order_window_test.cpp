@@ -17,7 +17,7 @@
 #include "foundation/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 #include "tests/support/pdf_text.h"
 
 #include <QApplication>
@@ -41,7 +41,11 @@
 using documents::DocumentWindow;
 using documents::TFormXS_BHD;
 using documents::TFormXS_DHD;
-using testing_support::DocumentFixture;
+using testing_support::choose;
+using testing_support::openFromMenu;
+using testing_support::pressKey;
+using testing_support::typeCell;
+using testing_support::typeLines;
 
 namespace {
 
@@ -49,14 +53,13 @@ const QString kNotice = QStringLiteral("提示：");
 const QString kWarehouse = QStringLiteral("01");
 const QString kCustomer = QStringLiteral("30002");
 const QString kSaved = QStringLiteral("保存成功！");
-const QString kApproved = QStringLiteral("审核通过成功！");
 
-class SalesOrderWindowTest : public ::testing::Test, protected DocumentFixture
+class SalesOrderWindowTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         foundation::OperatorContext& c = module().context();
         c.salesPriceColumn = QStringLiteral("DJ");
         c.defaultTaxRate = 0;
@@ -70,48 +73,6 @@ protected:
         addProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
     }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
-
-    static void choose(QComboBox* box, const QString& code)
-    {
-        const int index = box->findData(code);
-        ASSERT_GE(index, 0) << code.toStdString();
-        box->setCurrentIndex(index);
-    }
-
-    /// Types into a cell through the grid's own editor, as the clerk does.
-    static void typeCell(DocumentWindow& w, int row, const char* field, const QString& text)
-    {
-        foundation::DataGrid* grid = w.DBGridEh1;
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(QLatin1String(field)));
-        ASSERT_TRUE(index.isValid()) << field;
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget* editor = grid->indexWidget(index);
-        ASSERT_NE(editor, nullptr) << field;
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field;
-        box->setText(text);
-        box->setModified(true);
-        grid->postEdit();
-    }
-
-    static void typeLines(DocumentWindow& w, const QList<std::pair<QString, QString>>& lines)
-    {
-        for (int row = 0; row < lines.size(); ++row) {
-            if (row > 0)
-                w.DBNavigator1->findChild<QToolButton*>(QStringLiteral("nbInsert"))->click();
-            typeCell(w, row, "SPBM", lines.at(row).first);
-            typeCell(w, row, "SL", lines.at(row).second);
-        }
-    }
 
     /// A new order of the customer from warehouse 01 with the products and quantities typed.
     static void enterOrder(TFormXS_DHD& w, const QList<std::pair<QString, QString>>& lines)
@@ -121,13 +82,6 @@ protected:
         w.DBEdit_DW->setText(kCustomer);
         w.DBEdit_DWExit();
         typeLines(w, lines);
-    }
-
-    void approve(DocumentWindow& w)
-    {
-        prompter.expectMessage(kNotice, kApproved);
-        w.btOKClick();
-        ASSERT_TRUE(w.model().isApproved());
     }
 
     /// Runs `act` on the replenishment window the next action shows modally, once its loop runs
@@ -151,17 +105,7 @@ protected:
         });
     }
 
-    static bool pressKey(DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        return w.FormKeyDown(&press);
-    }
-
-    double stock(const char* column, const QString& product)
-    {
-        return number(QStringLiteral("select %1 from KC_KCDTB where CKBM=:ck and SPBM=:sp").arg(QLatin1String(column)),
-                      {{"ck", kWarehouse}, {"sp", product}});
-    }
+    double stock(const char* column, const QString& product) { return stockOf(kWarehouse, column, product); }
     double requestLine(const QString& id, const QString& product, const char* column = "SL")
     {
         return number(QStringLiteral("select %1 from BHD_MX where ID=:id and SPBM=:sp").arg(QLatin1String(column)),
@@ -446,12 +390,10 @@ TEST_F(SalesOrderWindowTest, MenuCommandOpensTheOrderWindow)
 {
     documents::registerDocumentWindows();
     foundation::TFormMain main;
-    ASSERT_TRUE(main.menuItem(QStringLiteral("XS_DHD"))->isEnabled());
-    main.runCommand(QStringLiteral("XS_DHD"));
-    QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+    QMdiSubWindow* sub = openFromMenu(main, QStringLiteral("XS_DHD"));
     ASSERT_NE(sub, nullptr);
     EXPECT_NE(qobject_cast<TFormXS_DHD*>(sub->widget()), nullptr);
-    EXPECT_EQ(main.tabStrip()->tabText(main.tabStrip()->currentIndex()), QStringLiteral("销售订货单"));
+    EXPECT_EQ(testing_support::currentTabText(main), QStringLiteral("销售订货单"));
     foundation::windowRegistry().clear();
 }
 

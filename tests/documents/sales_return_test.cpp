@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using documents::LookUpMode;
 using documents::SalesReturnModel;
 using foundation::DbKind;
 using testing_support::DocumentFixture;
+using testing_support::fillLine;
 
 namespace {
 
@@ -29,11 +29,8 @@ class SalesReturnTest : public ::testing::TestWithParam<DbKind>, protected Docum
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         foundation::OperatorContext& c = module().context();
         c.salesPriceColumn = QStringLiteral("DJ");
         c.defaultTaxRate = 0;
@@ -52,12 +49,7 @@ protected:
         db().exec(QStringLiteral("update BM_SP set JF_FLAG='T',DZ_FLAG='T',ZP_FLAG='F' where BM='P01'"));
         setStock(kWarehouse, QStringLiteral("P01"), 7, 70);
     }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
+    void TearDown() override { verifyScriptsAndTearDown(); }
 
     /// A new return of the customer into warehouse 01, refunded in cash.
     void start(const QString& customer)
@@ -68,15 +60,7 @@ protected:
         m_model->setWarehouse(kWarehouse);
         m_model->PartnerStep(customer, false);
     }
-    void addLine(const QString& product, double quantity)
-    {
-        int row = m_model->currentLine();
-        if (!m_model->lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-            row = m_model->appendLine();
-        m_model->setCurrentLine(row);
-        ASSERT_TRUE(m_model->FillSP(product, LookUpMode::ByCode));
-        m_model->setLineText(row, QStringLiteral("SL"), QString::number(quantity));
-    }
+    void addLine(const QString& product, double quantity) { fillLine(*m_model, product, quantity); }
 
     double stock(const char* column)
     {

@@ -16,7 +16,7 @@
 #include "foundation/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 #include "tests/support/pdf_text.h"
 
 #include <QAction>
@@ -44,7 +44,11 @@ using documents::DocumentWindow;
 using documents::SalesDocumentWindow;
 using documents::TFormXS_THD;
 using documents::TFormXS_XSD;
-using testing_support::DocumentFixture;
+using testing_support::choose;
+using testing_support::openFromMenu;
+using testing_support::pressKey;
+using testing_support::typeCell;
+using testing_support::typeLines;
 
 namespace {
 
@@ -61,12 +65,12 @@ using WindowFactory = std::function<std::unique_ptr<SalesDocumentWindow>()>;
 const WindowFactory kDelivery = [] { return std::make_unique<TFormXS_XSD>(); };
 const WindowFactory kReturn = [] { return std::make_unique<TFormXS_THD>(); };
 
-class SalesWindowTest : public ::testing::Test, protected DocumentFixture
+class SalesWindowTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         foundation::OperatorContext& c = module().context();
         c.salesPriceColumn = QStringLiteral("DJ");
         c.defaultTaxRate = 0;
@@ -88,12 +92,6 @@ protected:
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
         setStock(kWarehouse, QStringLiteral("P02"), 5, 300);
     }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
 
     /// A product that earns points and takes discounts.
     void salesProduct(const QString& code, const QString& name, double cost, double retail)
@@ -101,32 +99,6 @@ protected:
         addProduct(code, name, cost, retail);
         db().exec(QStringLiteral("update BM_SP set ZDJ=0,JF_FLAG='T',DZ_FLAG='T',ZP_FLAG='F' where BM=:bm"),
                   {{"bm", code}});
-    }
-
-    static void choose(QComboBox* box, const QString& code)
-    {
-        const int index = box->findData(code);
-        ASSERT_GE(index, 0) << code.toStdString();
-        box->setCurrentIndex(index);
-    }
-
-    /// Types into a cell through the grid's own editor, as the clerk does.
-    static void typeCell(DocumentWindow& w, int row, const char* field, const QString& text)
-    {
-        foundation::DataGrid* grid = w.DBGridEh1;
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(QLatin1String(field)));
-        ASSERT_TRUE(index.isValid()) << field;
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget* editor = grid->indexWidget(index);
-        ASSERT_NE(editor, nullptr) << field;
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field;
-        box->setText(text);
-        box->setModified(true);
-        grid->postEdit();
     }
 
     /// A new document of the customer from warehouse 01, with the products and quantities typed.
@@ -137,25 +109,10 @@ protected:
         choose(w.DBLookupComboboxEh_CK, kWarehouse);
         w.DBEdit_DW->setText(customer);
         w.DBEdit_DWExit();
-        for (int row = 0; row < lines.size(); ++row) {
-            if (row > 0)
-                w.DBNavigator1->findChild<QToolButton*>(QStringLiteral("nbInsert"))->click();
-            typeCell(w, row, "SPBM", lines.at(row).first);
-            typeCell(w, row, "SL", lines.at(row).second);
-        }
+        typeLines(w, lines);
     }
 
-    static bool pressKey(DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        return w.FormKeyDown(&press);
-    }
-
-    double stock(const char* column, const QString& product)
-    {
-        return number(QStringLiteral("select %1 from KC_KCDTB where CKBM=:ck and SPBM=:sp").arg(QLatin1String(column)),
-                      {{"ck", kWarehouse}, {"sp", product}});
-    }
+    double stock(const char* column, const QString& product) { return stockOf(kWarehouse, column, product); }
     double partnerNumber(const char* column, const QString& code)
     {
         return number(QStringLiteral("select %1 from BM_WLDW where BM=:bm").arg(QLatin1String(column)), {{"bm", code}});
@@ -492,12 +449,10 @@ TEST_F(SalesWindowTest, MenuCommandsOpenTheSalesWindows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const QString command = QString::fromLatin1(c.command);
-        ASSERT_TRUE(main.menuItem(command)->isEnabled());
-        main.runCommand(command);
-        QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+        QMdiSubWindow* sub = openFromMenu(main, command);
         ASSERT_NE(sub, nullptr);
         EXPECT_TRUE(c.isKind(sub->widget()));
-        EXPECT_EQ(main.tabStrip()->tabText(main.tabStrip()->currentIndex()), QString::fromUtf8(c.caption));
+        EXPECT_EQ(testing_support::currentTabText(main), QString::fromUtf8(c.caption));
     }
     foundation::windowRegistry().clear();
 }

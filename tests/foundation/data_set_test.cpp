@@ -98,6 +98,65 @@ TEST_P(DataSetTest, FailureOnTheLastRowLeavesTheDatabaseUnchanged)
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from MX")).toInt(), 5);
 }
 
+TEST_P(DataSetTest, ManyNewRowsAreWrittenInChunksInTheirOrder)
+{
+    DataSet set;
+    set.open(db(), QStringLiteral("select * from MX order by XH"));
+    set.setUpdateTable(QStringLiteral("MX"));
+    set.remove(2); // its key comes back among the new rows: the delete goes first
+    auto add = [&](int xh, bool withNote) {
+        const int row = set.append();
+        set.setValue(row, QStringLiteral("ID"), QStringLiteral("D1"));
+        set.setValue(row, QStringLiteral("XH"), xh);
+        set.setValue(row, QStringLiteral("SPMC"), QStringLiteral("新%1").arg(xh));
+        set.setValue(row, QStringLiteral("SL"), xh / 4.0);
+        if (withNote)
+            set.setValue(row, QStringLiteral("BZ"), QStringLiteral("注%1").arg(xh));
+    };
+    // Four columns: two full chunks of 225 rows and 50 more; then a stored row changed between the
+    // runs; then five columns: one chunk of 180 and 20 more.
+    add(3, false);
+    for (int xh = 10; xh < 509; ++xh)
+        add(xh, false);
+    set.setValue(0, QStringLiteral("BZ"), QStringLiteral("改"));
+    for (int xh = 1000; xh < 1200; ++xh)
+        add(xh, true);
+    set.applyUpdates(db());
+
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from MX")).toInt(), 2 + 500 + 200);
+    const QStringList rows = stored();
+    ASSERT_EQ(rows.size(), 702);
+    EXPECT_EQ(rows.at(0), QStringLiteral("D1/1/商品1/1.5/改"));
+    EXPECT_EQ(rows.at(2), QStringLiteral("D1/3/新3/0.75/"));
+    for (const int xh : {234, 235, 236, 508, 1000, 1179, 1180, 1199}) {
+        const bool withNote = xh >= 1000;
+        const int index = withNote ? 502 + xh - 1000 : 3 + xh - 10;
+        EXPECT_EQ(rows.at(index), QStringLiteral("D1/%1/新%1/%2/%3")
+                                      .arg(xh)
+                                      .arg(xh / 4.0)
+                                      .arg(withNote ? QStringLiteral("注%1").arg(xh) : QString()));
+    }
+    EXPECT_FALSE(set.hasPendingChanges());
+}
+
+TEST_P(DataSetTest, FailureInsideAChunkOfNewRowsLeavesTheDatabaseUnchanged)
+{
+    const QStringList before = stored();
+    DataSet set;
+    set.open(db(), QStringLiteral("select * from MX order by XH"));
+    set.setUpdateTable(QStringLiteral("MX"));
+    set.setValue(0, QStringLiteral("SPMC"), QStringLiteral("改"));
+    for (int i = 0; i < 300; ++i) { // the second chunk repeats a stored key
+        const int row = set.append();
+        set.setValue(row, QStringLiteral("ID"), QStringLiteral("D1"));
+        set.setValue(row, QStringLiteral("XH"), i == 250 ? 2 : 10 + i);
+        set.setValue(row, QStringLiteral("SL"), i);
+    }
+    EXPECT_THROW(set.applyUpdates(db()), DbError);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(set.hasPendingChanges());
+}
+
 TEST_P(DataSetTest, ChangedStoredRowIsNotOverwritten)
 {
     DataSet set;

@@ -394,6 +394,29 @@ class ShippedHotKeysTest : public HotKeysTest
 {
 protected:
     bool keepShippedKeys() const override { return true; }
+
+    /// How many different key combinations the loaded commands are on.
+    static int distinctCombinations(const DataSet& query)
+    {
+        QSet<QPair<int, int>> combinations;
+        for (int row = 0; row < query.rowCount(); ++row)
+            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
+                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
+        return combinations.size();
+    }
+
+    /// The kind loads exactly the `expected` commands, no two of them on one combination.
+    void expectCommandsOnOwnKeys(const char* type, QList<int> expected)
+    {
+        SCOPED_TRACE(type);
+        DataSet query;
+        foundation::OpenHotKeys(QString::fromLatin1(type), query);
+        std::sort(expected.begin(), expected.end());
+        QList<int> loaded = codes(query);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, expected);
+        EXPECT_EQ(distinctCombinations(query), query.rowCount());
+    }
 };
 
 TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
@@ -434,11 +457,7 @@ TEST_P(ShippedHotKeysTest, ReceiptAndReturnHaveTheirCommandsEachOnItsOwnKey)
         EXPECT_EQ(loaded.size(), 24) << k.type;
         for (int code : k.own)
             EXPECT_TRUE(loaded.contains(code)) << k.type << " " << code;
-        QSet<QPair<int, int>> combinations;
-        for (int row = 0; row < query.rowCount(); ++row)
-            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
-                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
-        EXPECT_EQ(combinations.size(), query.rowCount()) << k.type;
+        EXPECT_EQ(distinctCombinations(query), query.rowCount()) << k.type;
     }
     // A type that no command names has none.
     DataSet other;
@@ -478,22 +497,10 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
                  {"DBD", QList<int>{131, 132} + lines},
                  {"TJD", QList<int>{111, 184} + lines},
                  {"CLD", {111, 201, 202, 402}},
-                 {"ASS", {111, 211, 212, 213, 301, 361, 402}}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.type);
-        DataSet query;
-        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
-        QList<int> expected = common + k.own;
-        std::sort(expected.begin(), expected.end());
-        QList<int> loaded = codes(query);
-        std::sort(loaded.begin(), loaded.end());
-        EXPECT_EQ(loaded, expected);
-        QSet<QPair<int, int>> combinations;
-        for (int row = 0; row < query.rowCount(); ++row)
-            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
-                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
-        EXPECT_EQ(combinations.size(), query.rowCount());
-    }
+                 {"ASS", {111, 211, 212, 213, 301, 361, 402}},
+                 {"PDD", {111, 361, 402, 801}}};
+    for (const auto& k : kinds)
+        expectCommandsOnOwnKeys(k.type, common + k.own);
 
     // The transfer's two warehouse boxes take the keys of the one warehouse and of the partner; the
     // adjustment's validity the key of the payment term.
@@ -513,6 +520,8 @@ TEST_P(ShippedHotKeysTest, InventoryDocumentsHaveTheirCommandsEachOnItsOwnKey)
         {"ASS", QKeyCombination(Qt::ControlModifier, Qt::Key_F5), 211},
         {"ASS", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), 213},
         {"ASS", QKeyCombination(Qt::ControlModifier, Qt::Key_Delete), 0},
+        {"PDD", QKeyCombination(Qt::NoModifier, Qt::Key_F5), 404},
+        {"PDD", QKeyCombination(Qt::NoModifier, Qt::Key_F4), 0},
     };
     for (const auto& p : presses)
         EXPECT_EQ(actionIn(QString::fromLatin1(p.type), p.key), p.action) << p.type << " " << p.action;
@@ -538,21 +547,8 @@ TEST_P(ShippedHotKeysTest, OpeningDocumentsHaveTheirCommandsEachOnItsOwnKey)
         const char* type;
         QList<int> own; ///< besides the common ones
     } kinds[] = {{"QCKCD", {111, 301, 402, 403, 404, 801}}, {"QCWLD", {401, 801}}, {"QCKMD", {}}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.type);
-        DataSet query;
-        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
-        QList<int> expected = common + k.own;
-        std::sort(expected.begin(), expected.end());
-        QList<int> loaded = codes(query);
-        std::sort(loaded.begin(), loaded.end());
-        EXPECT_EQ(loaded, expected);
-        QSet<QPair<int, int>> combinations;
-        for (int row = 0; row < query.rowCount(); ++row)
-            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
-                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
-        EXPECT_EQ(combinations.size(), query.rowCount());
-    }
+    for (const auto& k : kinds)
+        expectCommandsOnOwnKeys(k.type, common + k.own);
     EXPECT_EQ(actionIn(QStringLiteral("QCWLD"), QKeyCombination(Qt::AltModifier, Qt::Key_W)), 401);
     EXPECT_EQ(actionIn(QStringLiteral("QCKMD"), QKeyCombination(Qt::ControlModifier, Qt::Key_Delete)), 0);
 }
@@ -565,21 +561,8 @@ TEST_P(ShippedHotKeysTest, PurchaseOrderAndPeerQuotationHaveTheirCommandsEachOnI
         const char* type;
         QList<int> own; ///< besides the common ones
     } kinds[] = {{"DHD", {315, 341}}, {"BJD", {111, 301, 351, 409}}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.type);
-        DataSet query;
-        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
-        QList<int> expected = common + k.own;
-        std::sort(expected.begin(), expected.end());
-        QList<int> loaded = codes(query);
-        std::sort(loaded.begin(), loaded.end());
-        EXPECT_EQ(loaded, expected);
-        QSet<QPair<int, int>> combinations;
-        for (int row = 0; row < query.rowCount(); ++row)
-            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
-                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
-        EXPECT_EQ(combinations.size(), query.rowCount());
-    }
+    for (const auto& k : kinds)
+        expectCommandsOnOwnKeys(k.type, common + k.own);
     // The order's prepayment takes the key of the receipt's paid-now box.
     EXPECT_EQ(actionIn(QStringLiteral("DHD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 315);
     EXPECT_EQ(actionIn(QStringLiteral("BJD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 0);
@@ -594,21 +577,8 @@ TEST_P(ShippedHotKeysTest, SalesDeliveryAndReturnHaveTheirCommandsEachOnItsOwnKe
         const char* type;
         QList<int> own; ///< besides the common ones
     } kinds[] = {{"XSD", {182, 312, 410, 430}}, {"XTD", {181, 322}}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.type);
-        DataSet query;
-        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
-        QList<int> expected = common + k.own;
-        std::sort(expected.begin(), expected.end());
-        QList<int> loaded = codes(query);
-        std::sort(loaded.begin(), loaded.end());
-        EXPECT_EQ(loaded, expected);
-        QSet<QPair<int, int>> combinations;
-        for (int row = 0; row < query.rowCount(); ++row)
-            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
-                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
-        EXPECT_EQ(combinations.size(), query.rowCount());
-    }
+    for (const auto& k : kinds)
+        expectCommandsOnOwnKeys(k.type, common + k.own);
     // The delivery's F9 focuses the amount received, the return's the refund paid now.
     EXPECT_EQ(actionIn(QStringLiteral("XSD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 312);
     EXPECT_EQ(actionIn(QStringLiteral("XTD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 322);
@@ -624,21 +594,8 @@ TEST_P(ShippedHotKeysTest, SalesOrderAndReplenishmentRequestHaveTheirCommandsEac
         const char* type;
         QList<int> own; ///< besides the common ones
     } kinds[] = {{"XDD", {121, 171, 316, 341, 401, 409}}, {"BHD", {301, 351}}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.type);
-        DataSet query;
-        foundation::OpenHotKeys(QString::fromLatin1(k.type), query);
-        QList<int> expected = common + k.own;
-        std::sort(expected.begin(), expected.end());
-        QList<int> loaded = codes(query);
-        std::sort(loaded.begin(), loaded.end());
-        EXPECT_EQ(loaded, expected);
-        QSet<QPair<int, int>> combinations;
-        for (int row = 0; row < query.rowCount(); ++row)
-            combinations.insert({query.value(row, QStringLiteral("MOD_VALUE")).toInt(),
-                                 query.value(row, QStringLiteral("KEY_VALUE")).toInt()});
-        EXPECT_EQ(combinations.size(), query.rowCount());
-    }
+    for (const auto& k : kinds)
+        expectCommandsOnOwnKeys(k.type, common + k.own);
     // The order's F9 focuses the prepayment; the request has no settlement to focus.
     EXPECT_EQ(actionIn(QStringLiteral("XDD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 316);
     EXPECT_EQ(actionIn(QStringLiteral("BHD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 0);

@@ -11,7 +11,7 @@
 #include "inventory/windows/other_stock_document_window.h"
 #include "inventory/windows/transfer_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,7 +35,12 @@
 
 using documents::DocumentWindow;
 using foundation::Answer;
-using testing_support::DocumentFixture;
+using testing_support::choose;
+using testing_support::openCell;
+using testing_support::openFromMenu;
+using testing_support::sendKey;
+using testing_support::typeCell;
+using testing_support::typeLines;
 
 namespace {
 
@@ -45,60 +50,15 @@ const QString kStore = QStringLiteral("02");
 const QString kWater = QStringLiteral("P01");
 const QString kNoodles = QStringLiteral("P02");
 
-class InventoryWindowTest : public ::testing::Test, protected DocumentFixture
+class InventoryWindowTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         addProduct(kWater, QStringLiteral("矿泉水"), 4, 8);
         addProduct(kNoodles, QStringLiteral("方便面"), 2.5, 4);
         addWarehouse(kStore, QStringLiteral("门店"));
-    }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
-
-    static void choose(QComboBox* box, const QString& code)
-    {
-        const int index = box->findData(code);
-        ASSERT_GE(index, 0) << code.toStdString();
-        box->setCurrentIndex(index);
-    }
-
-    /// Opens the editor of a cell, as the clerk starts typing into it.
-    static QWidget* openCell(DocumentWindow& w, int row, const char* field)
-    {
-        foundation::DataGrid* grid = w.DBGridEh1;
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(QLatin1String(field)));
-        if (!index.isValid())
-            return nullptr;
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        return grid->indexWidget(index);
-    }
-
-    /// Types into a cell through the grid's own editor.
-    static void typeCell(DocumentWindow& w, int row, const char* field, const QString& text)
-    {
-        QWidget* editor = openCell(w, row, field);
-        ASSERT_NE(editor, nullptr) << field;
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field;
-        box->setText(text);
-        box->setModified(true);
-        w.DBGridEh1->postEdit();
-    }
-
-    static void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(target, &press);
     }
 
     static bool shown(DocumentWindow& w, QWidget* control) { return control->isVisibleTo(&w); }
@@ -108,17 +68,9 @@ protected:
         return w.model().lines().value(row, QLatin1String(field)).toString();
     }
 
-    void approve(DocumentWindow& w)
-    {
-        prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        w.btOKClick();
-        ASSERT_TRUE(w.model().isApproved());
-    }
-
     double stock(const QString& warehouse, const char* column, const QString& product)
     {
-        return number(QStringLiteral("select %1 from KC_KCDTB where CKBM=:ck and SPBM=:sp").arg(QLatin1String(column)),
-                      {{"ck", warehouse}, {"sp", product}});
+        return stockOf(warehouse, column, product);
     }
 
     /// A transfer typed into its window: from the main warehouse to the store, at `basis`.
@@ -128,12 +80,7 @@ protected:
         choose(w.DBLookupComboboxEh_DRCK, kStore);
         w.DBComboBox_JG->setCurrentText(basis);
         w.DBComboBox_JGClick();
-        for (int row = 0; row < lines.size(); ++row) {
-            if (row > 0)
-                w.DBNavigator1->findChild<QToolButton*>(QStringLiteral("nbInsert"))->click();
-            typeCell(w, row, "SPBM", lines.at(row).first);
-            typeCell(w, row, "SL", lines.at(row).second);
-        }
+        typeLines(w, lines);
     }
 };
 
@@ -370,9 +317,7 @@ TEST_F(InventoryWindowTest, MenuCommandsOpenTheInventoryWindows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const QString command = QString::fromLatin1(c.command);
-        ASSERT_TRUE(main.menuItem(command)->isEnabled());
-        main.runCommand(command);
-        QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+        QMdiSubWindow* sub = openFromMenu(main, command);
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->widget()->objectName(), QLatin1String(c.object));
         main.runCommand(command);

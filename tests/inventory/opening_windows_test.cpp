@@ -10,7 +10,7 @@
 #include "inventory/windows/opening_partner_balances_window.h"
 #include "inventory/windows/opening_stock_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +29,9 @@
 
 using documents::DocumentWindow;
 using foundation::Answer;
-using testing_support::DocumentFixture;
+using testing_support::clickNavigator;
+using testing_support::openFromMenu;
+using testing_support::typeCell;
 
 namespace {
 
@@ -40,47 +42,19 @@ const QString kNoodles = QStringLiteral("P02");
 const QString kCustomer = QStringLiteral("C01");
 const QString kReceivable = QStringLiteral("应收账款");
 
-class OpeningWindowsTest : public ::testing::Test, protected DocumentFixture
+class OpeningWindowsTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         addProduct(kWater, QStringLiteral("矿泉水"), 5, 8);
         addProduct(kNoodles, QStringLiteral("方便面"), 2, 4);
         db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG) values (:bm,'王府井百货','WFJ',3,'T')"),
                   {{"bm", kCustomer}});
     }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
 
-    /// Types into a cell through the grid's own editor.
-    static void typeCell(DocumentWindow& w, int row, const QString& field, const QString& text)
-    {
-        foundation::DataGrid* grid = w.DBGridEh1;
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(field));
-        ASSERT_TRUE(index.isValid()) << field.toStdString();
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget* editor = grid->indexWidget(index);
-        ASSERT_NE(editor, nullptr) << field.toStdString();
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field.toStdString();
-        box->setText(text);
-        box->setModified(true);
-        grid->postEdit();
-    }
-
-    static void insertLine(DocumentWindow& w)
-    {
-        w.DBNavigator1->findChild<QToolButton*>(QStringLiteral("nbInsert"))->click();
-    }
+    static void insertLine(DocumentWindow& w) { clickNavigator(w, "nbInsert"); }
 
     static bool shown(QWidget& w, QWidget* control) { return control->isVisibleTo(&w); }
 
@@ -89,11 +63,7 @@ protected:
         return w.DBGridEh1->columnTitle(w.DBGridEh1->columnOfField(QLatin1String(field)));
     }
 
-    double stock(const char* column, const QString& product)
-    {
-        return number(QStringLiteral("select %1 from KC_KCDTB where CKBM=:ck and SPBM=:sp").arg(QLatin1String(column)),
-                      {{"ck", kMain}, {"sp", product}});
-    }
+    double stock(const char* column, const QString& product) { return stockOf(kMain, column, product); }
 };
 
 TEST_F(OpeningWindowsTest, OpeningStockIsEnteredApprovedAndChosenAgainFromTheNumberList)
@@ -145,9 +115,7 @@ TEST_F(OpeningWindowsTest, OpeningStockIsEnteredApprovedAndChosenAgainFromTheNum
     w.btOKClick();
     EXPECT_FALSE(w.model().isApproved());
     setStock(kMain, kNoodles, 5, 10);
-    prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    w.btOKClick();
-    ASSERT_TRUE(w.model().isApproved());
+    ASSERT_NO_FATAL_FAILURE(approve(w));
     EXPECT_EQ(stock("KCSL", kWater), 10);
     EXPECT_EQ(stock("KCJE", kWater), 50);
     EXPECT_EQ(stock("JCSL", kWater), 2);
@@ -222,9 +190,7 @@ TEST_F(OpeningWindowsTest, OpeningPartnerItemsTakeTheirPartnerAndKindPerLine)
     typeCell(w, 1, QStringLiteral("JSQZ"), QStringLiteral("2027-03-31"));
     EXPECT_EQ(foundation::toDateTime(w.model().lines().value(1, QStringLiteral("JSQZ"))).date(), QDate(2027, 3, 31));
 
-    prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    w.btOKClick();
-    ASSERT_TRUE(w.model().isApproved());
+    ASSERT_NO_FATAL_FAILURE(approve(w));
     const auto partner = [this](const char* column) {
         return number(QStringLiteral("select %1 from BM_WLDW where BM=:bm").arg(QLatin1String(column)),
                       {{"bm", kCustomer}});
@@ -317,9 +283,7 @@ TEST_F(OpeningWindowsTest, OpeningAccountBalancesRollUpBalanceAndFetchThroughThe
     EXPECT_EQ(number(QStringLiteral("select count(*) from QCKMD_ZB")), 0);
 
     prompter.expectQuestion(kNotice, QStringLiteral("期初余额不平,您确信要审核通过吗?"), Answer::Yes);
-    prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    w.btOKClick();
-    ASSERT_TRUE(w.model().isApproved());
+    ASSERT_NO_FATAL_FAILURE(approve(w));
     EXPECT_EQ(text(QStringLiteral("select SH from QCKMD_ZB")), QStringLiteral("T"));
     EXPECT_EQ(number(QStringLiteral("select NC_JF from QCKMD_MX where KMID='1131,1131C01'")), 300);
     EXPECT_EQ(w.ComboBox1->itemText(0), w.model().currentNumber());
@@ -338,9 +302,7 @@ TEST_F(OpeningWindowsTest, MenuCommandsOpenTheOpeningDocuments)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const QString command = QString::fromLatin1(c.command);
-        ASSERT_TRUE(main.menuItem(command)->isEnabled());
-        main.runCommand(command);
-        QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+        QMdiSubWindow* sub = openFromMenu(main, command);
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->widget()->objectName(), QLatin1String(c.object));
         main.runCommand(command);

@@ -9,7 +9,7 @@
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/price_adjustment_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +26,10 @@
 
 using foundation::Answer;
 using inventory::TFormKC_TJD;
-using testing_support::DocumentFixture;
+using testing_support::choose;
+using testing_support::openFromMenu;
+using testing_support::sendKey;
+using testing_support::typeCell;
 
 namespace {
 
@@ -35,12 +38,12 @@ const QString kWater = QStringLiteral("P01");
 const QString kJuice = QStringLiteral("P02");
 const QString kNoodles = QStringLiteral("P03");
 
-class PriceAdjustmentWindowTest : public ::testing::Test, protected DocumentFixture
+class PriceAdjustmentWindowTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         for (const char* row : {"01|食品|*|0", "0101|饮料|01|1", "0102|方便食品|01|1"}) {
             const QStringList f = QString::fromUtf8(row).split(u'|');
             db().exec(QStringLiteral("insert into BM_SPLB (BM,MC,FL,CC,QY_FLAG) values (:bm,:mc,:fl,:cc,'T')"),
@@ -51,13 +54,6 @@ protected:
         product(kNoodles, "方便面", "0102", 3, 3.5, 4, 3.8);
         addWarehouse(QStringLiteral("02"), QStringLiteral("门店"));
     }
-    void TearDown() override
-    {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
-        tearDownAccountSet();
-    }
-
     void product(const QString& code, const char* name, const char* category, double purchase, double wholesale,
                  double retail, double member, bool discountable = true)
     {
@@ -70,37 +66,7 @@ protected:
                    {"bm", code}});
     }
 
-    static void choose(QComboBox* box, const QString& code)
-    {
-        const int index = box->findData(code);
-        ASSERT_GE(index, 0) << code.toStdString();
-        box->setCurrentIndex(index);
-    }
-
-    /// Types into a cell through the grid's own editor.
-    static void typeCell(TFormKC_TJD& w, int row, const char* field, const QString& text)
-    {
-        foundation::DataGrid* grid = w.DBGridEh1;
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(QLatin1String(field)));
-        ASSERT_TRUE(index.isValid()) << field;
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget* editor = grid->indexWidget(index);
-        ASSERT_NE(editor, nullptr) << field;
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field;
-        box->setText(text);
-        box->setModified(true);
-        grid->postEdit();
-    }
-
-    static void pressCtrlF8(QWidget* target)
-    {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_F8, Qt::ControlModifier);
-        QApplication::sendEvent(target, &press);
-    }
+    static void pressCtrlF8(QWidget* target) { sendKey(target, Qt::Key_F8, Qt::ControlModifier); }
 
     static QString lineText(TFormKC_TJD& w, int row, const char* field)
     {
@@ -274,9 +240,7 @@ TEST_F(PriceAdjustmentWindowTest, MenuCommandOpensTheWindowOnce)
     inventory::registerInventoryWindows();
     foundation::TFormMain main;
     const QString command = QStringLiteral("KC_TJD");
-    ASSERT_TRUE(main.menuItem(command)->isEnabled());
-    main.runCommand(command);
-    QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+    QMdiSubWindow* sub = openFromMenu(main, command);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->widget()->objectName(), QStringLiteral("FormKC_TJD"));
     main.runCommand(command);

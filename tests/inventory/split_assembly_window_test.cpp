@@ -21,7 +21,7 @@
 #include "inventory/windows/product_definition_window.h"
 #include "inventory/windows/split_document_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/documents/window_test_support.h"
 #include "tests/support/pdf_text.h"
 
 #include <QApplication>
@@ -43,7 +43,8 @@
 using documents::DocumentWindow;
 using foundation::Answer;
 using foundation::DataGrid;
-using testing_support::DocumentFixture;
+using testing_support::openFromMenu;
+using testing_support::typeCell;
 
 namespace {
 
@@ -59,12 +60,12 @@ const QString kKit = QStringLiteral("K01");
 const QString kPartA = QStringLiteral("A01");
 const QString kPartB = QStringLiteral("B01");
 
-class SplitAssemblyWindowTest : public ::testing::Test, protected DocumentFixture
+class SplitAssemblyWindowTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         addProduct(kCase, QStringLiteral("整箱饮料"), 9);
         addProduct(kSmall, QStringLiteral("小瓶饮料"), 1, 2);
         addProduct(kMedium, QStringLiteral("中瓶饮料"), 1);
@@ -76,29 +77,9 @@ protected:
     }
     void TearDown() override
     {
-        prompter.verifyAllUsed();
-        pickers.verifyAllUsed();
         foundation::windowRegistry().clear();
         documents::setCounterSplitDialog({});
-        tearDownAccountSet();
-    }
-
-    /// Types into a cell through the grid's own editor, as the clerk does.
-    static void typeCell(DataGrid* grid, int row, const char* field, const QString& text)
-    {
-        const QModelIndex index = grid->model()->index(row, grid->columnOfField(QLatin1String(field)));
-        ASSERT_TRUE(index.isValid()) << field;
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        QWidget* editor = grid->indexWidget(index);
-        ASSERT_NE(editor, nullptr) << field;
-        auto* box = qobject_cast<QLineEdit*>(editor);
-        if (!box)
-            box = editor->findChild<QLineEdit*>();
-        ASSERT_NE(box, nullptr) << field;
-        box->setText(text);
-        box->setModified(true);
-        grid->postEdit();
+        WindowTest::TearDown();
     }
 
     /// Types into a master box and leaves it.
@@ -139,11 +120,7 @@ protected:
         });
     }
 
-    double stock(const char* column, const QString& product)
-    {
-        return number(QStringLiteral("select %1 from KC_KCDTB where CKBM=:ck and SPBM=:sp").arg(QLatin1String(column)),
-                      {{"ck", kMain}, {"sp", product}});
-    }
+    double stock(const char* column, const QString& product) { return stockOf(kMain, column, product); }
     void expectStock(const QString& product, double quantity, double value)
     {
         EXPECT_NEAR(stock("KCSL", product), quantity, 1e-9) << product.toStdString();
@@ -276,9 +253,7 @@ TEST_F(SplitAssemblyWindowTest, SplitTypedFromADefinitionMadeThroughItsDialogMov
 
     prompter.expectMessage(kNotice, kSaved);
     w.tbSaveClick();
-    prompter.expectMessage(kNotice, kApproved);
-    w.btOKClick();
-    ASSERT_TRUE(w.model().isApproved());
+    ASSERT_NO_FATAL_FAILURE(approve(w));
     EXPECT_EQ(text(QStringLiteral("select ZY from CLD_ZB")), QStringLiteral("拆零[整箱饮料]"));
     expectStock(kCase, 3, 30);
     expectStock(kSmall, 6, 6.66);
@@ -364,9 +339,7 @@ TEST_F(SplitAssemblyWindowTest, AssemblyWithFeeTakesItsComponentsFromTheDefiniti
     EXPECT_TRUE(w.FormKeyDown(&ctrlF8));
     EXPECT_EQ(w.focusWidget(), w.DBEdit_FY);
 
-    prompter.expectMessage(kNotice, kApproved);
-    w.btOKClick();
-    ASSERT_TRUE(w.model().isApproved());
+    ASSERT_NO_FATAL_FAILURE(approve(w));
     EXPECT_EQ(number(QStringLiteral("select FY from ASS_ZB")), 7.5);
     expectStock(kKit, 3, 42);
     expectStock(kPartA, 14, 42);
@@ -506,9 +479,7 @@ TEST_F(SplitAssemblyWindowTest, MenuCommandsOpenTheSplitAndAssemblyWindows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         const QString command = QString::fromLatin1(c.command);
-        ASSERT_TRUE(main.menuItem(command)->isEnabled());
-        main.runCommand(command);
-        QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+        QMdiSubWindow* sub = openFromMenu(main, command);
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->widget()->objectName(), QLatin1String(c.object));
         main.runCommand(command);

@@ -1,5 +1,6 @@
 // The stock posting rule on both engines: every row of the effects table in both directions, the
-// moving average cost, the negative-quantity refusal and its rollback, and the row lock.
+// moving average cost, the negative-quantity refusal and its rollback, the row lock, and the batch
+// form giving what posting the lines one by one gives.
 
 #include "administration/account_set_creation.h"
 #include "foundation/db/catalogue.h"
@@ -17,8 +18,11 @@ using foundation::DbError;
 using foundation::DbKind;
 using foundation::Transaction;
 using inventory::PostStockEffect;
+using inventory::PostStockLine;
+using inventory::PostStockLines;
 using inventory::StockDirection;
 using inventory::StockEffect;
+using inventory::StockLinePosting;
 using inventory::StockLineValues;
 using inventory::StockPostingOptions;
 using testing_support::TestDatabase;
@@ -62,6 +66,12 @@ StockLineValues line(double quantity, double amount)
     v.quantity = quantity;
     v.amount = amount;
     return v;
+}
+
+// A count line's change: the rule of the batch tests (cost recomputed, available quantity watched).
+inventory::StockRowChange countChange(double quantity, double amount)
+{
+    return inventory::stockChange(StockEffect::StockCount, StockDirection::Approve, line(quantity, amount));
 }
 
 class StockPostingTest : public ::testing::TestWithParam<DbKind>
@@ -120,6 +130,42 @@ protected:
                                             StockPostingOptions{allowNegative, m_priceDecimals});
         tx.commit();
         return notice;
+    }
+
+    /// The lines of a count posted in one committed transaction, one by one or as a batch; the notices.
+    std::vector<QString> postCount(const std::vector<StockLinePosting>& lines, bool asBatch)
+    {
+        const inventory::StockEffectRow& effect = inventory::stockEffect(StockEffect::StockCount);
+        const StockPostingOptions options{false, m_priceDecimals};
+        const QString word = inventory::actionWord(StockDirection::Approve);
+        Transaction tx(db());
+        std::vector<QString> notices;
+        if (asBatch)
+            notices = PostStockLines(db(), kWarehouse, lines, effect.recomputesCost, effect.watched, effect.piece, word,
+                                     options);
+        else
+            for (const StockLinePosting& l : lines)
+                if (const auto notice = PostStockLine(db(), kWarehouse, l.product, l.change, effect.recomputesCost,
+                                                      effect.watched, effect.piece, word, options))
+                    notices.push_back(*notice);
+        tx.commit();
+        return notices;
+    }
+
+    /// Every stock row with all its columns, as text.
+    QStringList snapshot()
+    {
+        QStringList rows;
+        QSqlQuery q = db().exec(QStringLiteral("select CKBM,SPBM,KCSL,KYSL,KCJE,YDSL,JCSL,JRSL,CBJJ,DEF1,DEF2,DEF3,"
+                                               "DEF4,DEF5 from KC_KCDTB order by SPBM"));
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < 14; ++i)
+                values << (i >= 2 && i <= 8 ? QString::number(q.value(i).toDouble(), 'g', 15)
+                                            : (q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString()));
+            rows << values.join(u'/');
+        }
+        return rows;
     }
 
     testing_support::TempProgramFolder m_folder;
@@ -337,6 +383,71 @@ TEST_P(StockPostingTest, CostTooLongForItsRangeIsStoredAsZeroWithANotice)
     EXPECT_EQ(row(), (Row{0.0001, 0.0001, 9999999999, 0, 0, 0, 0}));
 }
 
+TEST_P(StockPostingTest, BatchWritesWhatPostingLineByLineWrites)
+{
+    const QString created = QStringLiteral("NEW1");
+    std::vector<StockLinePosting> few = {
+        {kProduct, countChange(2, 30)},
+        {created, countChange(3, 10)},
+        {kOtherProduct, countChange(0.0001, 0)}, // a cost out of its range: a notice
+        {kProduct, countChange(-4, -20)},        // the product again, after its first change
+        {created, countChange(1, 5)},
+    };
+    few[1].change.userFields = std::array<QVariant, 5>{QStringLiteral("a"), QStringLiteral("b"), QVariant(),
+                                                       QStringLiteral("d"), QStringLiteral("e")};
+    few[3].change.userFields =
+        std::array<QVariant, 5>{QStringLiteral("x"), QVariant(), QVariant(), QVariant(), QStringLiteral("y")};
+    // Past the products of one locking read and the rows of one write; every product twice, the last
+    // fifty without a row.
+    std::vector<StockLinePosting> many;
+    for (int i = 0; i < 1300; ++i)
+        many.push_back({QStringLiteral("P%1").arg(i % 650, 4, 10, QChar(u'0')), countChange(i % 5, i % 11)});
+    const auto reset = [&] {
+        db().exec(QStringLiteral("delete from KC_KCDTB"));
+        putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+        putRow(kOtherProduct, {0, 0, 9999999999, 0, 0, 0, 3});
+        Transaction tx(db());
+        for (int i = 0; i < 600; ++i)
+            putRow(QStringLiteral("P%1").arg(i, 4, 10, QChar(u'0')), {10, 10, 80, 0, 0, 0, 8});
+        tx.commit();
+    };
+
+    for (const std::vector<StockLinePosting>* lines : {&few, &many}) {
+        SCOPED_TRACE(lines->size());
+        reset();
+        const std::vector<QString> oneByOneNotices = postCount(*lines, false);
+        const QStringList oneByOne = snapshot();
+        reset();
+        EXPECT_EQ(postCount(*lines, true), oneByOneNotices);
+        EXPECT_EQ(snapshot(), oneByOne);
+    }
+    reset();
+    EXPECT_EQ(postCount(few, true),
+              std::vector<QString>{QStringLiteral("[成本均价]的值[99999999990000]超出允许范围！")});
+    EXPECT_EQ(row(kProduct), (Row{3, 3, 60, 0, 0, 0, 20}));
+    EXPECT_EQ(row(created), (Row{4, 4, 15, 0, 0, 0, 3.75}));
+    EXPECT_EQ(field(QStringLiteral("DEF1")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select DEF2 from KC_KCDTB where SPBM=:spbm"), {{"spbm", created}}).toString(),
+              QStringLiteral("b"));
+}
+
+TEST_P(StockPostingTest, BatchRefusesWithTheMessageOfTheLineThatGoesNegativeAndWritesNothing)
+{
+    putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+    const std::vector<StockLinePosting> lines = {
+        {kProduct, countChange(-3, -30)}, {kOtherProduct, countChange(1, 8)}, {kProduct, countChange(-3, -30)}};
+    const QStringList before = snapshot();
+    for (const bool asBatch : {false, true}) {
+        try {
+            postCount(lines, asBatch);
+            ADD_FAILURE() << "no refusal, batch " << asBatch;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("审核通过后，当前行商品的可用库存数量(2)将为负数！"));
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_P(StockPostingTest, PostedRowStaysLockedUntilTheTransactionEnds)
 {
     if (GetParam() != DbKind::PostgreSQL)
@@ -349,6 +460,24 @@ TEST_P(StockPostingTest, PostedRowStaysLockedUntilTheTransactionEnds)
     {
         Transaction tx(db());
         PostStockEffect(db(), StockEffect::LossReport, StockDirection::Approve, kWarehouse, kProduct, line(1, 10), {});
+        EXPECT_THROW(other->exec(lock, key), DbError);
+    }
+    EXPECT_NO_THROW(other->exec(lock, key));
+}
+
+TEST_P(StockPostingTest, BatchKeepsItsRowsLockedUntilTheTransactionEnds)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "row locks are PostgreSQL's";
+    putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+    std::unique_ptr<Database> other = m_test.connectAgain();
+    ASSERT_NE(other, nullptr);
+    const QString lock = QStringLiteral("select CKBM from KC_KCDTB where CKBM=:ckbm and SPBM=:spbm for update nowait");
+    const foundation::Params key = {{"ckbm", kWarehouse}, {"spbm", kProduct}};
+    {
+        Transaction tx(db());
+        PostStockLines(db(), kWarehouse, {{kProduct, countChange(1, 8)}}, true, inventory::WatchedQuantity::Available,
+                       QString(), inventory::actionWord(StockDirection::Approve), {});
         EXPECT_THROW(other->exec(lock, key), DbError);
     }
     EXPECT_NO_THROW(other->exec(lock, key));
