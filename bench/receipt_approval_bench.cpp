@@ -6,8 +6,8 @@
 // (inserted). Only the approval, from the click to the commit, is timed.
 
 #include "bench/bench_support.h"
-#include "documents/purchase_receipt.h"
 #include "foundation/rounding.h"
+#include "purchasing_sales/purchase_receipt.h"
 
 #include <QSqlQuery>
 
@@ -79,7 +79,7 @@ public:
 
         writeData();
         reset();
-        model = std::make_unique<documents::PurchaseReceiptModel>();
+        model = std::make_unique<purchasing_sales::PurchaseReceiptModel>();
         model->FormCreate();
         // One save by the model first, so that what it derives on loading (totals, due date,
         // summary) is stored and the save inside every approval finds nothing left to write.
@@ -146,7 +146,7 @@ public:
 
     double total() const { return m_total; }
 
-    std::unique_ptr<documents::PurchaseReceiptModel> model;
+    std::unique_ptr<purchasing_sales::PurchaseReceiptModel> model;
 
 private:
     /// The products, the supplier and the stored receipt, written directly.

@@ -6,8 +6,8 @@
 // the stock rows and the member put back with bound statements, outside the clock.
 
 #include "bench/bench_support.h"
-#include "documents/sales_delivery.h"
 #include "foundation/rounding.h"
+#include "purchasing_sales/sales_delivery.h"
 
 #include <QSqlQuery>
 
@@ -143,7 +143,7 @@ public:
         return {};
     }
 
-    std::unique_ptr<documents::SalesDeliveryModel> model;
+    std::unique_ptr<purchasing_sales::SalesDeliveryModel> model;
 
 private:
     /// The member at the lowest level and the products that earn points, priced above their cost.
@@ -176,7 +176,7 @@ private:
     /// The delivery entered in the model line by line, as the clerk enters it, and saved.
     std::string enterDelivery()
     {
-        model = std::make_unique<documents::SalesDeliveryModel>();
+        model = std::make_unique<purchasing_sales::SalesDeliveryModel>();
         model->FormCreate();
         model->tbADDClick();
         model->setWarehouse(kWarehouse);
@@ -188,7 +188,7 @@ private:
             if (!model->lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
                 row = model->appendLine();
             model->setCurrentLine(row);
-            if (!model->FillSP(productCode(i), documents::LookUpMode::ByCode))
+            if (!model->FillSP(productCode(i), purchasing_sales::LookUpMode::ByCode))
                 return "product " + productCode(i).toStdString() + " was not found";
             model->setLineText(row, QStringLiteral("SL"), QString::number(1 + i % 5));
         }

@@ -10,9 +10,9 @@
 
 #include <QLocale>
 
-using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
+using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -35,9 +35,9 @@ AssemblyDocumentModel::AssemblyDocumentModel(QObject* parent)
     connect(&master(), &DataSet::valueChanged, this, &AssemblyDocumentModel::onMasterValueChanged);
 }
 
-documents::DocumentKind AssemblyDocumentModel::assemblyKind()
+purchasing_sales::DocumentKind AssemblyDocumentModel::assemblyKind()
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = QStringLiteral("ASS");
     kind.caption = QStringLiteral("组装单");
     kind.numberingCode = QStringLiteral("ZZD");
@@ -242,7 +242,7 @@ bool AssemblyDocumentModel::CheckMX()
             lines().remove(row);
     if (lines().rowCount() == 0) {
         warn(QStringLiteral("还没有填写组装商品明细呢！"));
-        requestFocus(documents::kFocusGrid);
+        requestFocus(purchasing_sales::kFocusGrid);
         return false;
     }
     return StockDocumentModel::CheckMX();

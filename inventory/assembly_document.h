@@ -17,7 +17,7 @@ class AssemblyDocumentModel : public StockDocumentModel
 public:
     explicit AssemblyDocumentModel(QObject* parent = nullptr);
 
-    static documents::DocumentKind assemblyKind();
+    static purchasing_sales::DocumentKind assemblyKind();
 
     /// `SQL_ZBSPBMSetText`: a typed code, barcode or initials of the kit.
     void SQL_ZBSPBMSetText(const QString& text);
@@ -48,7 +48,7 @@ protected:
     void postLine(int row, inventory::StockDirection direction) override;
 
 private:
-    void enterKit(const QString& text, documents::LookUpMode mode);
+    void enterKit(const QString& text, purchasing_sales::LookUpMode mode);
     void onMasterValueChanged(int row, int field);
     /// `SQL_ZBSLChange`: the fee for the kit quantity, then the lines from the definition.
     void SQL_ZBSLChange();

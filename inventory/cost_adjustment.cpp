@@ -15,9 +15,9 @@ CostAdjustmentModel::CostAdjustmentModel(QObject* parent) : StockDocumentModel(a
     connect(&master(), &DataSet::valueChanged, this, &CostAdjustmentModel::onWarehouseChanged);
 }
 
-documents::DocumentKind CostAdjustmentModel::adjustmentKind()
+purchasing_sales::DocumentKind CostAdjustmentModel::adjustmentKind()
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = QStringLiteral("TZD");
     kind.caption = QStringLiteral("库存成本差额调整单");
     kind.hasPartner = false;
@@ -36,7 +36,7 @@ bool CostAdjustmentModel::deleteLine(int)
     return false;
 }
 
-bool CostAdjustmentModel::FillSP(const QString&, documents::LookUpMode)
+bool CostAdjustmentModel::FillSP(const QString&, purchasing_sales::LookUpMode)
 {
     return false;
 }

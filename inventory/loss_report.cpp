@@ -7,9 +7,9 @@
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
 
-using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
+using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -22,7 +22,7 @@ const QString kReason = QStringLiteral("BSYY");
 // ------------------------------------------------------------------------------------------------
 // The shared part
 
-StockDocumentModel::StockDocumentModel(documents::DocumentKind kind, LineFlow flow, QObject* parent)
+StockDocumentModel::StockDocumentModel(purchasing_sales::DocumentKind kind, LineFlow flow, QObject* parent)
     : DocumentModel(std::move(kind), parent), m_flow(flow)
 {
 }
@@ -142,9 +142,9 @@ LossReportModel::LossReportModel(StockReport report, QObject* parent)
     connect(&lines(), &DataSet::valueChanged, this, &LossReportModel::onReasonChanged);
 }
 
-documents::DocumentKind LossReportModel::reportKind(StockReport report)
+purchasing_sales::DocumentKind LossReportModel::reportKind(StockReport report)
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = report == StockReport::Loss ? QStringLiteral("BSD") : QStringLiteral("BYD");
     kind.caption = report == StockReport::Loss ? QStringLiteral("报损单") : QStringLiteral("报溢单");
     kind.hasPartner = false;

@@ -9,7 +9,7 @@
 
 namespace inventory {
 
-OpeningDocumentModel::OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest,
+OpeningDocumentModel::OpeningDocumentModel(purchasing_sales::DocumentKind kind, QString listOrder, bool loadNewest,
                                            QObject* parent)
     : DocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)), m_loadNewest(loadNewest)
 {

@@ -60,9 +60,9 @@ OpeningPartnerBalancesModel::OpeningPartnerBalancesModel(QObject* parent)
     connect(&lines(), &DataSet::valueChanged, this, &OpeningPartnerBalancesModel::onLineChanged);
 }
 
-documents::DocumentKind OpeningPartnerBalancesModel::openingPartnerKind()
+purchasing_sales::DocumentKind OpeningPartnerBalancesModel::openingPartnerKind()
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = QStringLiteral("QCWLD");
     kind.caption = QStringLiteral("期初往来余额单");
     kind.hasPartner = false;
@@ -229,12 +229,12 @@ bool OpeningPartnerBalancesModel::CheckMX()
     if (stopped >= 0) {
         setCurrentLine(stopped);
         warn(QStringLiteral("当前行的[款项类型]还没有填写呢！"));
-        requestFocus(documents::kFocusGrid);
+        requestFocus(purchasing_sales::kFocusGrid);
         return false;
     }
     if (lines().rowCount() == 0) {
         warn(QStringLiteral("还没有填写往来余额明细呢！"));
-        requestFocus(documents::kFocusGrid);
+        requestFocus(purchasing_sales::kFocusGrid);
         return false;
     }
     if (currentLine() >= lines().rowCount())

@@ -24,9 +24,9 @@ OtherStockDocumentModel::OtherStockDocumentModel(OtherStock which, QObject* pare
 {
 }
 
-documents::DocumentKind OtherStockDocumentModel::documentKind(OtherStock which)
+purchasing_sales::DocumentKind OtherStockDocumentModel::documentKind(OtherStock which)
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = which == OtherStock::Receipt ? QStringLiteral("ORD") : QStringLiteral("OCD");
     kind.caption = which == OtherStock::Receipt ? QStringLiteral("其它入库单") : QStringLiteral("其它出库单");
     kind.partnerLabel = QStringLiteral("往来单位");

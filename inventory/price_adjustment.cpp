@@ -11,9 +11,9 @@
 #include "foundation/rights.h"
 #include "foundation/rounding.h"
 
-using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
+using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -41,9 +41,9 @@ PriceAdjustmentModel::PriceAdjustmentModel(QObject* parent) : DocumentModel(adju
     connect(this, &DocumentModel::documentLoaded, this, &PriceAdjustmentModel::onDocumentLoaded);
 }
 
-documents::DocumentKind PriceAdjustmentModel::adjustmentKind()
+purchasing_sales::DocumentKind PriceAdjustmentModel::adjustmentKind()
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = QStringLiteral("TJD");
     kind.caption = QStringLiteral("调价(促销)单");
     kind.hasPartner = false;
@@ -153,7 +153,7 @@ bool PriceAdjustmentModel::CheckMX()
     }
     if (set.rowCount() == 0) {
         warn(QStringLiteral("还没有填写商品明细呢！"));
-        requestFocus(documents::kFocusGrid);
+        requestFocus(purchasing_sales::kFocusGrid);
         return false;
     }
     if (currentLine() >= set.rowCount())

@@ -2,22 +2,22 @@
 // The price adjustment (promotion) document (`TJD`, "调价(促销)单"): new sale prices in all eight price
 // columns of products, for one warehouse or every warehouse ("%"), valid from one day to another. It
 // moves no stock and no money; approval only marks it, and from then on the sales price look-up
-// (`documents::PriceAdjustmentPrice`) offers its prices while its validity covers a sale's date.
+// (`purchasing_sales::PriceAdjustmentPrice`) offers its prices while its validity covers a sale's date.
 
-#include "documents/document_model.h"
+#include "purchasing_sales/document_model.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace inventory {
 
-class PriceAdjustmentModel : public documents::DocumentModel
+class PriceAdjustmentModel : public purchasing_sales::DocumentModel
 {
     Q_OBJECT
 public:
     explicit PriceAdjustmentModel(QObject* parent = nullptr);
 
-    static documents::DocumentKind adjustmentKind();
+    static purchasing_sales::DocumentKind adjustmentKind();
     /// The eight new-price columns of a line (wholesale, retail, member, sale prices one to five);
     /// each has its price before in the column of the same name followed by "_OLD".
     static const QStringList& priceColumns();
@@ -71,7 +71,7 @@ public:
 
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
-    void noProductFound(const QString& text, documents::LookUpMode mode) override;
+    void noProductFound(const QString& text, purchasing_sales::LookUpMode mode) override;
     void postLine(int, inventory::StockDirection) override {}
     void postDocument(inventory::StockDirection) override {}
 

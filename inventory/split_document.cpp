@@ -16,9 +16,9 @@
 
 #include <cmath>
 
-using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
+using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -48,15 +48,15 @@ QString quantityText(double value)
 
 SplitDocumentModel::SplitDocumentModel(QObject* parent) : SplitDocumentModel(splitKind(), false, parent) {}
 
-SplitDocumentModel::SplitDocumentModel(documents::DocumentKind kind, bool counter, QObject* parent)
+SplitDocumentModel::SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent)
     : StockDocumentModel(std::move(kind), LineFlow::Out, parent), m_counter(counter)
 {
     connect(&master(), &DataSet::valueChanged, this, &SplitDocumentModel::onMasterValueChanged);
 }
 
-documents::DocumentKind SplitDocumentModel::splitKind()
+purchasing_sales::DocumentKind SplitDocumentModel::splitKind()
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = QStringLiteral("CLD");
     kind.caption = QStringLiteral("拆零单");
     kind.hasPartner = false;
@@ -366,9 +366,9 @@ std::optional<QString> SplitDocumentModel::frReport1GetValue(const QString& vari
 
 namespace {
 
-documents::DocumentKind counterKind()
+purchasing_sales::DocumentKind counterKind()
 {
-    documents::DocumentKind kind = SplitDocumentModel::splitKind();
+    purchasing_sales::DocumentKind kind = SplitDocumentModel::splitKind();
     // The warehouse is the sale's, with no box of its own.
     kind.hasWarehouse = false;
     return kind;

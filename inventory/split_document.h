@@ -23,7 +23,7 @@ class SplitDocumentModel : public StockDocumentModel
 public:
     explicit SplitDocumentModel(QObject* parent = nullptr);
 
-    static documents::DocumentKind splitKind();
+    static purchasing_sales::DocumentKind splitKind();
 
     /// `SQL_ZBSPBMSetText`: a typed code, barcode or initials of the whole product.
     void SQL_ZBSPBMSetText(const QString& text);
@@ -43,7 +43,7 @@ public:
     /// `SQL_MXBeforeDelete`: lines go only with a new whole product.
     bool deleteLine(int row) override;
     /// Parts are never looked up on a line.
-    bool FillSP(const QString& text, documents::LookUpMode mode) override;
+    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
     void ProductButtonClick() override {}
 
     bool CheckZB() override;
@@ -57,10 +57,10 @@ public:
 
 protected:
     /// `counter`: the counter split, whose warehouse is the sale's and which is never asked for.
-    SplitDocumentModel(documents::DocumentKind kind, bool counter, QObject* parent);
+    SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent);
 
     /// The whole product entered by code (picked) or as typed text.
-    void enterWholeProduct(const QString& text, documents::LookUpMode mode);
+    void enterWholeProduct(const QString& text, purchasing_sales::LookUpMode mode);
     /// The whole product leaves (or returns to) stock before the lines are walked.
     void beginPosting(inventory::StockDirection direction) override;
     void postLine(int row, inventory::StockDirection direction) override;

@@ -55,9 +55,9 @@ TransferModel::TransferModel(QObject* parent) : StockDocumentModel(transferKind(
     connect(this, &DocumentModel::documentLoaded, this, &TransferModel::onDocumentLoaded);
 }
 
-documents::DocumentKind TransferModel::transferKind()
+purchasing_sales::DocumentKind TransferModel::transferKind()
 {
-    documents::DocumentKind kind;
+    purchasing_sales::DocumentKind kind;
     kind.code = QStringLiteral("DBD");
     kind.caption = QStringLiteral("调拨单");
     kind.hasPartner = false;

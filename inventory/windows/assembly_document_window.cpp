@@ -1,12 +1,12 @@
 #include "inventory/windows/assembly_document_window.h"
 
-#include "documents/windows/panel_widgets.h"
 #include "foundation/data_module.h"
 #include "foundation/db/db_error.h"
 #include "foundation/operator_context.h"
 #include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 #include "inventory/windows/product_definition_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,16 +22,16 @@
 namespace inventory {
 namespace {
 
-using documents::MasterField;
+using purchasing_sales::MasterField;
 
 constexpr int kEditTag = 9;
 const QString kKit = QStringLiteral("SPBM");
 const QString kQuantity = QStringLiteral("SL");
 const QString kFee = QStringLiteral("FY");
 
-documents::DocumentWindowLayout assemblyLayout()
+purchasing_sales::DocumentWindowLayout assemblyLayout()
 {
-    documents::DocumentWindowLayout layout;
+    purchasing_sales::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE");
     layout.shownColumns = QStringLiteral("XH,SPBM,SPMC,SX01,SX02,SX03,JLDW,SL,DJ,JE");
@@ -43,7 +43,7 @@ documents::DocumentWindowLayout assemblyLayout()
 
 QLineEdit* box(const char* name, QWidget* parent, bool editable)
 {
-    return documents::panel::masterBox(name, parent, editable, kEditTag);
+    return purchasing_sales::panel::masterBox(name, parent, editable, kEditTag);
 }
 
 } // namespace
@@ -111,7 +111,7 @@ TFormKC_ZZD::TFormKC_ZZD(QWidget* parent)
     connect(DBEdit_SL, &QLineEdit::editingFinished, this, &TFormKC_ZZD::SQL_ZBSLSetText);
     connect(DBEdit_FY, &QLineEdit::editingFinished, this, &TFormKC_ZZD::SQL_ZBFYSetText);
     connect(tbZZ, &QToolButton::clicked, this, &TFormKC_ZZD::tbZZClick);
-    connect(m_assembly, &documents::DocumentModel::currentLineChanged, this, &TFormKC_ZZD::showProductName);
+    connect(m_assembly, &purchasing_sales::DocumentModel::currentLineChanged, this, &TFormKC_ZZD::showProductName);
 
     initialise();
 }

@@ -4,8 +4,8 @@
 // lines filled from the kit's definition ("定义[&C]") or entered by hand, the barcode box showing
 // the current line's product name beside it.
 
-#include "documents/windows/document_window.h"
 #include "inventory/assembly_document.h"
+#include "purchasing_sales/windows/document_window.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,7 @@ class QToolButton;
 
 namespace inventory {
 
-class TFormKC_ZZD : public documents::DocumentWindow
+class TFormKC_ZZD : public purchasing_sales::DocumentWindow
 {
     Q_OBJECT
 public:

@@ -5,15 +5,15 @@
 namespace inventory {
 namespace {
 
-documents::DocumentWindowLayout adjustmentLayout()
+purchasing_sales::DocumentWindowLayout adjustmentLayout()
 {
-    documents::DocumentWindowLayout layout = stockDocumentLayout();
+    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
     layout.barcodeBox = false;
     layout.columnSetup = false;
     layout.lineEditing = false;
     layout.editableColumns.clear();
     layout.summedColumns = QStringLiteral("JE");
-    layout.columns << documents::LineColumnCaption{QStringLiteral("JE"), QStringLiteral("成本差额"), 10};
+    layout.columns << purchasing_sales::LineColumnCaption{QStringLiteral("JE"), QStringLiteral("成本差额"), 10};
     return layout;
 }
 

@@ -322,7 +322,7 @@ void TFormKC_Pdzbb::focusProductCell()
 
 void TFormKC_Pdzbb::focusField(const QString& field)
 {
-    if (field == documents::kFocusBarcode)
+    if (field == purchasing_sales::kFocusBarcode)
         Edit_TXM->setFocus();
     else if (field == kFocusQuantity)
         Edit_SL->setFocus();

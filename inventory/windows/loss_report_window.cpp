@@ -5,11 +5,11 @@ namespace {
 
 const QString kReason = QStringLiteral("BSYY");
 
-documents::DocumentWindowLayout reportLayout(StockReport report)
+purchasing_sales::DocumentWindowLayout reportLayout(StockReport report)
 {
-    documents::DocumentWindowLayout layout = stockDocumentLayout();
+    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
     if (report == StockReport::Loss) {
-        layout.columns << documents::LineColumnCaption{kReason, QStringLiteral("报损原因"), 16};
+        layout.columns << purchasing_sales::LineColumnCaption{kReason, QStringLiteral("报损原因"), 16};
         layout.shownColumns += QStringLiteral(",") + kReason;
         layout.editableColumns += QStringLiteral(",") + kReason;
     }
@@ -18,9 +18,9 @@ documents::DocumentWindowLayout reportLayout(StockReport report)
 
 } // namespace
 
-documents::DocumentWindowLayout stockDocumentLayout()
+purchasing_sales::DocumentWindowLayout stockDocumentLayout()
 {
-    documents::DocumentWindowLayout layout;
+    purchasing_sales::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE");
     layout.summedColumns = QStringLiteral("SL,JE");

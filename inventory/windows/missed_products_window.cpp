@@ -1,11 +1,11 @@
 #include "inventory/windows/missed_products_window.h"
 
-#include "documents/windows/document_window.h"
 #include "foundation/data_module.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/operator_context.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
+#include "purchasing_sales/windows/document_window.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -96,8 +96,8 @@ std::unique_ptr<TFormKC_LPMX> TFormKC_LPMX::CreateForCount(QWidget* owner, const
 {
     std::unique_ptr<TFormKC_LPMX> form(new TFormKC_LPMX(owner));
     form->m_model.CreateForCount(number, warehouse, source);
-    documents::DocumentWindow::fillLookUpBox(form->DBLookupComboboxEh_LB, form->m_model.categories(), false);
-    documents::DocumentWindow::selectCode(form->DBLookupComboboxEh_LB, QStringLiteral("%"));
+    purchasing_sales::DocumentWindow::fillLookUpBox(form->DBLookupComboboxEh_LB, form->m_model.categories(), false);
+    purchasing_sales::DocumentWindow::selectCode(form->DBLookupComboboxEh_LB, QStringLiteral("%"));
     return form;
 }
 

@@ -22,14 +22,14 @@
 namespace inventory {
 namespace {
 
-using documents::LineColumnCaption;
+using purchasing_sales::LineColumnCaption;
 
 const QString kOpeningDebit = QStringLiteral("NC_JF");
 const QString kAllAccounts = QStringLiteral("%");
 
-documents::DocumentWindowLayout openingAccountLayout()
+purchasing_sales::DocumentWindowLayout openingAccountLayout()
 {
-    documents::DocumentWindowLayout layout;
+    purchasing_sales::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.columnSetup = false;
@@ -133,12 +133,12 @@ TFormQC_KMD::TFormQC_KMD(QWidget* parent)
     // This window's approval shows the trial balance before the base's runs.
     btOK->disconnect(this);
     connect(btOK, &QPushButton::clicked, this, &TFormQC_KMD::btOKClick);
-    connect(m_accounts, &documents::DocumentModel::currentLineChanged, this, &TFormQC_KMD::showFetchButton);
+    connect(m_accounts, &purchasing_sales::DocumentModel::currentLineChanged, this, &TFormQC_KMD::showFetchButton);
     // Amounts are typed from the year-opening debit on.
     connect(
-        m_accounts, &documents::DocumentModel::focusRequested, this,
+        m_accounts, &purchasing_sales::DocumentModel::focusRequested, this,
         [this](const QString& field) {
-            if (field == documents::kFocusGrid)
+            if (field == purchasing_sales::kFocusGrid)
                 focusLineColumn(kOpeningDebit);
         },
         Qt::QueuedConnection);

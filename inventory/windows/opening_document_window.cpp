@@ -13,8 +13,8 @@
 
 namespace inventory {
 
-OpeningDocumentWindow::OpeningDocumentWindow(OpeningDocumentModel* model, const documents::DocumentWindowLayout& layout,
-                                             QWidget* parent)
+OpeningDocumentWindow::OpeningDocumentWindow(OpeningDocumentModel* model,
+                                             const purchasing_sales::DocumentWindowLayout& layout, QWidget* parent)
     : DocumentWindow(model, layout, parent), m_document(model)
 {
     ComboBox1 = new QComboBox(this);
@@ -93,7 +93,7 @@ void OpeningDocumentWindow::showNumberList()
 
 QWidget* OpeningDocumentWindow::ownControl(const QString& field) const
 {
-    return field == documents::kFocusNumber ? ComboBox1 : nullptr;
+    return field == purchasing_sales::kFocusNumber ? ComboBox1 : nullptr;
 }
 
 bool OpeningDocumentWindow::eventFilter(QObject* watched, QEvent* event)

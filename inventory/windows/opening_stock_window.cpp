@@ -15,11 +15,11 @@
 namespace inventory {
 namespace {
 
-using documents::LineColumnCaption;
+using purchasing_sales::LineColumnCaption;
 
-documents::DocumentWindowLayout openingStockLayout()
+purchasing_sales::DocumentWindowLayout openingStockLayout()
 {
-    documents::DocumentWindowLayout layout;
+    purchasing_sales::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE,JCSL,JRSL");

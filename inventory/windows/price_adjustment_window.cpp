@@ -15,8 +15,8 @@
 namespace inventory {
 namespace {
 
-using documents::LineColumnCaption;
-using documents::MasterField;
+using purchasing_sales::LineColumnCaption;
+using purchasing_sales::MasterField;
 
 constexpr int kEditTag = 9;
 const QString kOld = QStringLiteral("_OLD");
@@ -31,9 +31,9 @@ const QStringList& priceCaptions()
     return captions;
 }
 
-documents::DocumentWindowLayout adjustmentLayout()
+purchasing_sales::DocumentWindowLayout adjustmentLayout()
 {
-    documents::DocumentWindowLayout layout;
+    purchasing_sales::DocumentWindowLayout layout;
     layout.customFields = false;
     // Nothing of an adjustment is booked, and it has no amounts to sum or print.
     layout.voucherButton = false;

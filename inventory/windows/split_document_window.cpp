@@ -1,6 +1,5 @@
 #include "inventory/windows/split_document_window.h"
 
-#include "documents/windows/panel_widgets.h"
 #include "foundation/data_module.h"
 #include "foundation/db/db_error.h"
 #include "foundation/operator_context.h"
@@ -8,6 +7,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/product_picture_window.h"
 #include "inventory/windows/product_definition_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,15 +22,15 @@
 namespace inventory {
 namespace {
 
-using documents::MasterField;
+using purchasing_sales::MasterField;
 
 constexpr int kEditTag = 9;
 const QString kWhole = QStringLiteral("SPBM");
 const QString kQuantity = QStringLiteral("SL");
 
-documents::DocumentWindowLayout splitLayout(bool counter)
+purchasing_sales::DocumentWindowLayout splitLayout(bool counter)
 {
-    documents::DocumentWindowLayout layout;
+    purchasing_sales::DocumentWindowLayout layout;
     layout.customFields = false;
     // Lines come from the definition only, by the whole product, and nothing of a split is booked.
     layout.barcodeBox = false;
@@ -48,10 +48,10 @@ documents::DocumentWindowLayout splitLayout(bool counter)
 
 QLineEdit* box(const char* name, QWidget* parent, bool editable)
 {
-    return documents::panel::masterBox(name, parent, editable, kEditTag);
+    return purchasing_sales::panel::masterBox(name, parent, editable, kEditTag);
 }
 
-QString quantityText(const documents::DocumentModel& model, const QString& field)
+QString quantityText(const purchasing_sales::DocumentModel& model, const QString& field)
 {
     if (!model.isOpen() || model.masterText(field).isEmpty())
         return QString();

@@ -4,8 +4,8 @@
 // from the whole's split definition, which "定义[&C]" opens. The counter split shows the same
 // controls over its own model, so they are shared here.
 
-#include "documents/windows/document_window.h"
 #include "inventory/split_document.h"
+#include "purchasing_sales/windows/document_window.h"
 
 class QLineEdit;
 class QToolButton;
@@ -13,7 +13,7 @@ class QToolButton;
 namespace inventory {
 
 /// The split's controls and handlers over a split model: the document window and the counter split.
-class SplitWindow : public documents::DocumentWindow
+class SplitWindow : public purchasing_sales::DocumentWindow
 {
     Q_OBJECT
 public:

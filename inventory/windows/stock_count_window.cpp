@@ -32,15 +32,15 @@
 namespace inventory {
 namespace {
 
-using documents::LineColumnCaption;
-using documents::MasterField;
+using purchasing_sales::LineColumnCaption;
+using purchasing_sales::MasterField;
 
 const QString kSelected = QStringLiteral("FLAG");
 const QString kCounted = QStringLiteral("SPSL");
 
-documents::DocumentWindowLayout countLayout()
+purchasing_sales::DocumentWindowLayout countLayout()
 {
-    documents::DocumentWindowLayout layout;
+    purchasing_sales::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.editableColumns = QStringLiteral("SPBM,SPSL,DJ,JE,FLAG");

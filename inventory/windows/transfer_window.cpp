@@ -28,13 +28,13 @@
 namespace inventory {
 namespace {
 
-using documents::DocumentWindow;
-using documents::LineColumnCaption;
-using documents::MasterField;
+using purchasing_sales::DocumentWindow;
+using purchasing_sales::LineColumnCaption;
+using purchasing_sales::MasterField;
 
-documents::DocumentWindowLayout transferLayout()
+purchasing_sales::DocumentWindowLayout transferLayout()
 {
-    documents::DocumentWindowLayout layout = stockDocumentLayout();
+    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE");
     layout.shownColumns += QStringLiteral(",DBCB,DBCE");
     layout.summedColumns = QStringLiteral("SL,JE,DBCB,DBCE,JS,SS");

@@ -1,7 +1,6 @@
 // Korrin, the back-office program. It takes no arguments and finds every file in its own folder.
 
 #include "administration/account_set_list.h"
-#include "documents/windows/window_setup.h"
 #include "foundation/data_module.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
@@ -12,6 +11,7 @@
 #include "foundation/windows/qt_prompter.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
+#include "purchasing_sales/windows/window_setup.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
             return 0;
     }
     foundation::registerFoundationWindows();
-    documents::registerDocumentWindows();
+    purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
     foundation::TFormMain main;
     main.ShowNavigator();

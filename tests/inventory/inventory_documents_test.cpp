@@ -9,12 +9,10 @@
 #include "inventory/loss_report.h"
 #include "inventory/other_stock_document.h"
 #include "inventory/transfer.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/purchasing_sales/document_fixture.h"
 
 #include <gtest/gtest.h>
 
-using documents::DocumentModel;
-using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::CostAdjustmentModel;
@@ -24,6 +22,8 @@ using inventory::OtherStockDocumentModel;
 using inventory::StockReport;
 using inventory::TransferConfirmationModel;
 using inventory::TransferModel;
+using purchasing_sales::DocumentModel;
+using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {

@@ -11,7 +11,7 @@
 #include "inventory/windows/other_stock_document_window.h"
 #include "inventory/windows/transfer_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/window_test_support.h"
+#include "tests/purchasing_sales/window_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,8 +33,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using documents::DocumentWindow;
 using foundation::Answer;
+using purchasing_sales::DocumentWindow;
 using testing_support::choose;
 using testing_support::openCell;
 using testing_support::openFromMenu;

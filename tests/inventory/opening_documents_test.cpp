@@ -7,7 +7,7 @@
 #include "inventory/opening_account_balances.h"
 #include "inventory/opening_partner_balances.h"
 #include "inventory/opening_stock.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/purchasing_sales/document_fixture.h"
 
 #include <QDateTime>
 
@@ -16,13 +16,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::OpeningAccountBalancesModel;
 using inventory::OpeningDocumentModel;
 using inventory::OpeningPartnerBalancesModel;
 using inventory::OpeningStockModel;
+using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "inventory/windows/opening_partner_balances_window.h"
 #include "inventory/windows/opening_stock_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/window_test_support.h"
+#include "tests/purchasing_sales/window_test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,8 +27,8 @@
 
 #include <gtest/gtest.h>
 
-using documents::DocumentWindow;
 using foundation::Answer;
+using purchasing_sales::DocumentWindow;
 using testing_support::clickNavigator;
 using testing_support::openFromMenu;
 using testing_support::typeCell;

@@ -3,13 +3,13 @@
 // fill from the last purchase price; approval that only marks the document, and what the sales price
 // look-up then offers; delete; and printing with the delivered format.
 
-#include "documents/sales_pricing.h"
 #include "foundation/operator_context.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
 #include "inventory/price_adjustment.h"
-#include "tests/documents/document_fixture.h"
+#include "purchasing_sales/sales_pricing.h"
+#include "tests/purchasing_sales/document_fixture.h"
 #include "tests/support/pdf_text.h"
 
 #include <QFileInfo>
@@ -18,10 +18,10 @@
 #include <array>
 #include <gtest/gtest.h>
 
-using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::PriceAdjustmentModel;
+using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {
@@ -160,7 +160,7 @@ protected:
 
     double offered(const QString& warehouse, const QString& code, const QDate& date, const char* column)
     {
-        return documents::PriceAdjustmentPrice(db(), warehouse, code, date, QString::fromLatin1(column));
+        return purchasing_sales::PriceAdjustmentPrice(db(), warehouse, code, date, QString::fromLatin1(column));
     }
 
     PriceAdjustmentModel m_model;

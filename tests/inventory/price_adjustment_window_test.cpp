@@ -9,7 +9,7 @@
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/price_adjustment_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/window_test_support.h"
+#include "tests/purchasing_sales/window_test_support.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,26 +2,26 @@
 // its default shares, the split whose parts always add up to the whole's amount, the counter split
 // started from a delivery line, and the assembly whose kit costs its components plus the fee.
 
-#include "documents/sales_delivery.h"
 #include "foundation/operator_context.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
 #include "inventory/assembly_document.h"
 #include "inventory/split_document.h"
-#include "tests/documents/document_fixture.h"
+#include "purchasing_sales/sales_delivery.h"
+#include "tests/purchasing_sales/document_fixture.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 
-using documents::LookUpMode;
-using documents::SalesDeliveryModel;
 using foundation::DbKind;
 using inventory::AssemblyDefinitionModel;
 using inventory::AssemblyDocumentModel;
 using inventory::CounterSplitModel;
 using inventory::SplitDefinitionModel;
 using inventory::SplitDocumentModel;
+using purchasing_sales::LookUpMode;
+using purchasing_sales::SalesDeliveryModel;
 using testing_support::DocumentFixture;
 
 namespace {
@@ -100,8 +100,8 @@ protected:
         EXPECT_NEAR(stock("KYSL", product), quantity, 1e-9) << product.toStdString();
         EXPECT_NEAR(stock("KCJE", product), value, 1e-9) << product.toStdString();
     }
-    void expectLine(documents::DocumentModel& model, int row, const QString& product, double quantity, double price,
-                    double amount)
+    void expectLine(purchasing_sales::DocumentModel& model, int row, const QString& product, double quantity,
+                    double price, double amount)
     {
         SCOPED_TRACE(row);
         EXPECT_EQ(model.lines().value(row, QStringLiteral("SPBM")).toString(), product);

@@ -3,9 +3,6 @@
 // counter split started from a delivery line, on its own and through the delivery's button; the
 // menu commands open the windows.
 
-#include "documents/sales_delivery.h"
-#include "documents/windows/counter_split_hook.h"
-#include "documents/windows/sales_delivery_window.h"
 #include "foundation/operator_context.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
@@ -21,7 +18,10 @@
 #include "inventory/windows/product_definition_window.h"
 #include "inventory/windows/split_document_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/window_test_support.h"
+#include "purchasing_sales/sales_delivery.h"
+#include "purchasing_sales/windows/counter_split_hook.h"
+#include "purchasing_sales/windows/sales_delivery_window.h"
+#include "tests/purchasing_sales/window_test_support.h"
 #include "tests/support/pdf_text.h"
 
 #include <QApplication>
@@ -40,9 +40,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using documents::DocumentWindow;
 using foundation::Answer;
 using foundation::DataGrid;
+using purchasing_sales::DocumentWindow;
 using testing_support::openFromMenu;
 using testing_support::typeCell;
 
@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         foundation::windowRegistry().clear();
-        documents::setCounterSplitDialog({});
+        purchasing_sales::setCounterSplitDialog({});
         WindowTest::TearDown();
     }
 
@@ -375,10 +375,10 @@ TEST_F(SplitAssemblyWindowTest, CounterSplitFromADeliveryLineApprovesAndHandsBac
     db().exec(QStringLiteral("insert into SP_SPLIT (SPBM,SPLIT_SPBM,SPMC,JLDW,SPLIT_NUM,CBBL) "
                              "values (:whole,:part,'小瓶饮料','个',12,100)"),
               {{"whole", kCase}, {"part", kSmall}});
-    documents::SalesDeliveryModel delivery;
+    purchasing_sales::SalesDeliveryModel delivery;
     delivery.FormCreate();
     delivery.tbADDClick();
-    ASSERT_TRUE(delivery.FillSP(kCase, documents::LookUpMode::ByCode));
+    ASSERT_TRUE(delivery.FillSP(kCase, purchasing_sales::LookUpMode::ByCode));
 
     inventory::TFormKC_CLD_POS w(delivery.lines(), delivery.currentLine(), delivery.master());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("拆零单"));
@@ -444,11 +444,11 @@ TEST_F(SplitAssemblyWindowTest, DeliveryButtonShowsTheCounterSplitAndPutsThePart
               {{"whole", kCase}, {"part", kSmall}});
     {
         // Without the inventory windows the button stays idle.
-        documents::TFormXS_XSD idle;
+        purchasing_sales::TFormXS_XSD idle;
         EXPECT_FALSE(idle.tbCL->isEnabled());
     }
     inventory::registerInventoryWindows();
-    documents::TFormXS_XSD w;
+    purchasing_sales::TFormXS_XSD w;
     ASSERT_TRUE(w.tbCL->isEnabled());
     w.tbADDClick();
     typeCell(w.DBGridEh1, 0, "SPBM", kCase);

@@ -15,7 +15,7 @@
 #include "inventory/windows/missed_products_window.h"
 #include "inventory/windows/stock_count_window.h"
 #include "inventory/windows/window_setup.h"
-#include "tests/documents/document_fixture.h"
+#include "tests/purchasing_sales/document_fixture.h"
 #include "tests/support/pdf_text.h"
 
 #include <QApplication>

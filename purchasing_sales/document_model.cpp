@@ -1,0 +1,1321 @@
+#include "purchasing_sales/document_model.h"
+
+#include "foundation/data_module.h"
+#include "foundation/db/catalogue.h"
+#include "foundation/db/db_error.h"
+#include "foundation/form_routines.h"
+#include "foundation/hot_keys.h"
+#include "foundation/operator_context.h"
+#include "foundation/partner_posting.h"
+#include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_picker.h"
+#include "foundation/prompter.h"
+#include "foundation/rights.h"
+#include "foundation/rounding.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+using foundation::DataSet;
+using foundation::DbError;
+using foundation::MessageIcon;
+using foundation::Params;
+using foundation::prompter;
+using inventory::StockDirection;
+
+namespace purchasing_sales {
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示：");
+
+/// The summed line fields with their master totals and the labels their rounding names.
+struct TotalField
+{
+    const char* line;
+    const char* master;
+    const char* label;
+};
+constexpr TotalField kTotals[] = {
+    {"SL", "ZSL", "总数量"}, {"JS", "ZJS", "总件数"}, {"SS", "ZSS", "总散数"},   {"JE", "ZJE", "总金额"},
+    {"SE", "ZSE", "总税额"}, {"HJ", "ZHJ", "总合计"}, {"ZKJE", "ZZK", "总折扣"},
+};
+
+bool same(const QVariant& a, double b)
+{
+    return !a.isNull() && std::abs(a.toDouble() - b) < 1e-9;
+}
+
+} // namespace
+
+DocumentModel::DocumentModel(DocumentKind kind, QObject* parent)
+    : QObject(parent), m_kind(std::move(kind)), m_lineHooks(std::make_unique<foundation::NumericInputHooks>(m_lines))
+{
+    connect(&m_master, &DataSet::valueChanged, this, &DocumentModel::onMasterChanged);
+    connect(&m_lines, &DataSet::valueChanged, this, &DocumentModel::onLineChanged);
+}
+
+DocumentModel::~DocumentModel() = default;
+
+foundation::Database& DocumentModel::db() const
+{
+    return foundation::dm().accountSet();
+}
+
+foundation::OperatorContext& DocumentModel::context() const
+{
+    return foundation::dm().context();
+}
+
+void DocumentModel::FormCreate()
+{
+    foundation::OpenHotKeys(m_kind.code, m_hotKeys);
+    foundation::LoadWarehouseList(m_warehouses, QString());
+    foundation::OpenEmployeeList(m_employees);
+    m_methods.open(db(), QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1,9) order by BM") +
+                             db().dialect().textOrder());
+
+    // The catalogue gives the widths checked and the decimals rounded to before writing, and the
+    // labels of the typed-number messages.
+    m_catalogue = std::make_unique<foundation::Catalogue>(
+        foundation::Catalogue::fromDatabase(db(), QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX")));
+    m_master.setCatalogue(m_catalogue.get());
+    m_lines.setCatalogue(m_catalogue.get());
+    m_settlement.setCatalogue(m_catalogue.get());
+
+    QList<foundation::NumericField> decimalFields;
+    if (const foundation::CatalogueTable* lineTable = m_catalogue->table(table(QStringLiteral("_MX")))) {
+        for (const foundation::CatalogueColumn& column : lineTable->columns) {
+            if (column.type.compare(u"numeric", Qt::CaseInsensitive) != 0)
+                continue;
+            foundation::NumericField field;
+            field.name = column.name;
+            field.decimals = column.decimals;
+            field.label = column.comment;
+            // `JS` keeps a check of its own; the sale prices are told apart by their tag.
+            if (column.name.compare(u"JS", Qt::CaseInsensitive) == 0)
+                field.tag = 9;
+            else if (isSalePriceField(column.name))
+                field.tag = 1;
+            decimalFields << field;
+            m_lineFields.insert(column.name.toUpper(), field);
+        }
+    }
+    // Attached by the catalogue's columns: the lines are not open yet, so the set has no fields to ask.
+    const foundation::NumericTextHandler check = [](DataSet& set, int row, const foundation::NumericField& field,
+                                                    const QString& text) {
+        foundation::CheckNumericText(set, row, field, text);
+    };
+    for (const foundation::NumericField& field : std::as_const(decimalFields))
+        if (field.tag < 2)
+            m_lineHooks->attach(field, check);
+}
+
+QString DocumentModel::table(const QString& suffix) const
+{
+    return m_kind.code + suffix;
+}
+
+bool DocumentModel::isSalePriceField(const QString& field)
+{
+    return field.compare(u"PFJ", Qt::CaseInsensitive) == 0 || field.compare(u"LSJ", Qt::CaseInsensitive) == 0 ||
+           field.compare(u"HYJ", Qt::CaseInsensitive) == 0;
+}
+
+bool DocumentModel::isApproved() const
+{
+    return isOpen() && masterText(QStringLiteral("SH")) == u"T";
+}
+
+QString DocumentModel::masterText(const QString& field) const
+{
+    return isOpen() && m_master.hasField(field) ? m_master.value(0, field).toString() : QString();
+}
+
+double DocumentModel::masterNumber(const QString& field) const
+{
+    return isOpen() && m_master.hasField(field) ? m_master.value(0, field).toDouble() : 0.0;
+}
+
+double DocumentModel::lineNumber(int row, const QString& field) const
+{
+    return row >= 0 && row < m_lines.rowCount() && m_lines.hasField(field) ? m_lines.value(row, field).toDouble() : 0.0;
+}
+
+void DocumentModel::setMaster(const QString& field, const QVariant& value)
+{
+    if (isOpen() && m_master.hasField(field))
+        m_master.setValue(0, field, value);
+}
+
+void DocumentModel::setLine(int row, const QString& field, const QVariant& value)
+{
+    if (row >= 0 && row < m_lines.rowCount() && m_lines.hasField(field))
+        m_lines.setValue(row, field, value);
+}
+
+void DocumentModel::setCurrentLine(int row)
+{
+    if (row == m_currentLine)
+        return;
+    m_currentLine = row;
+    emit currentLineChanged(row);
+}
+
+void DocumentModel::warn(const QString& text) const
+{
+    prompter().message(kNotice, text, MessageIcon::Warning);
+}
+
+void DocumentModel::inform(const QString& text) const
+{
+    prompter().message(kNotice, text, MessageIcon::Information);
+}
+
+inventory::StockPostingOptions DocumentModel::stockOptions() const
+{
+    return inventory::StockPostingOptions::fromContext(context());
+}
+
+QString DocumentModel::enteredPriceColumn() const
+{
+    const QString column = context().purchasePriceColumn.trimmed().toUpper();
+    static const QStringList allowed = {QStringLiteral("DJ"), QStringLiteral("YJ"), QStringLiteral("YJ_HS"),
+                                        QStringLiteral("DJ_HS")};
+    return allowed.contains(column) ? column : QStringLiteral("DJ");
+}
+
+// ------------------------------------------------------------------------------------------------
+// The number box
+
+void DocumentModel::closeDocument()
+{
+    m_loading = true;
+    m_master.clear();
+    m_lines.clear();
+    m_settlement.clear();
+    m_partner.clear();
+    m_loading = false;
+    m_new = false;
+    m_masterEdited = false;
+    m_salePriceEdited = false;
+    m_footers.clear();
+    m_currentLine = 0;
+}
+
+void DocumentModel::Edit_IDChange(const QString& text)
+{
+    m_numberText = text;
+    closeDocument();
+    m_toLoad = true;
+    emit documentLoaded();
+    emit balancesChanged();
+}
+
+void DocumentModel::Edit_IDExit()
+{
+    if (!m_toLoad)
+        return;
+    m_toLoad = false;
+    m_number = m_numberText;
+    if (m_number.isEmpty() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("See")))
+        return;
+    try {
+        loadDocument();
+    } catch (const DbError& e) {
+        closeDocument();
+        warn(e.message());
+        emit documentLoaded();
+    }
+}
+
+void DocumentModel::openQueries(const QString& number)
+{
+    m_loading = true;
+    const Params id = {{"ID", number}};
+    m_master.setUpdateTable(table(QStringLiteral("_ZB")), {QStringLiteral("ID")});
+    m_master.open(
+        db(), QStringLiteral("select * from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:ID"), id);
+    m_lines.setUpdateTable(table(QStringLiteral("_MX")), {QStringLiteral("ID"), m_kind.lineKey});
+    m_lines.open(db(),
+                 QStringLiteral("select * from ") + table(QStringLiteral("_MX")) +
+                     QStringLiteral(" where ID=:ID order by ") + m_kind.lineKey,
+                 id);
+    if (m_kind.hasSettlement) {
+        m_settlement.setUpdateTable(table(QStringLiteral("_JS")), {QStringLiteral("ID"), QStringLiteral("XH")});
+        m_settlement.open(db(),
+                          QStringLiteral("select * from ") + table(QStringLiteral("_JS")) +
+                              QStringLiteral(" where ID=:ID order by XH"),
+                          id);
+    }
+    m_loading = false;
+}
+
+void DocumentModel::loadDocument()
+{
+    // The master alone first: the maker decides whether the operator may see the rest.
+    m_loading = true;
+    m_master.setUpdateTable(table(QStringLiteral("_ZB")), {QStringLiteral("ID")});
+    m_master.open(db(),
+                  QStringLiteral("select * from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:ID"),
+                  {{"ID", m_number}});
+    m_loading = false;
+    if (isOpen()) {
+        if (masterText(QStringLiteral("ZDR")) != context().operatorName &&
+            foundation::LacksOtherRight(this, QStringLiteral("SEE_ALL_DJ"))) {
+            Edit_IDChange(QString());
+            m_toLoad = false;
+            return;
+        }
+    } else if (foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Add"))) {
+        Edit_IDChange(QString());
+        m_toLoad = false;
+        return;
+    }
+    const bool found = isOpen();
+    openQueries(m_number);
+    m_currentLine = 0;
+    if (!found) {
+        startNewDocument();
+    } else {
+        m_new = false;
+        m_date = foundation::toDateTime(m_master.value(0, QStringLiteral("RQ"))).date();
+        m_wholeDiscount = masterNumber(QStringLiteral("ZDZK"));
+        refreshPartner(masterText(QStringLiteral("DWBM")));
+        if (m_lines.rowCount() > 0)
+            Calculate();
+        m_masterEdited = false;
+    }
+    emit documentLoaded();
+    emit stateChanged();
+    emit balancesChanged();
+}
+
+void DocumentModel::startNewDocument()
+{
+    m_new = true;
+    m_wholeDiscount = 100;
+    m_loading = true;
+    m_master.append();
+    setMaster(QStringLiteral("ID"), m_number);
+    setMaster(QStringLiteral("ZDR"), context().operatorName);
+    setMaster(QStringLiteral("ZDZK"), 100.0);
+    setMaster(QStringLiteral("ZY"), QString());
+    setMaster(QStringLiteral("BZ"), QString());
+    setMaster(QStringLiteral("SH"), QStringLiteral("F"));
+    m_date = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+    setMaster(QStringLiteral("RQ"), QDateTime(m_date, QTime(0, 0)));
+    newDocumentDefaults();
+    m_loading = false;
+    if (m_kind.hasWarehouse)
+        setWarehouse(context().defaultWarehouse);
+    if (m_kind.hasSettlement)
+        setSettlementMethod(context().defaultSettlement);
+    if (m_kind.hasPartner) {
+        if (m_kind.startsWithDefaultPartner)
+            PartnerStep(m_kind.supplierSide ? context().defaultSupplier : context().defaultCustomer, false);
+    } else {
+        // Without a partner whose contact would be the handler, the operator is.
+        setHandler(context().operatorCode);
+    }
+    appendLine();
+    setCurrentLine(0);
+    emit focusRequested(kFocusGrid);
+}
+
+void DocumentModel::tbADDClick()
+{
+    QString number;
+    try {
+        number = foundation::GetNextDocumentNo(numberingCode());
+    } catch (const DbError& e) {
+        warn(e.message());
+        return;
+    }
+    if (number.isEmpty())
+        return;
+    Edit_IDChange(number);
+    Edit_IDExit();
+}
+
+void DocumentModel::GoNeighbour(foundation::NeighbourDirection direction)
+{
+    QString result;
+    try {
+        result = foundation::NeighbourDocumentId(m_kind.code, m_numberText, direction);
+    } catch (const DbError& e) {
+        warn(e.message());
+        return;
+    }
+    if (result.isEmpty() || (result == m_number && isOpen()))
+        return;
+    Edit_IDChange(result);
+    Edit_IDExit();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Master fields
+
+void DocumentModel::refreshPartner(const QString& code)
+{
+    m_partner.open(db(), QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+}
+
+void DocumentModel::PartnerStep(const QString& text, bool typed)
+{
+    if (!isOpen() || text.isEmpty() || !m_kind.hasPartner)
+        return;
+    const foundation::Dialect& d = db().dialect();
+    QString sql = QStringLiteral("select * from BM_WLDW where (BM=:bm");
+    Params params = {{"bm", text}};
+    if (typed) {
+        sql += QStringLiteral(" or ") + d.like(QStringLiteral("JP"), QStringLiteral(":p1")) + QStringLiteral(" or ") +
+               d.like(QStringLiteral("DH"), QStringLiteral(":p2")) + QStringLiteral(" or ") +
+               d.like(QStringLiteral("SJ"), QStringLiteral(":p3"));
+        const QString pattern = QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%");
+        params << foundation::Param("p1", pattern) << foundation::Param("p2", pattern)
+               << foundation::Param("p3", pattern);
+    }
+    sql += QStringLiteral(") and QY_FLAG='T' order by BM") + d.textOrder();
+    DataSet found;
+    try {
+        found.open(db(), sql, params);
+        if (found.rowCount() == 0 && !typed) {
+            found.open(db(),
+                       QStringLiteral("select * from BM_WLDW where DWLX=1 order by BM") + d.textOrder() + d.limit(1));
+            if (found.rowCount() == 0) {
+                if (!m_kind.createsDefaultPartner)
+                    return;
+                // A set without any supplier gets one, so that a receipt can always be entered.
+                try {
+                    db().execute(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG) "
+                                                "values ('10001','我的供货商','WDGHS',1,'T')"));
+                } catch (const DbError&) {
+                    return;
+                }
+                found.open(db(), QStringLiteral("select * from BM_WLDW where BM='10001'"));
+            }
+        }
+    } catch (const DbError& e) {
+        warn(e.message());
+        return;
+    }
+    int row = 0;
+    if (found.rowCount() == 0) {
+        warn(QStringLiteral("无符合条件的") + m_kind.partnerLabel + QStringLiteral("！"));
+        emit focusRequested(QStringLiteral("DWBM"));
+        row = -1;
+    } else if (found.rowCount() > 1) {
+        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
+        if (chosen && *chosen >= 0 && *chosen < found.rowCount()) {
+            row = *chosen;
+        } else if (typed) {
+            emit focusRequested(QStringLiteral("DWBM"));
+        }
+    }
+    const QString code = row >= 0 ? found.value(row, QStringLiteral("BM")).toString() : QString();
+    setMaster(QStringLiteral("DWBM"), code);
+    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")).toString() : QString());
+    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
+    setHandler(contact.isEmpty() ? context().operatorCode : contact);
+    setMaster(m_kind.termField, partnerTerm(found, row));
+    try {
+        refreshPartner(code);
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    emit balancesChanged();
+    emit documentLoaded();
+    afterPartnerStep();
+}
+
+int DocumentModel::partnerTerm(const DataSet&, int) const
+{
+    return 30;
+}
+
+void DocumentModel::btTSClick()
+{
+    if (!isOpen() || isApproved())
+        return;
+    const std::optional<foundation::PickedCode> chosen = foundation::pickers().ChoosePartner(m_kind.partnerPicker);
+    if (chosen)
+        PartnerStep(chosen->code, false);
+}
+
+DocumentModel::Balances DocumentModel::GetJE() const
+{
+    Balances b;
+    if (m_partner.rowCount() == 0)
+        return b;
+    const auto text = [this](const char* field) {
+        const double v = m_partner.value(0, QString::fromLatin1(field)).toDouble();
+        return v != 0 ? QString::number(v, 'f', 2) : QString();
+    };
+    b.advancePaid = text("YUFYE");
+    b.payable = text("YINFYE");
+    b.receivable = text("YINSYE");
+    return b;
+}
+
+bool DocumentModel::editable() const
+{
+    return isOpen() && !isApproved();
+}
+
+void DocumentModel::setWarehouse(const QString& code)
+{
+    if (!editable() || code.isEmpty() || !m_kind.hasWarehouse)
+        return;
+    context().defaultWarehouse = code;
+    setMaster(QStringLiteral("CKBM"), code);
+    const int row = m_warehouses.locate(QStringLiteral("BM"), code);
+    setMaster(QStringLiteral("CKMC"), row >= 0 ? m_warehouses.value(row, QStringLiteral("MC")).toString().trimmed()
+                                               : foundation::GetNameByCode(QStringLiteral("BM_CK"), code));
+}
+
+void DocumentModel::setHandler(const QString& code)
+{
+    if (!editable())
+        return;
+    setMaster(QStringLiteral("JBRBM"), code);
+    const int row = m_employees.locate(QStringLiteral("BM"), code);
+    setMaster(QStringLiteral("JBRMC"), row >= 0 ? m_employees.value(row, QStringLiteral("MC")).toString() : QString());
+}
+
+void DocumentModel::setSettlementMethod(const QString& code)
+{
+    if (!editable() || code.isEmpty() || !m_kind.hasSettlement)
+        return;
+    const int row = m_methods.locate(QStringLiteral("BM"), code, Qt::CaseInsensitive);
+    if (row < 0)
+        return;
+    setMaster(QStringLiteral("JSFSBM"), m_methods.value(row, QStringLiteral("BM")));
+    setMaster(QStringLiteral("JSFSMC"), m_methods.value(row, QStringLiteral("MC")));
+    if (m_settlement.fieldCount() == 0)
+        return;
+    const int line = m_settlement.rowCount() == 0 ? m_settlement.append() : 0;
+    const auto put = [&](const char* field, const QVariant& value) {
+        if (m_settlement.hasField(QString::fromLatin1(field)))
+            m_settlement.setValue(line, QString::fromLatin1(field), value);
+    };
+    put("ID", m_number);
+    put("XH", 1);
+    for (const char* field : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
+        put(field, m_methods.value(row, QString::fromLatin1(field)));
+    put("JSJE", masterNumber(QStringLiteral("XJS")));
+}
+
+void DocumentModel::setDate(const QDate& date)
+{
+    m_date = date;
+}
+
+void DocumentModel::setMasterValue(const QString& field, const QVariant& value)
+{
+    if (!editable())
+        return;
+    const QString name = field.toUpper();
+    if (name == u"CKBM")
+        setWarehouse(value.toString());
+    else if (name == u"JBRBM")
+        setHandler(value.toString());
+    else if (name == u"JSFSBM")
+        setSettlementMethod(value.toString());
+    else
+        setMaster(field, value);
+}
+
+bool DocumentModel::setMasterText(const QString& field, const QString& text)
+{
+    if (!editable())
+        return false;
+    const QString name = field.toUpper();
+    if (name == u"DWBM") {
+        PartnerStep(text, true);
+        return true;
+    }
+    QString label;
+    if (name == u"XJS")
+        label = m_kind.paidNowLabel;
+    else if (name == u"TJE")
+        label = QStringLiteral("调减");
+    if (!label.isEmpty() || name == u"ZDZK") {
+        foundation::NumericField numeric;
+        numeric.name = name;
+        numeric.decimals = 2;
+        numeric.label = label.isEmpty() ? QStringLiteral("整单折扣") : label;
+        if (foundation::IsInvalidNumericText(numeric, text))
+            return false;
+        setMaster(name, text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+        return true;
+    }
+    if (name == u"FKQX" || name == u"SKQX") {
+        setMaster(name, text.isEmpty() ? QVariant() : QVariant(foundation::StrToIntSafe(text)));
+        return true;
+    }
+    setMaster(name, text);
+    return true;
+}
+
+void DocumentModel::AskWholeDiscount()
+{
+    if (!editable())
+        return;
+    const std::optional<QString> typed =
+        prompter().input(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："),
+                         QString::number(masterNumber(QStringLiteral("ZDZK"))), false);
+    if (!typed)
+        return;
+    const double value = foundation::IsNumber(*typed)
+                             ? foundation::RoundMoney(QStringLiteral("整单折扣"), typed->trimmed().toDouble())
+                             : 100.0;
+    setMaster(QStringLiteral("ZDZK"), value);
+}
+
+void DocumentModel::onMasterChanged(int, int field)
+{
+    if (m_loading)
+        return;
+    const QString name = m_master.fieldNames().value(field).toUpper();
+    // The settlement method alone is not an edit the closing question asks about.
+    if (name != u"JSFSBM" && name != u"JSFSMC")
+        m_masterEdited = true;
+    if (name == u"ZDZK") {
+        m_wholeDiscount = masterNumber(QStringLiteral("ZDZK"));
+        applyWholeDiscountToLines();
+    } else if (name == u"ZHJ" || name == u"TJE") {
+        settlementRule();
+    } else if (name == u"XJS") {
+        settlementRule();
+        if (m_recalc && m_settlement.rowCount() > 0 && m_settlement.hasField(QStringLiteral("JSJE")))
+            m_settlement.setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("XJS")));
+    }
+}
+
+void DocumentModel::settlementRule()
+{
+    if (!m_kind.hasSettlement || !isOpen() || isApproved())
+        return;
+    const double due =
+        foundation::roundToDecimals(2, masterNumber(QStringLiteral("ZHJ")) - masterNumber(QStringLiteral("TJE")));
+    const double paid = masterNumber(QStringLiteral("XJS"));
+    setMaster(QStringLiteral("YJS"), due);
+    setMaster(QStringLiteral("WJS"), foundation::roundToDecimals(2, due - paid));
+    setMaster(QStringLiteral("EJS"), paid);
+    emit totalsChanged();
+}
+
+void DocumentModel::applyWholeDiscountToLines()
+{
+    if (m_lines.rowCount() == 0)
+        return;
+    m_recalc = false;
+    for (int row = 0; row < m_lines.rowCount(); ++row) {
+        setLine(row, QStringLiteral("ZK"), m_wholeDiscount);
+        foundation::ApplyDiscountAndTax(QStringLiteral("ZK"), m_lines, row, 0, m_wholeDiscount, 0);
+    }
+    m_recalc = true;
+    Calculate();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Lines
+
+void DocumentModel::setLineText(int row, const QString& field, const QString& text)
+{
+    if (!editable() || row < 0 || row >= m_lines.rowCount())
+        return;
+    const QString name = field.toUpper();
+    setCurrentLine(row);
+    if (name == u"SPBM") {
+        if (!text.isEmpty())
+            FillSP(text, LookUpMode::Typed);
+        return;
+    }
+    if (name == u"JS") {
+        const auto it = m_lineFields.constFind(name);
+        if (it == m_lineFields.constEnd() || foundation::IsInvalidNumericText(*it, text))
+            return;
+        if (lineNumber(row, QStringLiteral("MJSL")) > 0)
+            setLine(row, name, text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+        return;
+    }
+    if (isSalePriceField(name))
+        m_salePriceEdited = true;
+    if (!m_lineHooks->setText(row, name, text))
+        setLine(row, name, text);
+}
+
+void DocumentModel::setLineValue(int row, const QString& field, const QVariant& value)
+{
+    if (!editable())
+        return;
+    setLine(row, field, value);
+}
+
+void DocumentModel::assignLine(int row, const QString& field, const QVariant& value)
+{
+    if (row < 0 || row >= m_lines.rowCount() || !m_lines.hasField(field))
+        return;
+    const QVariant before = m_lines.value(row, field);
+    m_lines.setValue(row, field, value);
+    // Setting the value it already had raises no change; the handler runs all the same.
+    if (m_lines.value(row, field) == before)
+        onLineChanged(row, m_lines.fieldIndex(field));
+}
+
+int DocumentModel::appendLine()
+{
+    if (!editable())
+        return -1;
+    const int row = m_lines.append();
+    setLine(row, QStringLiteral("ID"), m_number);
+    setLine(row, QStringLiteral("XH"), m_lines.rowCount());
+    setCurrentLine(row);
+    return row;
+}
+
+bool DocumentModel::deleteLine(int row)
+{
+    if (!editable() || row < 0 || row >= m_lines.rowCount())
+        return false;
+    m_lines.remove(row);
+    if (m_currentLine >= m_lines.rowCount())
+        m_currentLine = std::max(0, m_lines.rowCount() - 1);
+    emit currentLineChanged(m_currentLine);
+    Calculate();
+    return true;
+}
+
+void DocumentModel::onLineChanged(int row, int field)
+{
+    if (m_loading || !m_kind.lineArithmetic)
+        return;
+    const QString name = m_lines.fieldNames().value(field).toUpper();
+    if (name == u"SL") {
+        foundation::RecalcDetailRow(name, m_lines, row, m_recalc, m_kind.side);
+        if (m_recalc) {
+            foundation::SplitBoxQuantity(name, m_lines, row);
+            Calculate();
+        }
+    } else if (name == u"JS" || name == u"SS") {
+        if (m_recalc)
+            foundation::SplitBoxQuantity(name, m_lines, row);
+    } else if (name == u"YJ" || name == u"YJ_HS" || name == u"ZK" || name == u"DJ" || name == u"DJ_HS" ||
+               name == u"RT" || name == u"JE" || name == u"SE" || name == u"HJ") {
+        foundation::RecalcDetailRow(name, m_lines, row, m_recalc, m_kind.side);
+        if (m_recalc)
+            Calculate();
+    }
+}
+
+void DocumentModel::recalcLine(int row, const QString& field)
+{
+    bool on = true;
+    foundation::RecalcDetailRow(field, m_lines, row, on, m_kind.side);
+}
+
+void DocumentModel::ProductButtonClick()
+{
+    if (!editable())
+        return;
+    foundation::ProductPickerOptions options;
+    options.supplier = masterText(QStringLiteral("DWBM"));
+    const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(options);
+    if (!chosen)
+        return;
+    for (int i = 0; i < chosen->size(); ++i) {
+        if (i > 0)
+            appendLine();
+        FillSP(chosen->at(i), LookUpMode::ByCode);
+    }
+}
+
+void DocumentModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
+{
+    const foundation::Dialect& d = db().dialect();
+    if (mode == LookUpMode::ByCode) {
+        products.open(db(), QStringLiteral("select * from BM_SP where BM=:t and QY_FLAG='T' order by LB,BM"),
+                      {{"t", text}});
+        return;
+    }
+    products.open(db(),
+                  QStringLiteral("select * from BM_SP where (TM=:t or BM=:t2 or ") +
+                      d.like(QStringLiteral("JP"), QStringLiteral(":p")) +
+                      QStringLiteral(") and QY_FLAG='T' order by LB,BM"),
+                  {{"t", text},
+                   {"t2", text},
+                   {"p", QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%")}});
+}
+
+void DocumentModel::openAvailableProductQuery(DataSet& products, const QString& warehouse, const QString& text,
+                                              LookUpMode mode)
+{
+    const foundation::Dialect& d = db().dialect();
+    const bool negativeAllowed = context().allowNegativeStock;
+    QString sql = QStringLiteral("select S.*,K.SL from BM_SP S ") +
+                  (negativeAllowed ? QStringLiteral("left join") : QStringLiteral("inner join")) +
+                  QStringLiteral(" (select SPBM,KYSL as SL from KC_KCDTB where CKBM=:ck") +
+                  (negativeAllowed ? QString() : QStringLiteral(" and KYSL>0")) +
+                  QStringLiteral(") K on S.BM=K.SPBM where ");
+    Params params = {{"ck", warehouse}, {"t", text}};
+    if (mode == LookUpMode::ByCode) {
+        sql += QStringLiteral("S.BM=:t");
+    } else {
+        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") + d.like(QStringLiteral("S.JP"), QStringLiteral(":p")) +
+               QStringLiteral(")");
+        params << foundation::Param("t2", text)
+               << foundation::Param("p",
+                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
+    }
+    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
+    products.open(db(), sql, params);
+}
+
+void DocumentModel::noProductFound(const QString&, LookUpMode mode)
+{
+    if (prompter().ask(kNotice, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), foundation::Buttons::YesNo,
+                       foundation::Answer::No) == foundation::Answer::Yes) {
+        foundation::ProductPickerOptions options;
+        options.addMode = true;
+        options.singleChoice = true;
+        const std::optional<QStringList> added = foundation::pickers().ChooseProducts(options);
+        if (added && !added->isEmpty())
+            FillSP(added->first(), LookUpMode::ByCode);
+        return;
+    }
+    if (mode == LookUpMode::Typed)
+        emit backToProductCell();
+}
+
+bool DocumentModel::FillSP(const QString& text, LookUpMode mode)
+{
+    if (!editable())
+        return false;
+    DataSet products;
+    try {
+        openProductQuery(products, text, mode);
+    } catch (const DbError& e) {
+        warn(e.message());
+        return false;
+    }
+    if (products.rowCount() == 0) {
+        noProductFound(text, mode);
+        return false;
+    }
+    int chosen = 0;
+    if (products.rowCount() > 1) {
+        const std::optional<int> picked = foundation::pickers().ChooseProductFromList(products, productListPrices());
+        if (!picked || *picked < 0 || *picked >= products.rowCount()) {
+            if (mode == LookUpMode::Typed)
+                emit backToProductCell();
+            return false;
+        }
+        chosen = *picked;
+    }
+    // Only the chosen product stays in the set the price part reads.
+    for (int row = products.rowCount() - 1; row >= 0; --row)
+        if (row != chosen)
+            products.remove(row);
+
+    int row = m_currentLine;
+    if (m_lines.rowCount() == 0 || row < 0 || row >= m_lines.rowCount())
+        row = appendLine();
+    else if (mode == LookUpMode::Barcode && !m_lines.value(row, QStringLiteral("SPBM")).toString().isEmpty())
+        row = appendLine();
+    setCurrentLine(row);
+    fillProductFields(row, products);
+    fillLinePrices(row, products);
+    m_recalc = true;
+    emit totalsChanged();
+    return true;
+}
+
+bool DocumentModel::Edit_TXMKeyPress(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    if (!editable())
+        return true;
+    if (foundation::IsPlusNumber(text)) {
+        if (m_lines.rowCount() > 0)
+            setLine(m_currentLine, QStringLiteral("SL"), text.mid(1).toDouble());
+    } else if (foundation::IsDecimalText(text)) {
+        if (m_lines.rowCount() > 0)
+            setLine(m_currentLine, QStringLiteral("DJ"), text.toDouble());
+    } else if (const std::optional<int> method = foundation::LocateShortCode(text, m_methods)) {
+        setSettlementMethod(m_methods.value(*method, QStringLiteral("BM")).toString());
+        emit documentLoaded();
+    } else {
+        FillSP(text, LookUpMode::Barcode);
+    }
+    return true;
+}
+
+double DocumentModel::supplierLastPrice(int row)
+{
+    QSqlQuery q =
+        db().exec(QStringLiteral("select M.YJ,M.YJ_HS,M.DJ,M.DJ_HS,M.ZK,M.RT from RKD_ZB Z,RKD_MX M "
+                                 "where Z.ID=M.ID and Z.DWBM=:dw and M.SPBM=:sp order by Z.RQ desc,Z.ID desc") +
+                      db().dialect().limit(1),
+                  {{"dw", masterText(QStringLiteral("DWBM"))}, {"sp", m_lines.value(row, QStringLiteral("SPBM"))}});
+    if (!q.next())
+        return 0;
+    const char* fields[] = {"YJ", "YJ_HS", "DJ", "DJ_HS", "ZK", "RT"};
+    for (int i = 0; i < 6; ++i)
+        setLine(row, QString::fromLatin1(fields[i]), q.value(i));
+    return lineNumber(row, enteredPriceColumn());
+}
+
+void DocumentModel::fillProductFields(int row, const DataSet& product)
+{
+    m_recalc = false;
+    for (const char* field : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL"}) {
+        const QString name = QString::fromLatin1(field);
+        const QString source = name == u"SPBM" ? QStringLiteral("BM") : name == u"SPMC" ? QStringLiteral("MC") : name;
+        setLine(row, name, product.value(0, source));
+    }
+    setLine(row, QStringLiteral("SL"), 1.0);
+    setLine(row, QStringLiteral("SS"), 1.0);
+    if (context().defaultTaxRate > 0)
+        setLine(row, QStringLiteral("RT"), context().defaultTaxRate);
+    setLine(row, QStringLiteral("YJ"), QVariant());
+    setLine(row, QStringLiteral("YJ_HS"), QVariant());
+}
+
+void DocumentModel::Calculate()
+{
+    if (!isOpen())
+        return;
+    double sums[std::size(kTotals)] = {};
+    for (int row = 0; row < m_lines.rowCount(); ++row) {
+        const double listAmount = foundation::RoundMoney(
+            QStringLiteral("折扣额"), lineNumber(row, QStringLiteral("YJ")) * lineNumber(row, QStringLiteral("SL")));
+        const double discount = foundation::roundToDecimals(2, listAmount - lineNumber(row, QStringLiteral("JE")));
+        const QVariant stored = discount > 0 ? QVariant(discount) : QVariant();
+        const QVariant current = m_lines.value(row, QStringLiteral("ZKJE"));
+        if (stored.isNull() ? !current.isNull() : !same(current, discount))
+            setLine(row, QStringLiteral("ZKJE"), stored);
+        for (size_t i = 0; i < std::size(kTotals); ++i)
+            sums[i] += lineNumber(row, QString::fromLatin1(kTotals[i].line));
+    }
+    m_footers.clear();
+    for (size_t i = 0; i < std::size(kTotals); ++i) {
+        const QString master = QString::fromLatin1(kTotals[i].master);
+        const double value = foundation::RoundMoney(QString::fromUtf8(kTotals[i].label), sums[i]);
+        if (m_master.hasField(master) && !same(m_master.value(0, master), value))
+            setMaster(master, value);
+        const QString line = QString::fromLatin1(kTotals[i].line);
+        m_footers.insert(line,
+                         foundation::FormatAmount(12, line == u"SL" ? context().quantityDecimals : 2, false, sums[i]));
+    }
+    emit totalsChanged();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Checks and save
+
+bool DocumentModel::CheckZB()
+{
+    if (!isOpen())
+        return false;
+    const QDateTime day(m_date, QTime(0, 0));
+    const QVariant stored = m_master.value(0, QStringLiteral("RQ"));
+    if (foundation::toDateTime(stored) != day)
+        setMaster(QStringLiteral("RQ"), day);
+    const QDateTime due = day.addDays(static_cast<int>(masterNumber(m_kind.termField)));
+    if (m_master.hasField(m_kind.dueField) && foundation::toDateTime(m_master.value(0, m_kind.dueField)) != due)
+        setMaster(m_kind.dueField, due);
+
+    const auto refuse = [this](const QString& text, const QString& focus) {
+        warn(text);
+        emit focusRequested(focus);
+        return false;
+    };
+    if (m_kind.hasPartner && masterText(QStringLiteral("DWBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[") + m_kind.partnerLabel + QStringLiteral("]呢！"),
+                      QStringLiteral("DWBM"));
+    if (m_kind.hasWarehouse && masterText(QStringLiteral("CKBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[仓库]呢！"), QStringLiteral("CKBM"));
+    if (masterText(QStringLiteral("JBRBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+    if (m_kind.hasSettlement) {
+        if (masterText(QStringLiteral("JSFSBM")).isEmpty())
+            return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
+        if (masterNumber(QStringLiteral("WJS")) < 0)
+            return refuse(QStringLiteral("[") + m_kind.paidNowLabel + QStringLiteral("]不能大于[") + m_kind.dueLabel +
+                              QStringLiteral("]！"),
+                          QStringLiteral("XJS"));
+    }
+    return true;
+}
+
+bool DocumentModel::CheckMX()
+{
+    int row = 0;
+    int stopped = -1;
+    while (row < m_lines.rowCount()) {
+        if (m_lines.value(row, QStringLiteral("SPBM")).toString().isEmpty()) {
+            m_lines.remove(row);
+            continue;
+        }
+        const double quantity = lineNumber(row, QStringLiteral("SL"));
+        if (m_kind.positiveQuantityOnly ? quantity <= 0 : quantity == 0) {
+            stopped = row;
+            break;
+        }
+        if (lineNumber(row, QStringLiteral("XH")) != row + 1)
+            setLine(row, QStringLiteral("XH"), row + 1);
+        if (m_lines.value(row, QStringLiteral("ID")).toString() != m_number)
+            setLine(row, QStringLiteral("ID"), m_number);
+        if (row == 0)
+            foundation::SetDefaultSummary(m_kind.code, m_master, m_lines.value(row, QStringLiteral("SPMC")).toString());
+        ++row;
+    }
+    if (stopped >= 0) {
+        setCurrentLine(stopped);
+        warn(QStringLiteral("当前行的[") + m_kind.quantityLabel + QStringLiteral("]还没有填写呢！"));
+        emit focusRequested(kFocusGrid);
+        return false;
+    }
+    if (m_lines.rowCount() == 0) {
+        warn(QStringLiteral("还没有填写商品明细呢！"));
+        emit focusRequested(kFocusGrid);
+        return false;
+    }
+    if (m_currentLine >= m_lines.rowCount())
+        setCurrentLine(m_lines.rowCount() - 1);
+    return true;
+}
+
+bool DocumentModel::Save(bool silent)
+{
+    if (!isOpen())
+        return false;
+    try {
+        if (!CheckZB() || !CheckMX())
+            return false;
+    } catch (const DbError& e) {
+        warn(e.message());
+        return false;
+    }
+    try {
+        foundation::Transaction tx(db());
+        m_master.writeChanges(db());
+        m_lines.writeChanges(db());
+        if (m_kind.hasSettlement)
+            m_settlement.writeChanges(db());
+        tx.commit();
+    } catch (const DbError& e) {
+        // The clerk's edits stay in the window, still pending, to be saved again.
+        warn(QStringLiteral("保存失败！原因：") + e.message());
+        return false;
+    }
+    m_master.commitChanges();
+    m_lines.commitChanges();
+    m_settlement.commitChanges();
+    m_masterEdited = false;
+    if (m_new) {
+        try {
+            foundation::CommitDocumentNo(numberingCode(), m_number);
+        } catch (const DbError& e) {
+            warn(e.message());
+        }
+        m_new = false;
+    }
+    afterSave();
+    if (!silent)
+        inform(QStringLiteral("保存成功！"));
+    emit stateChanged();
+    return true;
+}
+
+bool DocumentModel::hasUnsavedChanges() const
+{
+    return isOpen() &&
+           (m_masterEdited || m_master.rowState(0) == DataSet::RowState::Inserted || m_lines.hasPendingChanges());
+}
+
+bool DocumentModel::FormCloseQuery()
+{
+    if (!isOpen() || isApproved() || !hasUnsavedChanges())
+        return true;
+    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                          foundation::Buttons::YesNo, foundation::Answer::No) == foundation::Answer::Yes;
+}
+
+void DocumentModel::tbDeleteClick()
+{
+    if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Delete")))
+        return;
+    if (isApproved()) {
+        warn(QStringLiteral("该单已审核通过，不能删除！"));
+        return;
+    }
+    if (prompter().ask(kNotice, QStringLiteral("您确信要删除该单吗?"), foundation::Buttons::YesNo,
+                       foundation::Answer::No) != foundation::Answer::Yes)
+        return;
+    try {
+        foundation::Transaction tx(db());
+        // Another clerk may have approved it since it was loaded.
+        const QVariant stored = db().scalar(QStringLiteral("select SH from ") + table(QStringLiteral("_ZB")) +
+                                                QStringLiteral(" where ID=:id") + db().dialect().forUpdate(),
+                                            {{"id", m_number}});
+        if (stored.toString() == u"T")
+            throw DbError(QStringLiteral("该单已审核通过，不能删除！"));
+        const Params id = {{"id", m_number}};
+        if (m_kind.hasSettlement)
+            db().execute(
+                QStringLiteral("delete from ") + table(QStringLiteral("_JS")) + QStringLiteral(" where ID=:id"), id);
+        db().execute(QStringLiteral("delete from ") + table(QStringLiteral("_MX")) + QStringLiteral(" where ID=:id"),
+                     id);
+        db().execute(QStringLiteral("delete from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:id"),
+                     id);
+        tx.commit();
+    } catch (const DbError& e) {
+        warn(QStringLiteral("删除失败！原因：") + e.message());
+        return;
+    }
+    Edit_IDChange(QString());
+    m_toLoad = false;
+    inform(QStringLiteral("删除成功！"));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Approval
+
+void DocumentModel::btOKClick()
+{
+    if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("OK")))
+        return;
+    WriteKC(StockDirection::Approve);
+}
+
+void DocumentModel::btNotOKClick()
+{
+    if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Not OK")))
+        return;
+    if (!masterText(QStringLiteral("PZH")).isEmpty()) {
+        warn(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
+        return;
+    }
+    if (m_kind.hasSettlement && !same(m_master.value(0, QStringLiteral("EJS")), masterNumber(QStringLiteral("XJS")))) {
+        warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+        return;
+    }
+    if (!unapproveGuards())
+        return;
+    WriteKC(StockDirection::Withdraw);
+}
+
+void DocumentModel::claimDocument(StockDirection direction)
+{
+    const bool approve = direction == StockDirection::Approve;
+    // The claim decides between two clerks approving at once: only one update finds the old flag.
+    const int claimed = db().execute(QStringLiteral("update ") + table(QStringLiteral("_ZB")) +
+                                         QStringLiteral(" set SH=:now where ID=:id and SH=:before"),
+                                     {{"now", approve ? QStringLiteral("T") : QStringLiteral("F")},
+                                      {"id", m_number},
+                                      {"before", approve ? QStringLiteral("F") : QStringLiteral("T")}});
+    if (claimed != 1)
+        throw DbError(approve ? QStringLiteral("该单已被其他操作员审核通过！")
+                              : QStringLiteral("该单已被其他操作员取消审核！"));
+    if (!approve)
+        recheckUnapprovalGuards();
+}
+
+void DocumentModel::recheckUnapprovalGuards()
+{
+    if (!m_kind.hasSettlement)
+        return;
+    // The guards of the un-approval as stored now, not as loaded.
+    QSqlQuery q = db().exec(QStringLiteral("select PZH,EJS,XJS from ") + table(QStringLiteral("_ZB")) +
+                                QStringLiteral(" where ID=:id"),
+                            {{"id", m_number}});
+    if (!q.next())
+        throw DbError(QStringLiteral("该单已被删除！"));
+    if (!q.value(0).toString().isEmpty())
+        throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
+    if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
+        throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+}
+
+bool DocumentModel::orderMayBeUnapproved(const std::function<QString()>& referrer, const QString& referrerCaption)
+{
+    if (!masterText(QStringLiteral("PZH")).isEmpty()) {
+        warn(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
+        return false;
+    }
+    if (std::abs(masterNumber(QStringLiteral("WJS")) - masterNumber(QStringLiteral("YJS"))) > 1e-9) {
+        warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+        return false;
+    }
+    QString referring;
+    try {
+        referring = referrer();
+    } catch (const DbError& e) {
+        warn(e.message());
+        return false;
+    }
+    if (!referring.isEmpty()) {
+        warn(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +
+             QStringLiteral(")引用，不能取消审核！"));
+        return false;
+    }
+    return true;
+}
+
+void DocumentModel::recheckOrderUnapproval(const std::function<QString()>& referrer, const QString& referrerCaption)
+{
+    QSqlQuery q = db().exec(QStringLiteral("select PZH,WJS,YJS from ") + table(QStringLiteral("_ZB")) +
+                                QStringLiteral(" where ID=:id"),
+                            {{"id", m_number}});
+    if (!q.next())
+        throw DbError(QStringLiteral("该单已被删除！"));
+    if (!q.value(0).toString().isEmpty())
+        throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
+    if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
+        throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+    const QString referring = referrer();
+    if (!referring.isEmpty())
+        throw DbError(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +
+                      QStringLiteral(")引用，不能取消审核！"));
+}
+
+bool DocumentModel::WriteKC(StockDirection direction)
+{
+    const bool approve = direction == StockDirection::Approve;
+    if (approve && !Save(true))
+        return false;
+    const QString word = inventory::actionWord(direction);
+    m_postingNotices.clear();
+    bool committed = false;
+    QString failure;
+    {
+        foundation::BusyCursor busy(prompter());
+        try {
+            foundation::Transaction tx(db());
+            claimDocument(direction);
+            beginPosting(direction);
+            m_recalc = false;
+            for (int row = m_lines.rowCount() - 1; row >= 0; --row)
+                postLine(row, direction);
+            m_recalc = true;
+            postDocument(direction);
+            m_loading = true;
+            setMaster(QStringLiteral("SH"), approve ? QStringLiteral("T") : QStringLiteral("F"));
+            setMaster(QStringLiteral("SHR"), context().operatorName);
+            m_loading = false;
+            m_master.writeChanges(db());
+            tx.commit();
+            committed = true;
+        } catch (const DbError& e) {
+            m_recalc = true;
+            m_loading = false;
+            failure = e.message();
+        }
+    }
+    endPosting(committed);
+    if (!committed) {
+        // What the walk changed in memory is stale: show the document as it is stored.
+        try {
+            const int line = m_currentLine;
+            openQueries(m_number);
+            m_new = false;
+            m_masterEdited = false;
+            refreshPartner(masterText(QStringLiteral("DWBM")));
+            if (m_lines.rowCount() > 0)
+                m_currentLine = std::min(line, m_lines.rowCount() - 1);
+        } catch (const DbError&) {
+            closeDocument();
+        }
+        emit documentLoaded();
+        emit stateChanged();
+        emit balancesChanged();
+        warn(word + QStringLiteral("失败！原因：") + failure);
+        return false;
+    }
+    m_master.commitChanges();
+    try {
+        refreshPartner(masterText(QStringLiteral("DWBM")));
+    } catch (const DbError&) {
+        m_partner.clear();
+    }
+    emit stateChanged();
+    emit balancesChanged();
+    for (const QString& notice : std::as_const(m_postingNotices))
+        warn(notice);
+    inform(word + QStringLiteral("成功！"));
+    return true;
+}
+
+void DocumentModel::postPartnerBalance(const QString& field, StockDirection direction, double amount)
+{
+    foundation::PartnerQuery partner(db(), masterText(QStringLiteral("DWBM")));
+    foundation::UpdatePartnerBalance(partner, field, direction == StockDirection::Approve, amount, false);
+    partner.dataSet().writeChanges(db());
+}
+
+std::optional<QString> DocumentModel::postStock(inventory::StockEffect effect, StockDirection direction, int row,
+                                                bool withUserFields)
+{
+    inventory::StockLineValues values;
+    values.quantity = lineNumber(row, QStringLiteral("SL"));
+    values.amount = lineNumber(row, QStringLiteral("JE"));
+    if (withUserFields)
+        for (int i = 0; i < 5; ++i) {
+            const QString field = QStringLiteral("DEF%1").arg(i + 1);
+            values.userFields[static_cast<size_t>(i)] =
+                m_lines.hasField(field) ? m_lines.value(row, field) : QVariant();
+        }
+    std::optional<QString> notice =
+        inventory::PostStockEffect(db(), effect, direction, masterText(QStringLiteral("CKBM")),
+                                   m_lines.value(row, QStringLiteral("SPBM")).toString(), values, stockOptions());
+    if (notice)
+        m_postingNotices << *notice;
+    return notice;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Keys, print and export
+
+bool DocumentModel::runHotKeyAction(int code)
+{
+    switch (code) {
+    case 409:
+        if (editable())
+            AskWholeDiscount();
+        return true;
+    case 501:
+        if (editable())
+            btOKClick();
+        return true;
+    case 502:
+        if (isApproved())
+            btNotOKClick();
+        return true;
+    case 701:
+        GoNeighbour(foundation::NeighbourDirection::Prior);
+        return true;
+    case 702:
+        GoNeighbour(foundation::NeighbourDirection::Next);
+        return true;
+    case 801:
+        if (editable() && m_lines.rowCount() > 0)
+            deleteLine(m_currentLine);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DocumentModel::prepareOutput(const QString& right)
+{
+    if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, right))
+        return false;
+    return Save(true);
+}
+
+} // namespace purchasing_sales

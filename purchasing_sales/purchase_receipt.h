@@ -1,0 +1,60 @@
+#pragma once
+// The purchase receipt (`RKD`, "采购入库单"): goods received from a supplier into one warehouse.
+// Its prices (last price of the supplier, tracking price, per-warehouse sale prices), the barcode
+// box, the settlement fields, lines from a purchase order or an earlier receipt, the import
+// post-processing, and its approval: stock in, the source order's arrived quantities, the supplier's
+// payable and the purchase price memory.
+
+#include "purchasing_sales/document_model.h"
+
+namespace purchasing_sales {
+
+/// The two items of the reference menu.
+enum class ReceiptSource { PurchaseOrder, Receipt };
+
+class PurchaseReceiptModel : public DocumentModel
+{
+    Q_OBJECT
+public:
+    explicit PurchaseReceiptModel(QObject* parent = nullptr);
+
+    static DocumentKind receiptKind();
+
+    /// Reads the two price options from `Default.ini` (section `RKD`, `DJ1`, `DJ2`).
+    void FormCreate() override;
+    /// Writes the two price options back (`FormClose`).
+    void FormClose();
+
+    /// `CheckBox_Price1` "使用当前供货商最近一次供货价格".
+    bool useLastPrice = false;
+    /// `CheckBox_Price2` "分仓库(门店)填写售价".
+    bool pricesPerWarehouse = false;
+
+    /// `GetSalePrice`: the line's sale prices from the given product prices or, per warehouse,
+    /// from `SP_PRICE`.
+    void GetSalePrice(int row, const QVariant& pfj, const QVariant& lsj, const QVariant& hyj);
+    /// `GetPrice`: the supplier's last purchase prices of the line's product; the price of the
+    /// entered price column, 0 when there is none.
+    double GetPrice(int row);
+    /// `PopupMenu1_DHDClick`: lines from a purchase order or an earlier receipt.
+    void PopupMenu1_DHDClick(ReceiptSource source);
+    /// The post-processing of `tbImportClick` once the import window has added lines after
+    /// `linesBefore`.
+    void afterImport(int linesBefore);
+    /// `SetPrice`, inside the approval transaction.
+    void SetPrice(int row, double enteredPrice);
+
+protected:
+    void fillLinePrices(int row, const foundation::DataSet& product) override;
+    void afterPartnerStep() override;
+    void noProductFound(const QString& text, LookUpMode mode) override;
+    void beginPosting(inventory::StockDirection direction) override;
+    void postLine(int row, inventory::StockDirection direction) override;
+    void postDocument(inventory::StockDirection direction) override;
+    void endPosting(bool committed) override;
+
+private:
+    foundation::DataSet m_orderLines; ///< `SQL_DHD_MX` while an approval runs
+};
+
+} // namespace purchasing_sales

@@ -1,0 +1,45 @@
+#pragma once
+// The purchase return (`THD`, "采购退货单"): goods sent back from one warehouse to a supplier, which
+// then owes their value as a receivable. Only products with available stock are found (unless
+// negative stock is allowed); lines can be copied from a receipt; approval takes stock out.
+
+#include "purchasing_sales/document_model.h"
+
+namespace purchasing_sales {
+
+class PurchaseReturnModel : public DocumentModel
+{
+    Q_OBJECT
+public:
+    explicit PurchaseReturnModel(QObject* parent = nullptr);
+
+    static DocumentKind returnKind();
+
+    /// `CheckBox_Price` "使用当前供货商最近一次供货价格", unchecked in every new window.
+    bool useLastPrice = false;
+    /// `CheckBox_PriceClick`: re-runs the partner step with the current supplier.
+    void CheckBox_PriceClick(bool checked);
+
+    /// The supplier's last receipt price of the line's product (as the receipt's `GetPrice`).
+    double GetPrice(int row);
+    /// `tbCKClick`: lines copied unchanged from a receipt of the supplier.
+    void tbCKClick();
+    /// The product cell button: the stock picker of the return's warehouse.
+    void ProductButtonClick() override;
+    bool FillSP(const QString& text, LookUpMode mode) override;
+
+protected:
+    int partnerTerm(const foundation::DataSet& partners, int row) const override;
+    void fillLinePrices(int row, const foundation::DataSet& product) override;
+    void afterPartnerStep() override;
+    void openProductQuery(foundation::DataSet& products, const QString& text, LookUpMode mode) override;
+    void noProductFound(const QString& text, LookUpMode mode) override;
+    void postLine(int row, inventory::StockDirection direction) override;
+    void postDocument(inventory::StockDirection direction) override;
+
+private:
+    /// "请先填写[仓库]！" when the return has no warehouse yet.
+    bool needsWarehouse();
+};
+
+} // namespace purchasing_sales

@@ -1,0 +1,984 @@
+#include "purchasing_sales/sales_delivery.h"
+
+#include "foundation/data_module.h"
+#include "foundation/db/db_error.h"
+#include "foundation/ini_file.h"
+#include "foundation/operator_context.h"
+#include "foundation/pickers/pickers.h"
+#include "foundation/pickers/source_document_picker.h"
+#include "foundation/pickers/stock_picker.h"
+#include "foundation/print/print_formats.h"
+#include "foundation/print/print_values.h"
+#include "foundation/print/report_engine.h"
+#include "foundation/program_folder.h"
+#include "foundation/prompter.h"
+#include "foundation/rights.h"
+#include "foundation/rounding.h"
+#include "purchasing_sales/member_service.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+using foundation::DataSet;
+using foundation::DbError;
+using inventory::StockDirection;
+
+namespace purchasing_sales {
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示：");
+const QString kRetail = QStringLiteral("零售");
+const QString kLinesSource = QStringLiteral("SQL_MX");
+
+bool isTrue(const QVariant& value)
+{
+    return value.toString().trimmed() == u"T";
+}
+
+/// Prices are stored to four decimals; guards compare what is stored.
+double stored(double value)
+{
+    return foundation::roundToDecimals(4, value);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// What the delivery and the return share
+
+SalesDocumentModel::SalesDocumentModel(DocumentKind kind, SalesKind salesKind, QObject* parent)
+    : DocumentModel(std::move(kind), parent), m_pricing(salesKind, master(), lines())
+{
+    connect(&master(), &DataSet::valueChanged, this, &SalesDocumentModel::onMasterFieldChanged);
+    connect(&lines(), &DataSet::valueChanged, this, &SalesDocumentModel::onLineFieldChanged);
+    // A document loaded from the database gets its customer's prices once; a new one gets them from
+    // its customer step.
+    connect(this, &DocumentModel::documentLoaded, this, [this] {
+        if (!isOpen()) {
+            m_pricedNumber.clear();
+            m_salesFooters.clear();
+            m_cardNumber.clear();
+            return;
+        }
+        if (isNew() || currentNumber() == m_pricedNumber)
+            return;
+        m_pricedNumber = currentNumber();
+        m_pricing.setWorkingDiscount(masterNumber(QStringLiteral("ZDZK")));
+        m_pricing.GetJG(partner(), masterText(QStringLiteral("LX")));
+    });
+}
+
+void SalesDocumentModel::FormCreate()
+{
+    DocumentModel::FormCreate();
+    settlementMethods().open(db(), QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM") +
+                                       db().dialect().textOrder());
+    // The sales windows date their documents by the server's clock.
+    if (datedByServer()) {
+        try {
+            foundation::dm().GetServerDate();
+        } catch (const DbError&) {
+        }
+    }
+    const QString section = kind().code;
+    foundation::IniFile& ini = foundation::defaultIni();
+    m_lacksLowPrice = foundation::LacksOtherRight(nullptr, QStringLiteral("CanLowPrice"));
+    m_saleTypeFixed = foundation::LacksOtherRight(nullptr, QStringLiteral("CanUsePFJ"));
+    m_saleType = m_saleTypeFixed ? kRetail : ini.readString(section, QStringLiteral("LX"), kRetail);
+    m_lastPriceBoxShown = !foundation::LacksOtherRight(nullptr, QStringLiteral("SJTZ"));
+    m_pricing.setUseLastPrice(m_lastPriceBoxShown && ini.readBool(section, QStringLiteral("DJ"), false));
+    m_pricing.setPriceColumn(QStringLiteral("LSJ"));
+
+    foundation::NumericField discount;
+    discount.name = QStringLiteral("ZK");
+    discount.decimals = 4;
+    discount.label = QStringLiteral("折扣(%)");
+    lineHooks().attach(discount, [this](DataSet&, int row, const foundation::NumericField& field, const QString& text) {
+        m_pricing.SQL_MXZKSetText(row, text, field);
+    });
+}
+
+void SalesDocumentModel::FormClose()
+{
+    foundation::IniFile& ini = foundation::defaultIni();
+    ini.writeString(kind().code, QStringLiteral("LX"), m_saleType);
+    if (m_pricing.switches().lastPrice)
+        ini.writeBool(kind().code, QStringLiteral("DJ"), m_pricing.useLastPrice());
+    ini.save();
+}
+
+bool SalesDocumentModel::isMember() const
+{
+    DataSet& customer = const_cast<SalesDocumentModel*>(this)->partner();
+    return customer.rowCount() > 0 && customer.value(0, QStringLiteral("DWLX")).toInt() == 2;
+}
+
+void SalesDocumentModel::CheckBox_PriceClick(bool checked)
+{
+    m_pricing.setUseLastPrice(checked);
+    if (editable())
+        PartnerStep(masterText(QStringLiteral("DWBM")), false);
+}
+
+void SalesDocumentModel::applyMemberCard(const QString& memberCode, const QString& cardNumber)
+{
+    if (!editable() || memberCode.isEmpty())
+        return;
+    PartnerStep(memberCode, false);
+    m_cardNumber = cardNumber;
+}
+
+void SalesDocumentModel::newDocumentDefaults()
+{
+    m_settingDefaults = true;
+    if (datedByServer()) {
+        try {
+            const QDate today = foundation::dm().GetServerDate().date();
+            setDate(today);
+            setMaster(QStringLiteral("RQ"), QDateTime(today, QTime(0, 0)));
+        } catch (const DbError&) {
+        }
+    }
+    m_pricing.setWorkingDiscount(100);
+    m_cardNumber.clear();
+    setMaster(QStringLiteral("JQH"), context().computerName);
+    setMaster(QStringLiteral("LX"), m_saleType);
+    m_settingDefaults = false;
+}
+
+int SalesDocumentModel::partnerTerm(const DataSet& partners, int row) const
+{
+    return row >= 0 ? partners.value(row, QStringLiteral("XYTS")).toInt() : 0;
+}
+
+bool SalesDocumentModel::fallbackCustomer(DataSet&)
+{
+    return false;
+}
+
+void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
+{
+    if (!isOpen() || text.isEmpty())
+        return;
+    m_pricing.setWorkingDiscount(100);
+    m_cardNumber.clear();
+    const foundation::Dialect& d = db().dialect();
+    QString sql = QStringLiteral("select * from BM_WLDW where (BM=:bm");
+    foundation::Params params = {{"bm", text}};
+    if (typed) {
+        sql += QStringLiteral(" or ") + d.like(QStringLiteral("JP"), QStringLiteral(":p1")) + QStringLiteral(" or ") +
+               d.like(QStringLiteral("DH"), QStringLiteral(":p2")) + QStringLiteral(" or ") +
+               d.like(QStringLiteral("SJ"), QStringLiteral(":p3"));
+        const QString pattern = QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%");
+        params << foundation::Param("p1", pattern) << foundation::Param("p2", pattern)
+               << foundation::Param("p3", pattern);
+    }
+    sql += QStringLiteral(") and QY_FLAG='T' order by BM") + d.textOrder();
+    DataSet found;
+    try {
+        found.open(db(), sql, params);
+        if (found.rowCount() == 0 && !typed && !fallbackCustomer(found))
+            return;
+    } catch (const DbError& e) {
+        warn(e.message());
+        return;
+    }
+    int row = 0;
+    if (found.rowCount() == 0) {
+        warn(QStringLiteral("无符合条件的客户！"));
+        requestFocus(QStringLiteral("DWBM"));
+        row = -1;
+    } else if (found.rowCount() > 1) {
+        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
+        if (chosen && *chosen >= 0 && *chosen < found.rowCount())
+            row = *chosen;
+        else if (typed)
+            requestFocus(QStringLiteral("DWBM"));
+    }
+    // Customers other than ordinary ones would be checked for overdue documents here; the window
+    // that lists them comes with the settlement queries, and until then every customer is taken.
+    const QString code = row >= 0 ? found.value(row, QStringLiteral("BM")).toString() : QString();
+    setMaster(QStringLiteral("DWBM"), code);
+    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")).toString() : QString());
+    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
+    setHandler(contact.isEmpty() ? context().operatorCode : contact);
+    setMaster(kind().termField, partnerTerm(found, row));
+    try {
+        refreshPartner(code);
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    m_pricing.setMember(isMember());
+    m_pricedNumber = currentNumber();
+    emit balancesChanged();
+    afterBalances();
+    emit documentLoaded();
+    repriceAfterCustomer();
+}
+
+void SalesDocumentModel::repriceAfterCustomer()
+{
+    m_pricing.GetJG(partner(), masterText(QStringLiteral("LX")));
+    if (lines().rowCount() == 0)
+        return;
+    const int line = currentLine();
+    setRecalculating(false);
+    try {
+        m_pricing.repriceLines(date());
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setCurrentLine(std::min(line, lines().rowCount() - 1));
+    setRecalculating(true);
+    Calculate();
+}
+
+int SalesDocumentModel::methodRow(const QString& code) const
+{
+    DataSet& methods = const_cast<SalesDocumentModel*>(this)->settlementMethods();
+    return code.isEmpty() ? -1 : methods.locate(QStringLiteral("BM"), code, Qt::CaseInsensitive);
+}
+
+void SalesDocumentModel::putMethod(int line, int xh, int method)
+{
+    DataSet& js = settlement();
+    DataSet& methods = settlementMethods();
+    const auto put = [&](const QString& field, const QVariant& value) {
+        if (js.hasField(field))
+            js.setValue(line, field, value);
+    };
+    put(QStringLiteral("ID"), currentNumber());
+    put(QStringLiteral("XH"), xh);
+    for (const char* field : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC", "LX"})
+        put(QString::fromLatin1(field), methods.value(method, QString::fromLatin1(field)));
+}
+
+void SalesDocumentModel::setSettlementMethod(const QString& code)
+{
+    const int method = methodRow(code);
+    if (!editable() || method < 0)
+        return;
+    DocumentModel::setSettlementMethod(code);
+    setMaster(QStringLiteral("JSFSLX"), settlementMethods().value(method, QStringLiteral("LX")));
+    if (settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("LX")))
+        settlement().setValue(0, QStringLiteral("LX"), settlementMethods().value(method, QStringLiteral("LX")));
+}
+
+bool SalesDocumentModel::paysByCard() const
+{
+    return masterText(QStringLiteral("JSFSLX")).trimmed() == u"2";
+}
+
+void SalesDocumentModel::onMasterFieldChanged(int, int field)
+{
+    if (m_settingDefaults || !editable())
+        return;
+    masterFieldChanged(master().fieldNames().value(field).toUpper());
+}
+
+void SalesDocumentModel::masterFieldChanged(const QString& field)
+{
+    // `SQL_ZBLXChange`: the sale type decides the price column of ordinary customers.
+    if (field == u"LX") {
+        m_saleType = masterText(QStringLiteral("LX"));
+        PartnerStep(masterText(QStringLiteral("DWBM")), false);
+    }
+}
+
+void SalesDocumentModel::onLineFieldChanged(int row, int field)
+{
+    if (!recalculating())
+        return;
+    const QString name = lines().fieldNames().value(field).toUpper();
+    if (name == u"ZP") {
+        // A gift line is recomputed as for a changed quantity.
+        bool guard = true;
+        setRecalculating(false);
+        foundation::RecalcDetailRow(QStringLiteral("SL"), lines(), row, guard, foundation::LineSide::Sales);
+        setRecalculating(true);
+        foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
+        Calculate();
+    } else if (name == u"JF") {
+        Calculate();
+    }
+}
+
+bool SalesDocumentModel::FillSP(const QString& text, LookUpMode mode)
+{
+    if (!editable())
+        return false;
+    if (m_pricing.warnIfNoWarehouse()) {
+        requestFocus(QStringLiteral("CKBM"));
+        return false;
+    }
+    DataSet products;
+    try {
+        m_pricing.openProductQuery(products, text, mode);
+    } catch (const DbError& e) {
+        warn(e.message());
+        return false;
+    }
+    if (products.rowCount() == 0) {
+        warn(QStringLiteral("无符合条件的商品！"));
+        if (mode == LookUpMode::Typed)
+            emit backToProductCell();
+        return false;
+    }
+    int chosen = 0;
+    if (products.rowCount() > 1) {
+        const std::optional<int> picked =
+            foundation::pickers().ChooseProductFromList(products, m_pricing.priceColumn());
+        if (!picked || *picked < 0 || *picked >= products.rowCount()) {
+            if (mode == LookUpMode::Typed)
+                emit backToProductCell();
+            return false;
+        }
+        chosen = *picked;
+    }
+    int row = currentLine();
+    if (lines().rowCount() == 0 || row < 0 || row >= lines().rowCount())
+        row = appendLine();
+    else if (mode == LookUpMode::Barcode && !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
+        row = appendLine();
+    setCurrentLine(row);
+    setRecalculating(false);
+    try {
+        m_pricing.fillLine(row, products, chosen, date());
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setRecalculating(true);
+    Calculate();
+    return true;
+}
+
+void SalesDocumentModel::fillLinePrices(int row, const DataSet& product)
+{
+    m_pricing.fillLine(row, product, 0, date());
+}
+
+void SalesDocumentModel::applyWholeDiscountToLines()
+{
+    setRecalculating(false);
+    m_pricing.applyWholeDiscount(masterNumber(QStringLiteral("ZDZK")));
+    setRecalculating(true);
+    Calculate();
+}
+
+void SalesDocumentModel::Calculate()
+{
+    if (!isOpen())
+        return;
+    m_pricing.setMember(isMember());
+    m_salesFooters = m_pricing.Calculate();
+    emit totalsChanged();
+}
+
+bool SalesDocumentModel::refuse(const QString& text, const QString& focus)
+{
+    warn(text);
+    requestFocus(focus);
+    return false;
+}
+
+bool SalesDocumentModel::salesHeaderFilled()
+{
+    if (masterText(QStringLiteral("DWBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[客户]呢！"), QStringLiteral("DWBM"));
+    if (masterText(QStringLiteral("CKBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[仓库]呢！"), QStringLiteral("CKBM"));
+    if (masterText(QStringLiteral("JBRBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+    if (masterText(QStringLiteral("JSFSBM")).isEmpty())
+        return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
+    return true;
+}
+
+bool SalesDocumentModel::CheckZB()
+{
+    if (!isOpen())
+        return false;
+    const QDateTime day(date(), QTime(0, 0));
+    if (foundation::toDateTime(master().value(0, QStringLiteral("RQ"))) != day)
+        setMaster(QStringLiteral("RQ"), day);
+    const QDateTime due = day.addDays(static_cast<int>(masterNumber(kind().termField)));
+    if (foundation::toDateTime(master().value(0, kind().dueField)) != due)
+        setMaster(kind().dueField, due);
+
+    if (!salesHeaderFilled())
+        return false;
+    if (!isMember() && paysByCard())
+        return refuse(cardMethodRefusal(), QStringLiteral("JSFSBM"));
+    if (checksPaidNow() && masterNumber(QStringLiteral("WJS")) < 0)
+        return refuse(QStringLiteral("[") + kind().paidNowLabel + QStringLiteral("]不能大于[") + kind().dueLabel +
+                          QStringLiteral("]！"),
+                      QStringLiteral("XJS"));
+    return true;
+}
+
+bool SalesDocumentModel::cardCheckPasses()
+{
+    if (!paysByCard() && m_cardNumber.isEmpty())
+        return true;
+    return CheckSaleCard(m_cardNumber, masterText(QStringLiteral("DWBM")), context().workingDate);
+}
+
+void SalesDocumentModel::postCustomer(const QString& balanceField, StockDirection direction,
+                                      foundation::MemberPosting member)
+{
+    foundation::PartnerQuery partner(db(), masterText(QStringLiteral("DWBM")));
+    foundation::UpdatePartnerBalance(partner, balanceField, direction == StockDirection::Approve,
+                                     masterNumber(QStringLiteral("WJS")), false);
+    foundation::UpdateMemberAccount(partner, master(), member);
+    partner.dataSet().writeChanges(db());
+}
+
+void SalesDocumentModel::preparePrintJob(foundation::PrintJob& job, const foundation::ResolvedFormat& format)
+{
+    job.formatPath = format.path;
+    job.sources = {{QStringLiteral("SQL_ZB"), &master()}, {kLinesSource, &lines()}};
+    job.copies = 1;
+    auto row = std::make_shared<int>(0);
+    job.rowChanged = [row](const QString& source, int changed) {
+        if (source.compare(kLinesSource, Qt::CaseInsensitive) == 0)
+            *row = changed;
+    };
+    job.variable = [this, row](const QString& variable) { return printVariable(variable, *row); };
+}
+
+std::optional<QString> SalesDocumentModel::printVariable(const QString& variable, int lineRow)
+{
+    if (variable.compare(u"HYKH", Qt::CaseInsensitive) == 0)
+        return m_cardNumber.isEmpty() ? FirstCardOfMember(db(), masterText(QStringLiteral("DWBM"))) : m_cardNumber;
+    const QString value = foundation::GetPrintValue(&master(), &lines(), lineRow, variable, kind().caption,
+                                                    masterNumber(QStringLiteral("YJS")));
+    if (value == foundation::kUnknownPrintVariable)
+        return std::nullopt;
+    return value;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The delivery
+
+SalesDeliveryModel::SalesDeliveryModel(QObject* parent)
+    : SalesDocumentModel(deliveryKind(), SalesKind::Delivery, parent)
+{
+}
+
+DocumentKind SalesDeliveryModel::deliveryKind()
+{
+    DocumentKind kind;
+    kind.code = QStringLiteral("XSD");
+    kind.caption = QStringLiteral("销售出库单");
+    kind.partnerLabel = QStringLiteral("客户");
+    kind.partnerPicker = QStringLiteral("KH");
+    kind.supplierSide = false;
+    kind.termField = QStringLiteral("SKQX");
+    kind.dueField = QStringLiteral("SKQZ");
+    kind.dueLabel = QStringLiteral("应收");
+    kind.paidNowLabel = QStringLiteral("本次现收");
+    kind.createsDefaultPartner = false;
+    kind.side = foundation::LineSide::Sales;
+    return kind;
+}
+
+void SalesDeliveryModel::newDocumentDefaults()
+{
+    SalesDocumentModel::newDocumentDefaults();
+    setMaster(QStringLiteral("DY"), QStringLiteral("F"));
+}
+
+bool SalesDeliveryModel::fallbackCustomer(DataSet& found)
+{
+    const foundation::Dialect& d = db().dialect();
+    found.open(db(), QStringLiteral("select * from BM_WLDW where DWLX=3 order by BM") + d.textOrder() + d.limit(1));
+    if (found.rowCount() > 0)
+        return true;
+    // A set without ordinary customers gets the walk-in one, so that counter-style sales can start.
+    try {
+        db().execute(
+            QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG) values (:bm,:mc,:jp,3,'T')"),
+            {{"bm", QStringLiteral("30001")}, {"mc", QStringLiteral("零散客户")}, {"jp", QStringLiteral("LSKH")}});
+    } catch (const DbError&) {
+        return false;
+    }
+    found.open(db(), QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", QStringLiteral("30001")}});
+    return found.rowCount() > 0;
+}
+
+void SalesDeliveryModel::afterBalances()
+{
+    // A member with money on the card pays with it unless the clerk chooses otherwise.
+    if (!isMember() || partner().value(0, QStringLiteral("YUSYE")).toDouble() == 0 || isApproved())
+        return;
+    DataSet& methods = settlementMethods();
+    for (int row = 0; row < methods.rowCount(); ++row)
+        if (methods.value(row, QStringLiteral("LX")).toInt() == 2) {
+            setSettlementMethod(methods.value(row, QStringLiteral("BM")).toString());
+            return;
+        }
+}
+
+QString SalesDeliveryModel::cardMethodRefusal() const
+{
+    return QStringLiteral("普通客户不能使用[充值卡]结算方式！");
+}
+
+void SalesDeliveryModel::ProductButtonClick()
+{
+    if (!editable())
+        return;
+    if (pricing().warnIfNoWarehouse()) {
+        requestFocus(QStringLiteral("CKBM"));
+        return;
+    }
+    foundation::StockPickerOptions options;
+    options.warehouse = masterText(QStringLiteral("CKBM"));
+    options.priceColumn = pricing().priceColumn();
+    const std::optional<QStringList> chosen = foundation::pickers().ChooseStockProducts(options);
+    if (!chosen)
+        return;
+    for (int i = 0; i < chosen->size(); ++i) {
+        if (i > 0)
+            appendLine();
+        FillSP(chosen->at(i), LookUpMode::ByCode);
+    }
+}
+
+void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
+{
+    if (!editable())
+        return;
+    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
+        warn(QStringLiteral("请先填写[仓库]！"));
+        requestFocus(QStringLiteral("CKBM"));
+        return;
+    }
+    const bool fromOrder = source == DeliverySource::SalesOrder;
+    DataSet documents;
+    const std::optional<QString> chosen = foundation::pickers().ChooseSourceDocument(
+        foundation::SourcePickerMode::Full, documents, fromOrder ? QStringLiteral("销售订货单") : kind().caption,
+        fromOrder ? QStringLiteral("XDD_ZB") : QStringLiteral("XSD_ZB"), masterText(QStringLiteral("DWBM")));
+    const QString number = chosen.value_or(QString());
+    setMaster(QStringLiteral("ID_DHD"), fromOrder ? number : QString());
+    if (number.isEmpty())
+        return;
+    const QString warehouse = masterText(QStringLiteral("CKBM"));
+    setRecalculating(false);
+    try {
+        DataSet source_lines;
+        source_lines.open(db(),
+                          QStringLiteral("select * from ") +
+                              (fromOrder ? QStringLiteral("XDD_MX") : QStringLiteral("XSD_MX")) +
+                              QStringLiteral(" where ID=:id order by XH"),
+                          {{"id", number}});
+        for (int i = 0; i < source_lines.rowCount(); ++i) {
+            int row = currentLine();
+            if (lines().rowCount() == 0 || !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
+                row = appendLine();
+            for (const char* field : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL", "JFGZ"})
+                setLine(row, QString::fromLatin1(field), source_lines.value(i, QString::fromLatin1(field)));
+            setLine(row, QStringLiteral("SL"),
+                    source_lines.value(i, fromOrder ? QStringLiteral("WFSL") : QStringLiteral("SL")).toDouble());
+            for (const char* field : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "ZP", "DZ", "JF", "DEF1",
+                                      "DEF2", "DEF3", "DEF4", "DEF5"})
+                if (source_lines.hasField(QString::fromLatin1(field)))
+                    setLine(row, QString::fromLatin1(field), source_lines.value(i, QString::fromLatin1(field)));
+            foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
+            recalcLine(row, QStringLiteral("SL"));
+            const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
+            QString shelf = pricing().GetHWBH(product);
+            if (shelf.isEmpty())
+                shelf =
+                    db().scalar(QStringLiteral("select HWBH from BM_SP where BM=:bm"), {{"bm", product}}).toString();
+            setLine(row, QStringLiteral("HWBH"), shelf);
+            double cost = db().scalar(QStringLiteral("select CBJJ from KC_KCDTB where CKBM=:ck and SPBM=:sp"),
+                                      {{"ck", warehouse}, {"sp", product}})
+                              .toDouble();
+            if (cost == 0)
+                cost = db().scalar(QStringLiteral("select JJ from BM_SP where BM=:bm"), {{"bm", product}}).toDouble();
+            setLine(row, QStringLiteral("CBJJ"), cost);
+        }
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setCurrentLine(0);
+    setRecalculating(true);
+    Calculate();
+    emit documentLoaded();
+}
+
+void SalesDeliveryModel::PopupMenu21Click(const QString& item)
+{
+    if (!isOpen())
+        return;
+    const qsizetype accelerator = item.indexOf(QStringLiteral("(&"));
+    setMaster(QStringLiteral("BZ"), (accelerator >= 0 ? item.left(accelerator) : item) + QStringLiteral("。"));
+}
+
+QString SalesDeliveryModel::lastReplenishmentRequest()
+{
+    return foundation::defaultIni().readString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"));
+}
+
+void SalesDeliveryModel::setLastReplenishmentRequest(const QString& number)
+{
+    foundation::IniFile& ini = foundation::defaultIni();
+    ini.writeString(QStringLiteral("XSD"), QStringLiteral("ID_BHD"), number);
+    ini.save();
+}
+
+void SalesDeliveryModel::tbBHClick(const ShowReplenishmentRequest& show)
+{
+    if (show)
+        setLastReplenishmentRequest(show(lastReplenishmentRequest(), QString()));
+}
+
+bool SalesDeliveryModel::tbCLClick()
+{
+    if (!editable())
+        return false;
+    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
+        warn(QStringLiteral("请先填写[仓库]！"));
+        requestFocus(QStringLiteral("CKBM"));
+        return false;
+    }
+    return true;
+}
+
+bool SalesDeliveryModel::takeCounterSplit(const QString& wholeProduct, const QString& part)
+{
+    if (!editable() || part.isEmpty())
+        return false;
+    int row = currentLine();
+    if (lines().rowCount() == 0 || row < 0 || row >= lines().rowCount()) {
+        row = appendLine();
+    } else {
+        const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
+        if (product != wholeProduct && !product.isEmpty())
+            row = appendLine();
+    }
+    if (row < 0)
+        return false;
+    setCurrentLine(row);
+    return FillSP(part, LookUpMode::ByCode);
+}
+
+// --- the settlement panel --------------------------------------------------------------------------
+
+void SalesDeliveryModel::setSettlementMethod(const QString& code)
+{
+    const int method = methodRow(code);
+    if (!editable() || method < 0)
+        return;
+    DataSet& methods = settlementMethods();
+    setMaster(QStringLiteral("JSFSBM"), methods.value(method, QStringLiteral("BM")));
+    setMaster(QStringLiteral("JSFSMC"), methods.value(method, QStringLiteral("MC")));
+    setMaster(QStringLiteral("JSFSLX"), methods.value(method, QStringLiteral("LX")));
+    DataSet& js = settlement();
+    if (js.fieldCount() == 0)
+        return;
+    while (js.rowCount() > 0)
+        js.remove(js.rowCount() - 1);
+    const int line = js.append();
+    putMethod(line, 1, method);
+    js.setValue(line, QStringLiteral("JSJE"), masterNumber(QStringLiteral("SK")));
+    changeStep();
+}
+
+void SalesDeliveryModel::setSettlementField(const QString& field, const QVariant& value)
+{
+    const bool recalc = recalculating();
+    setRecalculating(false);
+    setMaster(field, value);
+    setRecalculating(recalc);
+}
+
+bool SalesDeliveryModel::setMasterText(const QString& field, const QString& text)
+{
+    if (field.compare(u"SK", Qt::CaseInsensitive) != 0)
+        return SalesDocumentModel::setMasterText(field, text);
+    if (!editable())
+        return false;
+    foundation::NumericField received;
+    received.name = QStringLiteral("SK");
+    received.label = QStringLiteral("收款");
+    if (foundation::IsInvalidNumericText(received, text))
+        return false;
+    setMaster(QStringLiteral("SK"), text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
+    return true;
+}
+
+void SalesDeliveryModel::settlementRule()
+{
+    if (m_settling || !editable())
+        return;
+    m_settling = true;
+    const double due =
+        foundation::roundToDecimals(2, masterNumber(QStringLiteral("ZHJ")) - masterNumber(QStringLiteral("TJE")));
+    setSettlementField(QStringLiteral("YJS"), due);
+    if (masterNumber(QStringLiteral("SK")) != 0) {
+        receivedStep();
+    } else {
+        setSettlementField(QStringLiteral("XJS"), 0.0);
+        setSettlementField(QStringLiteral("EJS"), 0.0);
+        setSettlementField(QStringLiteral("WJS"), due);
+    }
+    m_settling = false;
+    emit totalsChanged();
+}
+
+void SalesDeliveryModel::receivedStep()
+{
+    const bool settling = m_settling;
+    m_settling = true;
+    const double received = masterNumber(QStringLiteral("SK"));
+    DataSet& js = settlement();
+    if (recalculating() && js.hasField(QStringLiteral("JSJE"))) {
+        for (int row = js.rowCount() - 1; row >= 0; --row)
+            js.setValue(row, QStringLiteral("JSJE"), QVariant());
+        if (js.rowCount() > 0)
+            js.setValue(0, QStringLiteral("JSJE"), received);
+    }
+    const double due = masterNumber(QStringLiteral("YJS"));
+    if (due >= received) {
+        setSettlementField(QStringLiteral("XJS"), received);
+        setSettlementField(QStringLiteral("EJS"), received);
+        setSettlementField(QStringLiteral("WJS"), foundation::roundToDecimals(2, due - received));
+        setSettlementField(QStringLiteral("ZL"), QVariant());
+    } else {
+        setSettlementField(QStringLiteral("XJS"), due);
+        setSettlementField(QStringLiteral("EJS"), due);
+        setSettlementField(QStringLiteral("ZL"), foundation::roundToDecimals(2, received - due));
+        setSettlementField(QStringLiteral("WJS"), QVariant());
+    }
+    m_settling = settling;
+    emit totalsChanged();
+}
+
+void SalesDeliveryModel::changeStep()
+{
+    const double change = masterNumber(QStringLiteral("ZL"));
+    if (change == 0)
+        return;
+    DataSet& methods = settlementMethods();
+    const auto cashType = [&](int row) { return row >= 0 && methods.value(row, QStringLiteral("LX")).toInt() == 0; };
+    int method = methodRow(masterText(QStringLiteral("JSFSBM")));
+    if (!cashType(method)) {
+        method = methodRow(context().defaultSettlement);
+        if (!cashType(method)) {
+            method = -1;
+            for (int row = 0; row < methods.rowCount() && method < 0; ++row)
+                if (cashType(row))
+                    method = row;
+        }
+    }
+    DataSet& js = settlement();
+    if (method < 0 || js.fieldCount() == 0)
+        return;
+    const int line = js.locate(QStringLiteral("BM"), methods.value(method, QStringLiteral("BM")));
+    if (line >= 0) {
+        js.setValue(line, QStringLiteral("JSJE"),
+                    foundation::roundToDecimals(2, js.value(line, QStringLiteral("JSJE")).toDouble() - change));
+        return;
+    }
+    const int added = js.append();
+    putMethod(added, 2, method);
+    js.setValue(added, QStringLiteral("JSJE"), -change);
+}
+
+void SalesDeliveryModel::masterFieldChanged(const QString& field)
+{
+    if (field == u"SK" && !m_settling)
+        receivedStep();
+    else if (field == u"ZL")
+        changeStep();
+    else
+        SalesDocumentModel::masterFieldChanged(field);
+}
+
+// --- approval --------------------------------------------------------------------------------------
+
+double SalesDeliveryModel::stockCost(int row)
+{
+    // Asked once per line of a long document: one statement kept prepared.
+    QSqlQuery& cost = db().cached(QStringLiteral("select CBJJ from KC_KCDTB where CKBM=? and SPBM=?"));
+    db().run(cost, QVariantList{masterText(QStringLiteral("CKBM")), lines().value(row, QStringLiteral("SPBM"))});
+    const double value = cost.next() ? cost.value(0).toDouble() : 0.0;
+    cost.finish();
+    return value;
+}
+
+bool SalesDeliveryModel::confirmBelowCost()
+{
+    // The question cannot wait inside the transaction: each line below the cost read now is asked
+    // about in the order the posting walks the lines; inside it only the hard guards apply.
+    if (lacksLowPriceRight() || !context().confirmBelowCost)
+        return true;
+    try {
+        for (int row = lines().rowCount() - 1; row >= 0; --row) {
+            if (isTrue(lines().value(row, QStringLiteral("ZP"))))
+                continue;
+            const double price = stored(lineNumber(row, QStringLiteral("DJ")));
+            // The posting stops at a line below its minimum price before any later line is asked.
+            if (stored(lineNumber(row, QStringLiteral("DJ_ZDJ"))) > price)
+                return true;
+            if (stored(stockCost(row)) <= price)
+                continue;
+            setCurrentLine(row);
+            if (foundation::prompter().ask(
+                    QStringLiteral("提示"), QStringLiteral("当前行商品的售价低于成本均价，您确信要销售吗？"),
+                    foundation::Buttons::YesNo, foundation::Answer::No) != foundation::Answer::Yes)
+                return false;
+        }
+    } catch (const DbError& e) {
+        warn(e.message());
+        return false;
+    }
+    return true;
+}
+
+void SalesDeliveryModel::btOKClick()
+{
+    if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
+        return;
+    if (!Save(true))
+        return;
+    if (paysByCard() && masterNumber(QStringLiteral("ZL")) > 0) {
+        warn(QStringLiteral("使用[充值卡]结算方式时,[收款]金额不能大于[应收]金额！"));
+        return;
+    }
+    if (!cardCheckPasses() || !confirmBelowCost())
+        return;
+    const bool member = isMember();
+    const QString card = memberCardNumber();
+    if (WriteKC(StockDirection::Approve) && member)
+        spendNotifier().SendSpendSMS(partner(), card, masterNumber(QStringLiteral("ZJE")),
+                                     masterNumber(QStringLiteral("BCJF")));
+}
+
+void SalesDeliveryModel::beginPosting(StockDirection)
+{
+    m_orderLines.clear();
+    const QString order = masterText(QStringLiteral("ID_DHD"));
+    if (order.isEmpty())
+        return;
+    m_orderLines.setUpdateTable(QStringLiteral("XDD_MX"), {QStringLiteral("ID"), QStringLiteral("XH")});
+    m_orderLines.open(db(),
+                      QStringLiteral("select * from XDD_MX where ID=:ID order by SPBM") + db().dialect().textOrder() +
+                          QStringLiteral(",XH") + db().dialect().forUpdate(),
+                      {{"ID", order}});
+}
+
+void SalesDeliveryModel::postLine(int row, StockDirection direction)
+{
+    const bool approve = direction == StockDirection::Approve;
+    const double quantity = lineNumber(row, QStringLiteral("SL"));
+    const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
+
+    // r: the part of the line that the source order's reservation covered.
+    double released = 0;
+    const int orderLine = m_orderLines.rowCount() > 0 ? m_orderLines.locate(QStringLiteral("SPBM"), product) : -1;
+    if (orderLine >= 0) {
+        const double pending = m_orderLines.value(orderLine, QStringLiteral("WFSL")).toDouble();
+        if (approve)
+            released = pending >= quantity ? quantity : pending;
+        else
+            released = pending >= 0 ? quantity : pending + quantity;
+    }
+
+    if (approve && !isTrue(lines().value(row, QStringLiteral("ZP")))) {
+        const double price = stored(lineNumber(row, QStringLiteral("DJ")));
+        const double minimum = stored(lineNumber(row, QStringLiteral("DJ_ZDJ")));
+        if (minimum > price)
+            throw DbError(QStringLiteral("当前行商品的售价低于最低售价(") + QString::number(minimum, 'g', 15) +
+                          QStringLiteral(")！"));
+        if (lacksLowPriceRight() && stored(stockCost(row)) > price)
+            throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
+    }
+
+    inventory::StockLineValues values;
+    values.quantity = quantity;
+    values.amount = lineNumber(row, QStringLiteral("XSCB"));
+    values.released = released > 0 ? released : 0;
+    const inventory::StockEffect effect = masterText(QStringLiteral("ID_DHD")).isEmpty()
+                                              ? inventory::StockEffect::SalesDelivery
+                                              : inventory::StockEffect::SalesDeliveryFromOrder;
+    if (std::optional<QString> notice = inventory::PostStockEffect(
+            db(), effect, direction, masterText(QStringLiteral("CKBM")), product, values, stockOptions()))
+        m_postingNotices << *notice;
+
+    if (orderLine < 0)
+        return;
+    const double moved = approve ? quantity : -quantity;
+    m_orderLines.setValue(
+        orderLine, QStringLiteral("YFSL"),
+        foundation::roundToDecimals(4, m_orderLines.value(orderLine, QStringLiteral("YFSL")).toDouble() + moved));
+    m_orderLines.setValue(
+        orderLine, QStringLiteral("WFSL"),
+        foundation::roundToDecimals(4, m_orderLines.value(orderLine, QStringLiteral("WFSL")).toDouble() - moved));
+}
+
+void SalesDeliveryModel::postDocument(StockDirection direction)
+{
+    postCustomer(QStringLiteral("YINSYE"), direction,
+                 direction == StockDirection::Approve ? foundation::MemberPosting::Post
+                                                      : foundation::MemberPosting::TakeBack);
+    if (m_orderLines.rowCount() > 0)
+        m_orderLines.writeChanges(db());
+}
+
+void SalesDeliveryModel::endPosting(bool)
+{
+    m_orderLines.clear();
+}
+
+// --- print -----------------------------------------------------------------------------------------
+
+void SalesDeliveryModel::preparePrintJob(foundation::PrintJob& job, const foundation::ResolvedFormat& format)
+{
+    m_rowsPerPage = format.allRows > 0 ? format.allRows : 7;
+    SalesDocumentModel::preparePrintJob(job, format);
+    job.copies = format.allCopies > 0 ? format.allCopies : 1;
+    job.rowsPerPage = m_rowsPerPage;
+}
+
+std::optional<QString> SalesDeliveryModel::printVariable(const QString& variable, int lineRow)
+{
+    if (variable.compare(u"AllRows", Qt::CaseInsensitive) == 0)
+        return QString::number(m_rowsPerPage);
+    if (variable.compare(u"CurrentXJ", Qt::CaseInsensitive) == 0)
+        return QString::number(pageSubtotal(lineRow), 'g', 15);
+    return SalesDocumentModel::printVariable(variable, lineRow);
+}
+
+double SalesDeliveryModel::pageSubtotal(int lineRow) const
+{
+    const int count = const_cast<SalesDeliveryModel*>(this)->lines().rowCount();
+    if (count == 0 || lineRow < 0)
+        return 0;
+    const int reached = std::min(lineRow, count - 1) + 1;
+    // The last page completed by the record reached: a full page, or the rest at the last record.
+    const int end = reached == count ? count : reached / m_rowsPerPage * m_rowsPerPage;
+    if (end == 0)
+        return 0;
+    const int start = (end - 1) / m_rowsPerPage * m_rowsPerPage;
+    double sum = 0;
+    for (int row = start; row < end; ++row)
+        sum += lineNumber(row, QStringLiteral("HJ"));
+    return foundation::roundToDecimals(2, sum);
+}
+
+void SalesDeliveryModel::markPrinted()
+{
+    if (!isOpen())
+        return;
+    // Printing saved the document first, so this save writes the flag alone.
+    setMaster(QStringLiteral("DY"), QStringLiteral("T"));
+    if (Save(true))
+        inform(QStringLiteral("打印完成！"));
+}
+
+} // namespace purchasing_sales

@@ -1,0 +1,178 @@
+#include "purchasing_sales/sales_return.h"
+
+#include "foundation/db/db_error.h"
+#include "foundation/form_routines.h"
+#include "foundation/operator_context.h"
+#include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_picker.h"
+#include "foundation/pickers/source_document_picker.h"
+#include "foundation/rights.h"
+
+#include <QSqlQuery>
+
+using foundation::DataSet;
+using foundation::DbError;
+using inventory::StockDirection;
+
+namespace purchasing_sales {
+
+SalesReturnModel::SalesReturnModel(QObject* parent) : SalesDocumentModel(returnKind(), SalesKind::Return, parent) {}
+
+DocumentKind SalesReturnModel::returnKind()
+{
+    DocumentKind kind;
+    kind.code = QStringLiteral("XTD");
+    kind.caption = QStringLiteral("销售退货单");
+    kind.partnerLabel = QStringLiteral("客户");
+    kind.partnerPicker = QStringLiteral("KH");
+    kind.supplierSide = false;
+    kind.dueLabel = QStringLiteral("应付");
+    kind.paidNowLabel = QStringLiteral("本次现付");
+    kind.createsDefaultPartner = false;
+    kind.side = foundation::LineSide::Sales;
+    return kind;
+}
+
+int SalesReturnModel::partnerTerm(const DataSet&, int) const
+{
+    // Refunds owed to a customer fall due in 30 days, whatever the customer's credit term.
+    return 30;
+}
+
+QString SalesReturnModel::cardMethodRefusal() const
+{
+    return QStringLiteral("普通客户不能使用[储值卡]结算方式！");
+}
+
+void SalesReturnModel::ProductButtonClick()
+{
+    if (!editable())
+        return;
+    const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(foundation::ProductPickerOptions());
+    if (!chosen)
+        return;
+    for (int i = 0; i < chosen->size(); ++i) {
+        if (i > 0)
+            appendLine();
+        FillSP(chosen->at(i), LookUpMode::ByCode);
+    }
+}
+
+void SalesReturnModel::tbCKClick()
+{
+    if (!editable())
+        return;
+    DataSet documents;
+    const std::optional<QString> chosen = foundation::pickers().ChooseSourceDocument(
+        foundation::SourcePickerMode::Full, documents, QStringLiteral("销售出库单"), QStringLiteral("XSD_ZB"),
+        masterText(QStringLiteral("DWBM")));
+    if (!chosen || chosen->isEmpty())
+        return;
+    try {
+        QSqlQuery delivery =
+            db().exec(QStringLiteral("select DWBM,DWMC,JBRBM from XSD_ZB where ID=:id"), {{"id", *chosen}});
+        if (!delivery.next())
+            return;
+        setMaster(QStringLiteral("DWBM"), delivery.value(0));
+        setMaster(QStringLiteral("DWMC"), delivery.value(1));
+        setHandler(delivery.value(2).toString());
+        refreshPartner(masterText(QStringLiteral("DWBM")));
+    } catch (const DbError& e) {
+        warn(e.message());
+        return;
+    }
+    emit balancesChanged();
+    if (partner().rowCount() == 0) {
+        warn(QStringLiteral("参考单据中的客户不存在！"));
+        return;
+    }
+    pricing().GetJG(partner(), masterText(QStringLiteral("LX")));
+    setRecalculating(false);
+    try {
+        DataSet source;
+        source.open(db(), QStringLiteral("select * from XSD_MX where ID=:id order by XH"), {{"id", *chosen}});
+        for (int i = 0; i < source.rowCount(); ++i) {
+            int row = currentLine();
+            if (lines().rowCount() == 0 || !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
+                row = appendLine();
+            for (const char* field :
+                 {"SPBM",  "SPMC", "SX01", "SX02",  "SX03", "SX04", "JLDW", "MJSL", "JFGZ", "SL", "JS", "SS", "YJ",
+                  "YJ_HS", "ZK",   "DJ",   "DJ_HS", "JE",   "RT",   "SE",   "HJ",   "CBJJ", "ZP", "DZ", "JF"})
+                setLine(row, QString::fromLatin1(field), source.value(i, QString::fromLatin1(field)));
+        }
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setCurrentLine(0);
+    setRecalculating(true);
+    Calculate();
+    emit documentLoaded();
+}
+
+bool SalesReturnModel::CheckMX()
+{
+    int row = 0;
+    int stopped = -1;
+    while (row < lines().rowCount()) {
+        if (lines().value(row, QStringLiteral("SPBM")).toString().isEmpty()) {
+            lines().remove(row);
+            continue;
+        }
+        const bool gift = lines().value(row, QStringLiteral("ZP")).toString().trimmed() == u"T";
+        if (!gift && lineNumber(row, QStringLiteral("SL")) == 0) {
+            stopped = row;
+            break;
+        }
+        if (lineNumber(row, QStringLiteral("XH")) != row + 1)
+            setLine(row, QStringLiteral("XH"), row + 1);
+        if (lines().value(row, QStringLiteral("ID")).toString() != currentNumber())
+            setLine(row, QStringLiteral("ID"), currentNumber());
+        if (row == 0)
+            foundation::SetDefaultSummary(kind().code, master(), lines().value(row, QStringLiteral("SPMC")).toString());
+        ++row;
+    }
+    if (stopped >= 0) {
+        setCurrentLine(stopped);
+        warn(QStringLiteral("当前行的[数量]还没有填写呢！"));
+        requestFocus(kFocusGrid);
+        return false;
+    }
+    if (lines().rowCount() == 0) {
+        warn(QStringLiteral("还没有填写商品明细呢！"));
+        requestFocus(kFocusGrid);
+        return false;
+    }
+    if (currentLine() >= lines().rowCount())
+        setCurrentLine(lines().rowCount() - 1);
+    return true;
+}
+
+void SalesReturnModel::btOKClick()
+{
+    if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
+        return;
+    if (!Save(true) || !cardCheckPasses())
+        return;
+    WriteKC(StockDirection::Approve);
+}
+
+void SalesReturnModel::postLine(int row, StockDirection direction)
+{
+    inventory::StockLineValues values;
+    values.quantity = lineNumber(row, QStringLiteral("SL"));
+    values.amount = lineNumber(row, QStringLiteral("XSCB"));
+    if (std::optional<QString> notice = inventory::PostStockEffect(
+            db(), inventory::StockEffect::SalesReturn, direction, masterText(QStringLiteral("CKBM")),
+            lines().value(row, QStringLiteral("SPBM")).toString(), values, stockOptions()))
+        m_postingNotices << *notice;
+}
+
+void SalesReturnModel::postDocument(StockDirection direction)
+{
+    // A return takes the sale back from the member account; withdrawing it posts the sale again.
+    postCustomer(QStringLiteral("YINFYE"), direction,
+                 direction == StockDirection::Approve ? foundation::MemberPosting::TakeBack
+                                                      : foundation::MemberPosting::Post);
+}
+
+} // namespace purchasing_sales

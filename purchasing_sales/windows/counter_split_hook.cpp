@@ -1,0 +1,50 @@
+#include "purchasing_sales/windows/counter_split_hook.h"
+
+#include "foundation/windows/data_grid.h"
+#include "purchasing_sales/sales_delivery.h"
+#include "purchasing_sales/windows/document_window.h"
+
+namespace purchasing_sales {
+namespace {
+
+CounterSplitDialog& installed()
+{
+    static CounterSplitDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void setCounterSplitDialog(CounterSplitDialog dialog)
+{
+    installed() = std::move(dialog);
+}
+
+bool hasCounterSplitDialog()
+{
+    return static_cast<bool>(installed());
+}
+
+bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window)
+{
+    // Copied: the dialog may be replaced while it is shown.
+    const CounterSplitDialog dialog = installed();
+    if (!dialog)
+        return false;
+    window.DBGridEh1->postEdit();
+    if (!delivery.tbCLClick())
+        return false;
+    const CounterSplitResult result = dialog(delivery.lines(), delivery.currentLine(), delivery.master(), &window);
+    if (!delivery.takeCounterSplit(result.wholeProduct, result.part))
+        return false;
+    foundation::DataGrid* grid = window.DBGridEh1;
+    const int column = grid->columnOfField(QStringLiteral("SL"));
+    const int row = delivery.currentLine();
+    if (column >= 0 && row >= 0 && row < grid->model()->rowCount()) {
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        grid->setFocus();
+    }
+    return true;
+}
+
+} // namespace purchasing_sales

@@ -1,0 +1,40 @@
+#pragma once
+// The counter split "拆零" of the sales delivery: the split window belongs to the inventory windows,
+// which sit above this library, so they hand their dialog in at program start and the delivery
+// window asks for it here. Without it the delivery's "拆零[&C]" button stays disabled.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace foundation {
+class DataSet;
+} // namespace foundation
+
+namespace purchasing_sales {
+
+class DocumentWindow;
+class SalesDeliveryModel;
+
+/// What an approved (or un-approved) counter split hands back; both empty when it closed otherwise.
+struct CounterSplitResult
+{
+    QString wholeProduct;
+    QString part;
+};
+
+/// Shows the counter split modally for a sale: its lines with the current one, and its master.
+using CounterSplitDialog = std::function<CounterSplitResult(const foundation::DataSet& saleLines, int saleLine,
+                                                            const foundation::DataSet& saleMaster, QWidget* parent)>;
+
+/// Installs the dialog (an empty function removes it).
+void setCounterSplitDialog(CounterSplitDialog dialog);
+bool hasCounterSplitDialog();
+
+/// "拆零[&C]" of a sales window: the delivery's own check, the dialog for its current line, then the
+/// part on the sale's line, the grid moving to its quantity. True when a line took the part.
+bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window);
+
+} // namespace purchasing_sales

@@ -1,0 +1,68 @@
+#pragma once
+// A whole account set on one engine, built the way the program builds a new one (every catalogue
+// table and the initial data), opened as the data module's main connection with the administrator
+// logged in: the ground every document test stands on.
+
+#include "foundation/data_module.h"
+#include "foundation/db/database.h"
+#include "purchasing_sales/document_model.h"
+#include "tests/support/scripted_pickers.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/test_folder.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testing_support {
+
+class DocumentFixture
+{
+public:
+    /// The working date of every document test.
+    static QDate workingDate() { return QDate(2026, 12, 17); }
+
+    /// Creates the account set on `kind`; false (with the reason in `skipReason`) when the engine
+    /// is not available. Fails the test on a creation error.
+    bool setUpAccountSet(foundation::DbKind kind);
+    void tearDownAccountSet();
+    /// `setUpAccountSet`, skipping the test where the engine is not available and failing it when
+    /// the set is not made; false when the test is not to go on.
+    bool setUpAccountSetOrSkip(foundation::DbKind kind);
+    /// Fails the test on a scripted answer or pick left unused, then closes the account set.
+    void verifyScriptsAndTearDown();
+
+    foundation::Database& db() { return *m_module.mainConnection(); }
+    foundation::DataModule& module() { return m_module; }
+    TestDatabase& testDatabase() { return *m_test; }
+    QString skipReason() const { return m_test ? m_test->skipReason() : QString(); }
+
+    /// A product with its prices; the other columns keep their defaults.
+    void addProduct(const QString& code, const QString& name, double purchasePrice, double retailPrice = 0,
+                    const QString& barcode = {});
+    /// A supplier (`DWLX` 1) with its balances at 0.
+    void addSupplier(const QString& code, const QString& name);
+    /// A warehouse.
+    void addWarehouse(const QString& code, const QString& name);
+    /// One stock row as stored.
+    void setStock(const QString& warehouse, const QString& product, double quantity, double value);
+
+    /// A numeric column of the first row the statement gives; 0 for null or no row.
+    double number(const QString& sql, const foundation::Params& params = {});
+    QString text(const QString& sql, const foundation::Params& params = {});
+
+    ScriptedPrompter prompter;
+    ScriptedPickers pickers;
+
+private:
+    TempProgramFolder m_folder;
+    std::unique_ptr<TestDatabase> m_test;
+    foundation::DataModule m_module;
+    std::unique_ptr<ScopedPrompter> m_scopedPrompter;
+    std::unique_ptr<ScopedPickers> m_scopedPickers;
+};
+
+/// Fills the current line, or a new one when the current holds a product, with the product picked
+/// by code and the quantity.
+void fillLine(purchasing_sales::DocumentModel& model, const QString& product, double quantity);
+
+} // namespace testing_support

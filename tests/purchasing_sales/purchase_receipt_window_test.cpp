@@ -1,0 +1,340 @@
+// The purchase receipt and return windows, headless on SQLite: the clerk's typing reaches the model
+// through the boxes and the grid's cell editor, the tool bar and settlement buttons run the
+// document routines, the approved state locks the controls, closing asks about unsaved edits, and
+// hot keys are routed to their actions.
+
+#include "foundation/excel_export.h"
+#include "foundation/excel_import.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_folder.h"
+#include "foundation/window_registry.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/main_window.h"
+#include "purchasing_sales/windows/purchase_receipt_window.h"
+#include "purchasing_sales/windows/purchase_return_window.h"
+#include "purchasing_sales/windows/window_setup.h"
+#include "tests/purchasing_sales/window_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using foundation::Answer;
+using purchasing_sales::DocumentWindow;
+using purchasing_sales::TFormCG_RKD;
+using purchasing_sales::TFormCG_THD;
+using testing_support::choose;
+using testing_support::clickNavigator;
+using testing_support::openFromMenu;
+using testing_support::sendKey;
+using testing_support::typeCell;
+using testing_support::typeLines;
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示：");
+const QString kSupplier = QStringLiteral("S01");
+const QString kWarehouse = QStringLiteral("01");
+const QString kCash = QStringLiteral("1");
+
+class DocumentWindowTest : public testing_support::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+        addSupplier(kSupplier, QStringLiteral("华丰食品"));
+        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
+        addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
+    }
+
+    /// A new document of the supplier, warehouse 01 and cash, with the products and quantities typed.
+    static void enterDocument(DocumentWindow& w, const QList<std::pair<QString, QString>>& lines)
+    {
+        w.tbADDClick();
+        w.DBEdit_DW->setText(kSupplier);
+        w.DBEdit_DWExit();
+        choose(w.DBLookupComboboxEh_CK, kWarehouse);
+        choose(w.DBLookupComboboxEh_JSFS, kCash);
+        typeLines(w, lines);
+    }
+
+    double stock(const QString& product) { return stockOf(kWarehouse, "KCSL", product); }
+
+    bool readOnly(DocumentWindow& w, const char* field)
+    {
+        return w.DBGridEh1->isColumnReadOnly(w.DBGridEh1->columnOfField(QLatin1String(field)));
+    }
+};
+
+const QList<std::pair<QString, QString>> kTwoLines = {{QStringLiteral("P01"), QStringLiteral("10")},
+                                                      {QStringLiteral("P02"), QStringLiteral("20")}};
+
+TEST_F(DocumentWindowTest, ReceiptTypedIntoTheWindowIsSaved)
+{
+    TFormCG_RKD w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("采购入库单"));
+    w.tbADDClick();
+    const QString id = QStringLiteral("2612170000100001");
+    EXPECT_EQ(w.Edit_ID->text(), id);
+    EXPECT_EQ(w.DBEdit_ZDR->text(), QStringLiteral("系统管理员"));
+
+    // A partner typed that matches nothing empties the box again.
+    prompter.expectMessage(kNotice, QStringLiteral("无符合条件的供货商！"));
+    w.DBEdit_DW->setText(QStringLiteral("XX"));
+    w.DBEdit_DWExit();
+    EXPECT_TRUE(w.DBEdit_DW->text().isEmpty());
+
+    enterDocument(w, kTwoLines);
+    EXPECT_EQ(w.DBEdit_DWMC->text(), QStringLiteral("华丰食品"));
+    EXPECT_EQ(w.DBComboBox_QX->currentText(), QStringLiteral("30"));
+    EXPECT_EQ(w.DBEdit_JSFSMC->text(), QStringLiteral("现金"));
+    EXPECT_EQ(w.model().lines().value(1, QStringLiteral("SPMC")).toString(), QStringLiteral("方便面"));
+    EXPECT_EQ(w.DBEdit_HJ->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(w.DBEdit_YF->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(w.DBGridEh1->footerText(w.DBGridEh1->columnOfField(QStringLiteral("SPBM"))), QStringLiteral("合  计"));
+
+    // Paid now above the amount due is refused by the save.
+    w.DBEdit_XF->setText(QStringLiteral("100.01"));
+    prompter.expectMessage(kNotice, QStringLiteral("[本次现付]不能大于[应付]！"));
+    w.tbSaveClick();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from RKD_ZB")), 0);
+
+    w.DBEdit_XF->setText(QStringLiteral("40"));
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    w.tbSaveClick();
+    EXPECT_EQ(text(QStringLiteral("select DWBM from RKD_ZB where ID=:id"), {{"id", id}}), kSupplier);
+    EXPECT_EQ(text(QStringLiteral("select CKBM from RKD_ZB where ID=:id"), {{"id", id}}), kWarehouse);
+    EXPECT_EQ(number(QStringLiteral("select XJS from RKD_ZB where ID=:id"), {{"id", id}}), 40);
+    EXPECT_EQ(number(QStringLiteral("select WJS from RKD_ZB where ID=:id"), {{"id", id}}), 60);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from RKD_MX where ID=:id"), {{"id", id}}), 2);
+    EXPECT_EQ(number(QStringLiteral("select SL from RKD_MX where ID=:id and SPBM='P02'"), {{"id", id}}), 20);
+    EXPECT_EQ(number(QStringLiteral("select JE from RKD_MX where ID=:id and SPBM='P01'"), {{"id", id}}), 50);
+}
+
+TEST_F(DocumentWindowTest, ApprovalLocksTheWindowAndUnapprovalFreesIt)
+{
+    TFormCG_RKD w;
+    enterDocument(w, kTwoLines);
+    prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
+    w.btOKClick();
+    EXPECT_EQ(stock(QStringLiteral("P01")), 10);
+    EXPECT_EQ(stock(QStringLiteral("P02")), 20);
+    EXPECT_EQ(w.DBEdit_SHR->text(), QStringLiteral("系统管理员"));
+
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(w.btNotOK->isEnabled());
+    EXPECT_TRUE(w.btDYPZ->isEnabled());
+    EXPECT_FALSE(w.btJSLC->isEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*>{w.DBEdit_DW, w.btTS, w.DBLookupComboboxEh_CK, w.DBEdit_XF,
+                                                            w.DBEdit_TJ, w.DBLookupComboboxEh_JSFS, w.Edit_TXM})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_TRUE(w.Edit_ID->isEnabled());
+    EXPECT_TRUE(readOnly(w, "SL"));
+    EXPECT_TRUE(readOnly(w, "SPBM"));
+
+    prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
+    w.btNotOKClick();
+    EXPECT_EQ(stock(QStringLiteral("P01")), 0);
+    EXPECT_TRUE(w.btOK->isEnabled());
+    EXPECT_FALSE(w.btNotOK->isEnabled());
+    EXPECT_TRUE(w.DBEdit_DW->isEnabled());
+    EXPECT_TRUE(w.Edit_TXM->isEnabled());
+    EXPECT_FALSE(readOnly(w, "SL"));
+    EXPECT_TRUE(readOnly(w, "SPMC"));
+}
+
+TEST_F(DocumentWindowTest, ClosingAsksWhileEditsAreUnsavedAndKeepsThePriceOptions)
+{
+    auto w = std::make_unique<TFormCG_RKD>();
+    EXPECT_FALSE(w->CheckBox_Price1->isChecked());
+    w->CheckBox_Price1->setChecked(true);
+    enterDocument(*w, kTwoLines);
+
+    prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Answer::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(w->model().lines().rowCount(), 2);
+
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    w->tbSaveClick();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(foundation::defaultIni().readBool(QStringLiteral("RKD"), QStringLiteral("DJ1"), false));
+    w = std::make_unique<TFormCG_RKD>();
+    EXPECT_TRUE(w->CheckBox_Price1->isChecked());
+}
+
+TEST_F(DocumentWindowTest, HotKeysReachTheDocument)
+{
+    TFormCG_RKD w;
+    enterDocument(w, {{QStringLiteral("P01"), QStringLiteral("1")}});
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    w.tbSaveClick();
+    const QString first = w.Edit_ID->text();
+    enterDocument(w, kTwoLines);
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    w.tbSaveClick();
+    const QString second = w.Edit_ID->text();
+
+    // Ctrl+Up and Ctrl+Down: the prior and the next receipt.
+    sendKey(w.Edit_ID, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(w.Edit_ID->text(), first);
+    EXPECT_EQ(w.model().lines().rowCount(), 1);
+    sendKey(w.Edit_ID, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(w.Edit_ID->text(), second);
+    ASSERT_EQ(w.model().lines().rowCount(), 2);
+
+    // Ctrl+Del in the grid deletes the current line through the hot key before the grid swallows it.
+    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(1, 1));
+    sendKey(w.DBGridEh1, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(w.model().lines().rowCount(), 1);
+    EXPECT_EQ(w.model().lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("P01"));
+}
+
+TEST_F(DocumentWindowTest, ExportSavesSilentlyAndWritesTheLines)
+{
+    TFormCG_RKD w;
+    enterDocument(w, kTwoLines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("receipt.xlsx"));
+    prompter.expectSaveFile(QStringLiteral("另存为"), foundation::excelExportFilter(), path);
+    w.tbDCClick();
+    EXPECT_EQ(number(QStringLiteral("select count(*) from RKD_MX where ID=:id"), {{"id", w.Edit_ID->text()}}), 2);
+
+    const auto sheet = foundation::readExcelSheet(path);
+    ASSERT_TRUE(sheet) << sheet.message().toStdString();
+    EXPECT_EQ(sheet->captions.value(0), QStringLiteral("示例商贸公司采购入库单"));
+    ASSERT_GE(sheet->rows.size(), 3);
+    EXPECT_TRUE(sheet->rows.at(0).contains(QStringLiteral("商品编码")));
+    EXPECT_TRUE(sheet->rows.at(1).contains(QStringLiteral("P01")));
+    EXPECT_TRUE(sheet->rows.at(2).contains(QStringLiteral("方便面")));
+}
+
+TEST_F(DocumentWindowTest, BarcodeBoxAddsLinesAndEmptiesItself)
+{
+    addProduct(QStringLiteral("P03"), QStringLiteral("饼干"), 3, 5, QStringLiteral("6900000000031"));
+    TFormCG_RKD w;
+    enterDocument(w, {{QStringLiteral("P01"), QStringLiteral("1")}});
+    const struct
+    {
+        const char* typed;
+        int lines;
+        const char* product;
+        double quantity;
+    } cases[] = {
+        {"6900000000031", 2, "P03", 1}, // a barcode adds a line
+        {"+6", 2, "P03", 6},            // "+" and a number set the current line's quantity
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.Edit_TXM->setText(QString::fromLatin1(c.typed));
+        sendKey(w.Edit_TXM, Qt::Key_Return, Qt::NoModifier);
+        EXPECT_TRUE(w.Edit_TXM->text().isEmpty());
+        ASSERT_EQ(w.model().lines().rowCount(), c.lines);
+        const int row = w.model().currentLine();
+        EXPECT_EQ(w.model().lines().value(row, QStringLiteral("SPBM")).toString(), QLatin1String(c.product));
+        EXPECT_EQ(w.model().lineNumber(row, QStringLiteral("SL")), c.quantity);
+    }
+}
+
+TEST_F(DocumentWindowTest, ReturnTakesStockOut)
+{
+    setStock(kWarehouse, QStringLiteral("P01"), 50, 250);
+    TFormCG_THD w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("采购退货单"));
+    EXPECT_EQ(w.DBEdit_XS->objectName(), QStringLiteral("DBEdit_XS"));
+    EXPECT_EQ(w.DBEdit_YS->objectName(), QStringLiteral("DBEdit_YS"));
+    enterDocument(w, {{QStringLiteral("P01"), QStringLiteral("5")}});
+    EXPECT_EQ(w.DBEdit_YS->text(), QStringLiteral("25.00"));
+
+    prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
+    w.btOKClick();
+    EXPECT_EQ(stock(QStringLiteral("P01")), 45);
+    EXPECT_EQ(number(QStringLiteral("select YINSYE from BM_WLDW where BM=:bm"), {{"bm", kSupplier}}), 25);
+    EXPECT_FALSE(w.btOK->isEnabled());
+    EXPECT_TRUE(readOnly(w, "SL"));
+}
+
+TEST_F(DocumentWindowTest, MenuCommandsOpenOneWindowOfEachKind)
+{
+    purchasing_sales::registerDocumentWindows();
+    foundation::TFormMain main;
+    const struct
+    {
+        const char* command;
+        const char* caption;
+        bool (*isKind)(QWidget*);
+    } cases[] = {
+        {"CG_RKD", "采购入库单", [](QWidget* w) { return qobject_cast<TFormCG_RKD*>(w) != nullptr; }},
+        {"CG_THD", "采购退货单", [](QWidget* w) { return qobject_cast<TFormCG_THD*>(w) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString command = QString::fromLatin1(c.command);
+        QMdiSubWindow* sub = openFromMenu(main, command);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(c.isKind(sub->widget()));
+        EXPECT_EQ(testing_support::currentTabText(main), QString::fromUtf8(c.caption));
+        main.runCommand(command);
+        EXPECT_EQ(main.mdiArea()->activeSubWindow(), sub);
+    }
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
+    foundation::windowRegistry().clear();
+}
+
+// The picture of the receipt window in the documentation; run on demand with SCREENSHOT_DIR set.
+TEST_F(DocumentWindowTest, DISABLED_Screenshot)
+{
+    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
+    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
+    addSupplier(QStringLiteral("10001"), QStringLiteral("华丰食品有限公司"));
+    const QList<QVariantList> products = {
+        {QStringLiteral("01010001"), QStringLiteral("矿泉水"), QStringLiteral("550ml"), QStringLiteral("瓶"), 24, 0.8},
+        {QStringLiteral("01010002"), QStringLiteral("橙汁"), QStringLiteral("1L"), QStringLiteral("瓶"), 12, 4.5},
+        {QStringLiteral("01020002"), QStringLiteral("苏打饼干"), QStringLiteral("400g"), QStringLiteral("盒"), 20, 6}};
+    for (const QVariantList& p : products)
+        db().exec(QStringLiteral("insert into BM_SP (BM,TM,MC,JP,SX01,JLDW,MJSL,JJ,GZJ,LB,QY_FLAG) "
+                                 "values (:bm,:bm2,:mc,:bm3,:sx,:dw,:mj,:jj,:jj2,'01','T')"),
+                  {{"bm", p[0]},
+                   {"bm2", p[0]},
+                   {"mc", p[1]},
+                   {"bm3", p[0]},
+                   {"sx", p[2]},
+                   {"dw", p[3]},
+                   {"mj", p[4]},
+                   {"jj", p[5]},
+                   {"jj2", p[5]}});
+
+    TFormCG_RKD w;
+    w.resize(1180, 660);
+    w.show();
+    w.tbADDClick();
+    w.DBEdit_DW->setText(QStringLiteral("10001"));
+    w.DBEdit_DWExit();
+    choose(w.DBLookupComboboxEh_CK, kWarehouse);
+    choose(w.DBLookupComboboxEh_JSFS, kCash);
+    const QStringList quantities = {QStringLiteral("48"), QStringLiteral("24"), QStringLiteral("10")};
+    for (int row = 0; row < products.size(); ++row) {
+        if (row > 0)
+            clickNavigator(w, "nbInsert");
+        typeCell(w, row, "SPBM", products.at(row).at(0).toString());
+        typeCell(w, row, "SL", quantities.at(row));
+    }
+    w.DBMemo_BZ->setPlainText(QStringLiteral("首批到货"));
+    w.DBGridEh1->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("purchase-receipt.png"))));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// What every headless window test does the way a clerk does it: typing into the grid through its
+// cell editor, choosing in a look-up box, pressing keys, and opening a window from the main menu;
+// and the fixture that builds the account set on SQLite and checks every scripted answer was used.
+
+#include "purchasing_sales/windows/document_window.h"
+#include "tests/purchasing_sales/document_fixture.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class QComboBox;
+class QMdiSubWindow;
+class QWidget;
+
+namespace foundation {
+class DataGrid;
+class TFormMain;
+} // namespace foundation
+
+namespace testing_support {
+
+/// Product codes with the quantities typed for them, one line each.
+using TypedLines = QList<std::pair<QString, QString>>;
+
+/// Chooses the item of `box` whose data is `code`; fails the test when there is none.
+void choose(QComboBox* box, const QString& code);
+
+/// Opens the editor of a cell, as the clerk starts typing into it; null when there is no such cell.
+QWidget* openCell(foundation::DataGrid* grid, int row, const QString& field);
+inline QWidget* openCell(purchasing_sales::DocumentWindow& w, int row, const QString& field)
+{
+    return openCell(w.DBGridEh1, row, field);
+}
+
+/// Types into a cell through the grid's own editor, as the clerk does.
+void typeCell(foundation::DataGrid* grid, int row, const QString& field, const QString& text);
+inline void typeCell(purchasing_sales::DocumentWindow& w, int row, const QString& field, const QString& text)
+{
+    typeCell(w.DBGridEh1, row, field, text);
+}
+
+/// Clicks a button of the window's line navigator, e.g. "nbInsert".
+void clickNavigator(purchasing_sales::DocumentWindow& w, const char* button);
+
+/// Types the products and quantities into the lines, inserting a line before each after the first.
+void typeLines(purchasing_sales::DocumentWindow& w, const TypedLines& lines);
+
+/// Sends a key press to `target` as the keyboard would.
+void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+/// Hands a key press to the window's own key handling; true when it took the key.
+bool pressKey(purchasing_sales::DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers);
+
+/// Runs a menu command, which must be enabled, and gives the window it made current.
+QMdiSubWindow* openFromMenu(foundation::TFormMain& main, const QString& command);
+
+/// The caption of the current tab of the main window.
+QString currentTabText(foundation::TFormMain& main);
+
+/// A window test on a fresh SQLite account set; every scripted answer must have been used.
+class WindowTest : public ::testing::Test, protected DocumentFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Approves the document through its button and expects the confirmation.
+    void approve(purchasing_sales::DocumentWindow& w);
+
+    /// A column of the stock row of the product in the warehouse.
+    double stockOf(const QString& warehouse, const char* column, const QString& product);
+};
+
+} // namespace testing_support
