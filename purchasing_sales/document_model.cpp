@@ -9,6 +9,7 @@
 #include "foundation/partner_posting.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
+#include "foundation/pickers/source_document_picker.h"
 #include "foundation/prompter.h"
 #include "foundation/rights.h"
 #include "foundation/rounding.h"
@@ -724,13 +725,55 @@ void DocumentModel::ProductButtonClick()
     foundation::ProductPickerOptions options;
     options.supplier = masterText(QStringLiteral("DWBM"));
     const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(options);
-    if (!chosen)
-        return;
-    for (int i = 0; i < chosen->size(); ++i) {
+    if (chosen)
+        fillChosenProducts(*chosen);
+}
+
+void DocumentModel::fillChosenProducts(const QStringList& products)
+{
+    for (int i = 0; i < products.size(); ++i) {
         if (i > 0)
             appendLine();
-        FillSP(chosen->at(i), LookUpMode::ByCode);
+        FillSP(products.at(i), LookUpMode::ByCode);
     }
+}
+
+std::optional<QString> DocumentModel::chooseSourceDocument(const QString& caption, const QString& table)
+{
+    foundation::DataSet documents;
+    const std::optional<QString> chosen = foundation::pickers().ChooseSourceDocument(
+        foundation::SourcePickerMode::Full, documents, caption, table, masterText(QStringLiteral("DWBM")));
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+QHash<QString, QString> DocumentModel::sumOrderTotals(std::span<const OrderTotal> totals)
+{
+    QList<double> sums(totals.size(), 0.0);
+    for (int row = 0; row < lines().rowCount(); ++row)
+        for (size_t i = 0; i < totals.size(); ++i)
+            sums[i] += lineNumber(row, QString::fromLatin1(totals[i].line));
+    QHash<QString, QString> footers;
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const OrderTotal& total = totals[i];
+        if (total.master) {
+            const QString field = QString::fromLatin1(total.master);
+            const double value = foundation::RoundMoney(QString::fromUtf8(total.label), sums[i]);
+            const QVariant stored = master().value(0, field);
+            if (stored.isNull() || std::abs(stored.toDouble() - value) > 1e-9)
+                setMaster(field, value);
+        }
+        footers.insert(QString::fromLatin1(total.line),
+                       foundation::FormatAmount(12, total.quantity ? context().quantityDecimals : 2, false, sums[i]));
+    }
+    return footers;
+}
+
+void DocumentModel::copyPrepaymentToSettlement()
+{
+    if (settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("JSJE")))
+        settlement().setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("YJS")));
 }
 
 void DocumentModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)

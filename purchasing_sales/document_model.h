@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace foundation {
 class Catalogue;
@@ -64,6 +65,15 @@ inline const QString kFocusBarcode = QStringLiteral("@barcode");
 /// How `FillSP` was reached: 1 the product picker (by code), 2 typed into the product cell, 3 the
 /// barcode box (a new line when the current one holds a product).
 enum class LookUpMode { ByCode = 1, Typed = 2, Barcode = 3 };
+
+/// A summed line field of an order; those with a master total name its rounding label.
+struct OrderTotal
+{
+    const char* line;
+    const char* master;
+    const char* label;
+    bool quantity;
+};
 
 class DocumentModel : public QObject
 {
@@ -280,6 +290,15 @@ protected:
     void refreshPartner(const QString& code);
     /// A changed whole-document discount (`ZDZK`) applied to every line, then `Calculate`.
     virtual void applyWholeDiscountToLines();
+
+    /// Sums the line fields, stores the changed rounded master totals and gives the footer texts.
+    QHash<QString, QString> sumOrderTotals(std::span<const OrderTotal> totals);
+    /// The prepayment (`YJS`) is carried by the first settlement line.
+    void copyPrepaymentToSettlement();
+    /// Fills the current line with the first chosen product and a new line with each other one.
+    void fillChosenProducts(const QStringList& products);
+    /// Asks for a document of `table` of the master's partner; none when cancelled.
+    std::optional<QString> chooseSourceDocument(const QString& caption, const QString& table);
 
     /// The out-of-range notices collected during the approval, shown after it ended.
     QStringList m_postingNotices;

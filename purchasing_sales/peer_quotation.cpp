@@ -159,11 +159,8 @@ void PeerQuotationModel::tbCKClick()
         requestFocus(QStringLiteral("CKBM"));
         return;
     }
-    DataSet documents;
-    const std::optional<QString> chosen =
-        foundation::pickers().ChooseSourceDocument(foundation::SourcePickerMode::Full, documents, kind().caption,
-                                                   QStringLiteral("BJD_ZB"), masterText(QStringLiteral("DWBM")));
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = chooseSourceDocument(kind().caption, QStringLiteral("BJD_ZB"));
+    if (!chosen)
         return;
     try {
         DataSet source;

@@ -26,13 +26,6 @@ namespace {
 const QString kSection = QStringLiteral("DHD");
 
 /// The summed line fields; those with a master total name its rounding label.
-struct OrderTotal
-{
-    const char* line;
-    const char* master;
-    const char* label;
-    bool quantity;
-};
 constexpr OrderTotal kOrderTotals[] = {
     {"SL", "ZSL", "总数量", true},    {"JS", "ZJS", "总件数", false},   {"SS", "ZSS", "总散数", false},
     {"JE", "ZJE", "总金额", false},   {"SE", "ZSE", "总税额", false},   {"HJ", "ZHJ", "总合计", false},
@@ -246,8 +239,8 @@ void PurchaseOrderModel::onMasterFieldChanged(int, int field)
     if (!recalculating() || !editable())
         return;
     const QString name = master().fieldNames().value(field).toUpper();
-    if (name == u"YJS" && settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("JSJE")))
-        settlement().setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("YJS")));
+    if (name == u"YJS")
+        copyPrepaymentToSettlement();
 }
 
 bool PurchaseOrderModel::setMasterText(const QString& field, const QString& text)
@@ -270,32 +263,15 @@ void PurchaseOrderModel::setSettlementMethod(const QString& code)
 {
     DocumentModel::setSettlementMethod(code);
     // The settlement line carries the prepayment.
-    if (editable() && settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("JSJE")))
-        settlement().setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("YJS")));
+    if (editable())
+        copyPrepaymentToSettlement();
 }
 
 void PurchaseOrderModel::Calculate()
 {
     if (!isOpen())
         return;
-    double sums[std::size(kOrderTotals)] = {};
-    for (int row = 0; row < lines().rowCount(); ++row)
-        for (size_t i = 0; i < std::size(kOrderTotals); ++i)
-            sums[i] += lineNumber(row, QString::fromLatin1(kOrderTotals[i].line));
-    m_orderFooters.clear();
-    for (size_t i = 0; i < std::size(kOrderTotals); ++i) {
-        const OrderTotal& total = kOrderTotals[i];
-        if (total.master) {
-            const QString field = QString::fromLatin1(total.master);
-            const double value = foundation::RoundMoney(QString::fromUtf8(total.label), sums[i]);
-            const QVariant stored = master().value(0, field);
-            if (stored.isNull() || std::abs(stored.toDouble() - value) > 1e-9)
-                setMaster(field, value);
-        }
-        m_orderFooters.insert(
-            QString::fromLatin1(total.line),
-            foundation::FormatAmount(12, total.quantity ? context().quantityDecimals : 2, false, sums[i]));
-    }
+    m_orderFooters = sumOrderTotals(kOrderTotals);
     emit totalsChanged();
 }
 
@@ -371,11 +347,8 @@ void PurchaseOrderModel::PopupMenu1_DHDClick()
 {
     if (!editable())
         return;
-    DataSet documents;
-    const std::optional<QString> chosen =
-        foundation::pickers().ChooseSourceDocument(foundation::SourcePickerMode::Full, documents, kind().caption,
-                                                   QStringLiteral("DHD_ZB"), masterText(QStringLiteral("DWBM")));
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = chooseSourceDocument(kind().caption, QStringLiteral("DHD_ZB"));
+    if (!chosen)
         return;
     try {
         DataSet source;

@@ -135,24 +135,16 @@ void PurchaseReturnModel::ProductButtonClick()
     foundation::StockPickerOptions options;
     options.warehouse = masterText(QStringLiteral("CKBM"));
     const std::optional<QStringList> chosen = foundation::pickers().ChooseStockProducts(options);
-    if (!chosen)
-        return;
-    for (int i = 0; i < chosen->size(); ++i) {
-        if (i > 0)
-            appendLine();
-        FillSP(chosen->at(i), LookUpMode::ByCode);
-    }
+    if (chosen)
+        fillChosenProducts(*chosen);
 }
 
 void PurchaseReturnModel::tbCKClick()
 {
     if (!editable())
         return;
-    DataSet documents;
-    const std::optional<QString> chosen = foundation::pickers().ChooseSourceDocument(
-        foundation::SourcePickerMode::Full, documents, QStringLiteral("采购入库单"), QStringLiteral("RKD_ZB"),
-        masterText(QStringLiteral("DWBM")));
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = chooseSourceDocument(QStringLiteral("采购入库单"), QStringLiteral("RKD_ZB"));
+    if (!chosen)
         return;
     try {
         DataSet source;

@@ -538,13 +538,8 @@ void SalesDeliveryModel::ProductButtonClick()
     options.warehouse = masterText(QStringLiteral("CKBM"));
     options.priceColumn = pricing().priceColumn();
     const std::optional<QStringList> chosen = foundation::pickers().ChooseStockProducts(options);
-    if (!chosen)
-        return;
-    for (int i = 0; i < chosen->size(); ++i) {
-        if (i > 0)
-            appendLine();
-        FillSP(chosen->at(i), LookUpMode::ByCode);
-    }
+    if (chosen)
+        fillChosenProducts(*chosen);
 }
 
 void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)

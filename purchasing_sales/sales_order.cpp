@@ -24,13 +24,6 @@ namespace purchasing_sales {
 namespace {
 
 /// The summed line fields; those with a master total name its rounding label.
-struct OrderTotal
-{
-    const char* line;
-    const char* master;
-    const char* label;
-    bool quantity;
-};
 constexpr OrderTotal kOrderTotals[] = {
     {"SL", "ZSL", "总数量", true},    {"JS", "ZJS", "总件数", false},   {"SS", "ZSS", "总散数", false},
     {"JE", "ZJE", "总金额", false},   {"SE", "ZSE", "总税额", false},   {"HJ", "ZHJ", "总合计", false},
@@ -154,13 +147,8 @@ void SalesOrderModel::ProductButtonClick()
     options.priceColumn = pricing().priceColumn();
     options.kind = foundation::kSalesOrderKind;
     const std::optional<QStringList> chosen = foundation::pickers().ChooseStockProducts(options);
-    if (!chosen)
-        return;
-    for (int i = 0; i < chosen->size(); ++i) {
-        if (i > 0)
-            appendLine();
-        FillSP(chosen->at(i), LookUpMode::ByCode);
-    }
+    if (chosen)
+        fillChosenProducts(*chosen);
 }
 
 bool SalesOrderModel::FillSP(const QString& text, LookUpMode mode)
@@ -195,11 +183,8 @@ void SalesOrderModel::tbCKClick()
         requestFocus(QStringLiteral("CKBM"));
         return;
     }
-    DataSet documents;
-    const std::optional<QString> chosen =
-        foundation::pickers().ChooseSourceDocument(foundation::SourcePickerMode::Full, documents, kind().caption,
-                                                   QStringLiteral("XDD_ZB"), masterText(QStringLiteral("DWBM")));
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = chooseSourceDocument(kind().caption, QStringLiteral("XDD_ZB"));
+    if (!chosen)
         return;
     setRecalculating(false);
     try {
@@ -247,38 +232,21 @@ void SalesOrderModel::masterFieldChanged(const QString& field)
         SalesDocumentModel::masterFieldChanged(field);
         return;
     }
-    if (settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("JSJE")))
-        settlement().setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("YJS")));
+    copyPrepaymentToSettlement();
 }
 
 void SalesOrderModel::setSettlementMethod(const QString& code)
 {
     SalesDocumentModel::setSettlementMethod(code);
-    if (editable() && settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("JSJE")))
-        settlement().setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("YJS")));
+    if (editable())
+        copyPrepaymentToSettlement();
 }
 
 void SalesOrderModel::Calculate()
 {
     if (!isOpen())
         return;
-    double sums[std::size(kOrderTotals)] = {};
-    for (int row = 0; row < lines().rowCount(); ++row)
-        for (size_t i = 0; i < std::size(kOrderTotals); ++i)
-            sums[i] += lineNumber(row, QString::fromLatin1(kOrderTotals[i].line));
-    m_orderFooters.clear();
-    for (size_t i = 0; i < std::size(kOrderTotals); ++i) {
-        const OrderTotal& total = kOrderTotals[i];
-        if (total.master) {
-            const QString field = QString::fromLatin1(total.master);
-            const double value = foundation::RoundMoney(QString::fromUtf8(total.label), sums[i]);
-            if (differs(master().value(0, field), value))
-                setMaster(field, value);
-        }
-        m_orderFooters.insert(
-            QString::fromLatin1(total.line),
-            foundation::FormatAmount(12, total.quantity ? context().quantityDecimals : 2, false, sums[i]));
-    }
+    m_orderFooters = sumOrderTotals(kOrderTotals);
     emit totalsChanged();
 }
 

@@ -49,24 +49,16 @@ void SalesReturnModel::ProductButtonClick()
     if (!editable())
         return;
     const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(foundation::ProductPickerOptions());
-    if (!chosen)
-        return;
-    for (int i = 0; i < chosen->size(); ++i) {
-        if (i > 0)
-            appendLine();
-        FillSP(chosen->at(i), LookUpMode::ByCode);
-    }
+    if (chosen)
+        fillChosenProducts(*chosen);
 }
 
 void SalesReturnModel::tbCKClick()
 {
     if (!editable())
         return;
-    DataSet documents;
-    const std::optional<QString> chosen = foundation::pickers().ChooseSourceDocument(
-        foundation::SourcePickerMode::Full, documents, QStringLiteral("销售出库单"), QStringLiteral("XSD_ZB"),
-        masterText(QStringLiteral("DWBM")));
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = chooseSourceDocument(QStringLiteral("销售出库单"), QStringLiteral("XSD_ZB"));
+    if (!chosen)
         return;
     try {
         QSqlQuery delivery =

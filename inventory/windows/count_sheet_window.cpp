@@ -16,6 +16,8 @@
 #include "foundation/windows/report_print.h"
 #include "foundation/windows/stock_picker_window.h"
 #include "inventory/windows/missed_products_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
+#include "purchasing_sales/windows/picker_cell_editor.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,70 +77,6 @@ void showDbFailure(const foundation::DbError& e)
     foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
 }
 
-/// The cell editors of the sheet: typed text goes to the dialog; the product-code cell has the
-/// product picker's button beside its text.
-class SheetCellEditor final : public QStyledItemDelegate
-{
-public:
-    explicit SheetCellEditor(TFormKC_Pdzbb* window) : QStyledItemDelegate(window), m_window(window) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(index.model());
-        const QString field = fields ? fields->fieldName(index.column()) : QString();
-        auto* text = new QLineEdit;
-        text->setFrame(false);
-        const FieldInfo info = fields ? fields->fieldInfo(field) : FieldInfo();
-        if (info.kind == foundation::FieldKind::Text && info.size > 0)
-            text->setMaxLength(info.size);
-        m_window->watchKeys(text);
-        if (field.compare(kProduct, Qt::CaseInsensitive) != 0) {
-            text->setParent(parent);
-            return text;
-        }
-        auto* editor = new QWidget(parent);
-        auto* button = new QToolButton(editor);
-        button->setObjectName(QStringLiteral("ellipsis"));
-        button->setText(QStringLiteral("…"));
-        button->setFocusPolicy(Qt::NoFocus);
-        auto* layout = new QHBoxLayout(editor);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(text, 1);
-        layout->addWidget(button);
-        editor->setFocusProxy(text);
-        QObject::connect(button, &QToolButton::clicked, m_window, &TFormKC_Pdzbb::DBGridEh1Columns1EditButtonClick);
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (QLineEdit* text = textOf(editor))
-            text->setText(index.data(Qt::DisplayRole).toString());
-    }
-
-    /// An untouched cell commits nothing.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(model);
-        QLineEdit* text = textOf(editor);
-        if (!fields || !text || !text->isModified())
-            return;
-        text->setModified(false);
-        m_window->setCellText(index.row(), fields->fieldName(index.column()), text->text());
-    }
-
-private:
-    static QLineEdit* textOf(QWidget* editor)
-    {
-        if (auto* text = qobject_cast<QLineEdit*>(editor))
-            return text;
-        return editor ? editor->findChild<QLineEdit*>() : nullptr;
-    }
-
-    TFormKC_Pdzbb* m_window;
-};
-
 } // namespace
 
 TFormKC_Pdzbb::TFormKC_Pdzbb(QWidget* owner) : QDialog(owner)
@@ -168,23 +105,7 @@ TFormKC_Pdzbb::TFormKC_Pdzbb(QWidget* owner) : QDialog(owner)
     BitBtn2 = pushButton("BitBtn2", QStringLiteral("导入盘点机数据(&I)"), this);
     BitBtn3 = pushButton("BitBtn3", QStringLiteral("查看漏盘商品(&L)"), this);
 
-    DBNavigator1 = new QWidget(this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* navigator = new QHBoxLayout(DBNavigator1);
-    navigator->setContentsMargins(0, 0, 0, 0);
-    navigator->setSpacing(0);
-    const QList<std::tuple<const char*, QString, QString>> moves = {
-        {"nbFirst", QStringLiteral("|◀"), QStringLiteral("首行")},
-        {"nbPrior", QStringLiteral("◀"), QStringLiteral("上行")},
-        {"nbNext", QStringLiteral("▶"), QStringLiteral("下行")},
-        {"nbLast", QStringLiteral("▶|"), QStringLiteral("尾行")},
-        {"nbInsert", QStringLiteral("+"), QStringLiteral("增加")},
-        {"nbDelete", QStringLiteral("−"), QStringLiteral("删除")}};
-    for (const auto& [name, glyph, hint] : moves) {
-        QToolButton* button = toolButton(name, glyph, DBNavigator1);
-        button->setToolTip(hint);
-        navigator->addWidget(button);
-    }
+    DBNavigator1 = purchasing_sales::panel::recordNavigator(this);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("商品条码："), this));
     bar->addWidget(Edit_TXM);
@@ -200,7 +121,8 @@ TFormKC_Pdzbb::TFormKC_Pdzbb(QWidget* owner) : QDialog(owner)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setToolTip(QStringLiteral("Ctrl+Enter 选择商品 ； 双击－显示图例、库存"));
     DBGridEh1->setDataSet(&m_model.rows());
-    DBGridEh1->setItemDelegate(new SheetCellEditor(this));
+    DBGridEh1->setItemDelegate(new purchasing_sales::panel::PickerCellEditor<TFormKC_Pdzbb>(
+        this, kProduct, &TFormKC_Pdzbb::DBGridEh1Columns1EditButtonClick));
     // A double click shows the product's picture, so editing starts from the keyboard or a click.
     DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);

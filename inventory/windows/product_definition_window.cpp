@@ -5,12 +5,13 @@
 #include "foundation/numeric_input.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
+#include "purchasing_sales/windows/panel_widgets.h"
+#include "purchasing_sales/windows/picker_cell_editor.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,71 +35,6 @@ bool isEnter(const QKeyEvent* event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-/// The cell editors of a definition grid: typed text goes to the dialog, the part code cell has the
-/// button of the product picker beside its text.
-class DefinitionCellEditor final : public QStyledItemDelegate
-{
-public:
-    explicit DefinitionCellEditor(ProductDefinitionWindow* window) : QStyledItemDelegate(window), m_window(window) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(index.model());
-        const QString field = fields ? fields->fieldName(index.column()) : QString();
-        auto* text = new QLineEdit;
-        text->setFrame(false);
-        const FieldInfo info = fields ? fields->fieldInfo(field) : FieldInfo();
-        if (info.kind == foundation::FieldKind::Text && info.size > 0)
-            text->setMaxLength(info.size);
-        m_window->watchKeys(text);
-        if (field.compare(m_window->partField(), Qt::CaseInsensitive) != 0) {
-            text->setParent(parent);
-            return text;
-        }
-        auto* editor = new QWidget(parent);
-        auto* button = new QToolButton(editor);
-        button->setObjectName(QStringLiteral("ellipsis"));
-        button->setText(QStringLiteral("…"));
-        button->setFocusPolicy(Qt::NoFocus);
-        auto* layout = new QHBoxLayout(editor);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(text, 1);
-        layout->addWidget(button);
-        editor->setFocusProxy(text);
-        QObject::connect(button, &QToolButton::clicked, m_window,
-                         &ProductDefinitionWindow::DBGridEh1Columns0EditButtonClick);
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (QLineEdit* text = textOf(editor))
-            text->setText(index.data(Qt::DisplayRole).toString());
-    }
-
-    /// An untouched cell commits nothing.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const auto* fields = qobject_cast<const DataSetModel*>(model);
-        QLineEdit* text = textOf(editor);
-        if (!fields || !text || !text->isModified())
-            return;
-        text->setModified(false);
-        m_window->setCellText(index.row(), fields->fieldName(index.column()), text->text());
-    }
-
-private:
-    static QLineEdit* textOf(QWidget* editor)
-    {
-        if (auto* text = qobject_cast<QLineEdit*>(editor))
-            return text;
-        return editor ? editor->findChild<QLineEdit*>() : nullptr;
-    }
-
-    ProductDefinitionWindow* m_window;
-};
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -118,23 +54,7 @@ ProductDefinitionWindow::ProductDefinitionWindow(ProductDefinitionModel* model, 
     tools->addWidget(tbExit);
     tools->addStretch(1);
 
-    DBNavigator1 = new QWidget(this);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* navigator = new QHBoxLayout(DBNavigator1);
-    navigator->setContentsMargins(0, 0, 0, 0);
-    navigator->setSpacing(0);
-    const QList<std::tuple<const char*, QString, QString>> moves = {
-        {"nbFirst", QStringLiteral("|◀"), QStringLiteral("首行")},
-        {"nbPrior", QStringLiteral("◀"), QStringLiteral("上行")},
-        {"nbNext", QStringLiteral("▶"), QStringLiteral("下行")},
-        {"nbLast", QStringLiteral("▶|"), QStringLiteral("尾行")},
-        {"nbInsert", QStringLiteral("+"), QStringLiteral("增加")},
-        {"nbDelete", QStringLiteral("−"), QStringLiteral("删除")}};
-    for (const auto& [name, glyph, hint] : moves) {
-        QToolButton* button = toolButton(name, glyph, DBNavigator1);
-        button->setToolTip(hint);
-        navigator->addWidget(button);
-    }
+    DBNavigator1 = purchasing_sales::panel::recordNavigator(this);
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
     bar->addWidget(DBNavigator1);
@@ -142,7 +62,8 @@ ProductDefinitionWindow::ProductDefinitionWindow(ProductDefinitionModel* model, 
     DBGridEh1 = new foundation::DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(&m_model->rows());
-    DBGridEh1->setItemDelegate(new DefinitionCellEditor(this));
+    DBGridEh1->setItemDelegate(new purchasing_sales::panel::PickerCellEditor<ProductDefinitionWindow>(
+        this, m_partField, &ProductDefinitionWindow::DBGridEh1Columns0EditButtonClick));
     DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);

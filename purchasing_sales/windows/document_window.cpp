@@ -27,6 +27,7 @@
 #include "foundation/windows/voucher_viewer_window.h"
 #include "purchasing_sales/document_model.h"
 #include "purchasing_sales/windows/line_cell_editor.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -389,23 +390,7 @@ QWidget* DocumentWindow::buildGridPanel()
     Edit_TXM->setVisible(m_layout.barcodeBox);
     barcodeLabel->setVisible(m_layout.barcodeBox);
 
-    DBNavigator1 = new QWidget(panel);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* navigator = new QHBoxLayout(DBNavigator1);
-    navigator->setContentsMargins(0, 0, 0, 0);
-    navigator->setSpacing(0);
-    const QList<std::tuple<const char*, QString, QString>> moves = {
-        {"nbFirst", QStringLiteral("|◀"), QStringLiteral("首行")},
-        {"nbPrior", QStringLiteral("◀"), QStringLiteral("上行")},
-        {"nbNext", QStringLiteral("▶"), QStringLiteral("下行")},
-        {"nbLast", QStringLiteral("▶|"), QStringLiteral("尾行")},
-        {"nbInsert", QStringLiteral("+"), QStringLiteral("增加")},
-        {"nbDelete", QStringLiteral("−"), QStringLiteral("删除")}};
-    for (const auto& [name, glyph, hint] : moves) {
-        QToolButton* button = toolButton(name, glyph, DBNavigator1);
-        button->setToolTip(hint);
-        navigator->addWidget(button);
-    }
+    DBNavigator1 = panel::recordNavigator(panel);
     for (const char* name : {"nbInsert", "nbDelete"})
         DBNavigator1->findChild<QToolButton*>(QLatin1String(name))->setVisible(m_layout.lineEditing);
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <QToolButton>
 #include <QVariant>
 
 namespace purchasing_sales::panel {
@@ -43,6 +45,32 @@ inline QLineEdit* masterBox(const char* name, QWidget* parent, bool editable, in
         edit->setFocusPolicy(Qt::ClickFocus);
     }
     return edit;
+}
+
+/// The row navigator above a grid: first, prior, next, last, insert and delete.
+inline QWidget* recordNavigator(QWidget* parent)
+{
+    auto* navigator = new QWidget(parent);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* layout = new QHBoxLayout(navigator);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QList<std::tuple<const char*, QString, QString>> moves = {
+        {"nbFirst", QStringLiteral("|◀"), QStringLiteral("首行")},
+        {"nbPrior", QStringLiteral("◀"), QStringLiteral("上行")},
+        {"nbNext", QStringLiteral("▶"), QStringLiteral("下行")},
+        {"nbLast", QStringLiteral("▶|"), QStringLiteral("尾行")},
+        {"nbInsert", QStringLiteral("+"), QStringLiteral("增加")},
+        {"nbDelete", QStringLiteral("−"), QStringLiteral("删除")}};
+    for (const auto& [name, glyph, hint] : moves) {
+        auto* button = new QToolButton(navigator);
+        button->setObjectName(QLatin1String(name));
+        button->setText(glyph);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setToolTip(hint);
+        layout->addWidget(button);
+    }
+    return navigator;
 }
 
 } // namespace purchasing_sales::panel

@@ -268,29 +268,12 @@ TEST_F(DocumentWindowTest, ReturnTakesStockOut)
 
 TEST_F(DocumentWindowTest, MenuCommandsOpenOneWindowOfEachKind)
 {
-    purchasing_sales::registerDocumentWindows();
-    foundation::TFormMain main;
-    const struct
-    {
-        const char* command;
-        const char* caption;
-        bool (*isKind)(QWidget*);
-    } cases[] = {
-        {"CG_RKD", "采购入库单", [](QWidget* w) { return qobject_cast<TFormCG_RKD*>(w) != nullptr; }},
-        {"CG_THD", "采购退货单", [](QWidget* w) { return qobject_cast<TFormCG_THD*>(w) != nullptr; }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        const QString command = QString::fromLatin1(c.command);
-        QMdiSubWindow* sub = openFromMenu(main, command);
-        ASSERT_NE(sub, nullptr);
-        EXPECT_TRUE(c.isKind(sub->widget()));
-        EXPECT_EQ(testing_support::currentTabText(main), QString::fromUtf8(c.caption));
-        main.runCommand(command);
-        EXPECT_EQ(main.mdiArea()->activeSubWindow(), sub);
-    }
-    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
-    foundation::windowRegistry().clear();
+    testing_support::expectMenuWindows(
+        {
+            {"CG_RKD", "采购入库单", [](QWidget* w) { return qobject_cast<TFormCG_RKD*>(w) != nullptr; }},
+            {"CG_THD", "采购退货单", [](QWidget* w) { return qobject_cast<TFormCG_THD*>(w) != nullptr; }},
+        },
+        true);
 }
 
 // The picture of the receipt window in the documentation; run on demand with SCREENSHOT_DIR set.

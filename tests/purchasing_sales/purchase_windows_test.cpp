@@ -383,29 +383,12 @@ TEST_F(PurchaseWindowsTest, QuotationIsTypedApprovedAndWithdrawn)
 
 TEST_F(PurchaseWindowsTest, MenuCommandsOpenTheWindows)
 {
-    purchasing_sales::registerDocumentWindows();
-    foundation::TFormMain main;
-    const struct
-    {
-        const char* command;
-        const char* caption;
-        bool (*isKind)(QWidget*);
-    } cases[] = {
-        {"CG_DHD", "采购订货单", [](QWidget* w) { return qobject_cast<TFormCG_DHD*>(w) != nullptr; }},
-        {"CG_BJD", "同行报价单", [](QWidget* w) { return qobject_cast<TFormCG_BJD*>(w) != nullptr; }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        const QString command = QString::fromLatin1(c.command);
-        QMdiSubWindow* sub = openFromMenu(main, command);
-        ASSERT_NE(sub, nullptr);
-        EXPECT_TRUE(c.isKind(sub->widget()));
-        EXPECT_EQ(testing_support::currentTabText(main), QString::fromUtf8(c.caption));
-        main.runCommand(command);
-        EXPECT_EQ(main.mdiArea()->activeSubWindow(), sub);
-    }
-    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 2);
-    foundation::windowRegistry().clear();
+    testing_support::expectMenuWindows(
+        {
+            {"CG_DHD", "采购订货单", [](QWidget* w) { return qobject_cast<TFormCG_DHD*>(w) != nullptr; }},
+            {"CG_BJD", "同行报价单", [](QWidget* w) { return qobject_cast<TFormCG_BJD*>(w) != nullptr; }},
+        },
+        true);
 }
 
 // The pictures of the order and quotation windows; run on demand with SCREENSHOT_DIR set.

@@ -435,26 +435,12 @@ TEST_F(SalesWindowTest, DeliveredReturnFormatPrintsTheRefund)
 
 TEST_F(SalesWindowTest, MenuCommandsOpenTheSalesWindows)
 {
-    purchasing_sales::registerDocumentWindows();
-    foundation::TFormMain main;
-    const struct
-    {
-        const char* command;
-        const char* caption;
-        bool (*isKind)(QWidget*);
-    } cases[] = {
-        {"XS_XSD", "销售出库单", [](QWidget* w) { return qobject_cast<TFormXS_XSD*>(w) != nullptr; }},
-        {"XS_THD", "销售退货单", [](QWidget* w) { return qobject_cast<TFormXS_THD*>(w) != nullptr; }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        const QString command = QString::fromLatin1(c.command);
-        QMdiSubWindow* sub = openFromMenu(main, command);
-        ASSERT_NE(sub, nullptr);
-        EXPECT_TRUE(c.isKind(sub->widget()));
-        EXPECT_EQ(testing_support::currentTabText(main), QString::fromUtf8(c.caption));
-    }
-    foundation::windowRegistry().clear();
+    testing_support::expectMenuWindows(
+        {
+            {"XS_XSD", "销售出库单", [](QWidget* w) { return qobject_cast<TFormXS_XSD*>(w) != nullptr; }},
+            {"XS_THD", "销售退货单", [](QWidget* w) { return qobject_cast<TFormXS_THD*>(w) != nullptr; }},
+        },
+        false);
 }
 
 // The picture of the delivery window in the documentation; run on demand with SCREENSHOT_DIR set.

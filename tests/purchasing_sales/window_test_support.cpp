@@ -1,8 +1,10 @@
 #include "tests/purchasing_sales/window_test_support.h"
 
+#include "foundation/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "purchasing_sales/document_model.h"
+#include "purchasing_sales/windows/window_setup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +90,28 @@ QMdiSubWindow* openFromMenu(foundation::TFormMain& main, const QString& command)
 QString currentTabText(foundation::TFormMain& main)
 {
     return main.tabStrip()->tabText(main.tabStrip()->currentIndex());
+}
+
+void expectMenuWindows(std::initializer_list<MenuWindow> windows, bool reopen)
+{
+    purchasing_sales::registerDocumentWindows();
+    foundation::TFormMain main;
+    for (const MenuWindow& c : windows) {
+        SCOPED_TRACE(c.command);
+        const QString command = QString::fromLatin1(c.command);
+        QMdiSubWindow* sub = openFromMenu(main, command);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(c.isKind(sub->widget()));
+        EXPECT_EQ(currentTabText(main), QString::fromUtf8(c.caption));
+        if (reopen) {
+            main.runCommand(command);
+            EXPECT_EQ(main.mdiArea()->activeSubWindow(), sub);
+        }
+    }
+    if (reopen) {
+        EXPECT_EQ(main.mdiArea()->subWindowList().size(), static_cast<qsizetype>(windows.size()));
+    }
+    foundation::windowRegistry().clear();
 }
 
 void WindowTest::SetUp()

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <utility>
 
 class QComboBox;
@@ -59,6 +60,18 @@ QMdiSubWindow* openFromMenu(foundation::TFormMain& main, const QString& command)
 
 /// The caption of the current tab of the main window.
 QString currentTabText(foundation::TFormMain& main);
+
+/// A menu command, the caption of the tab it opens and a test of the window's kind.
+struct MenuWindow
+{
+    const char* command;
+    const char* caption;
+    bool (*isKind)(QWidget*);
+};
+
+/// Opens each command's window from the menu of a new main window and checks its kind and tab
+/// caption; with `reopen`, running a command again must bring back its window, not open a second.
+void expectMenuWindows(std::initializer_list<MenuWindow> windows, bool reopen);
 
 /// A window test on a fresh SQLite account set; every scripted answer must have been used.
 class WindowTest : public ::testing::Test, protected DocumentFixture
