@@ -2,6 +2,8 @@
 
 #include "foundation/data_module.h"
 #include "foundation/numeric_input.h"
+#include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_picker.h"
 #include "foundation/prompter.h"
 
 #include <algorithm>
@@ -282,6 +284,23 @@ bool ProductSearch::setCountedQuantity(const QString& text)
         return false;
     CheckNumericText(lines, row, quantity, text);
     return true;
+}
+
+ProductSearchPickers servicePickersForSearch()
+{
+    ProductSearchPickers choosers;
+    choosers.chooseFromList = [](DataSet& matches, const QString& priceColumns) {
+        return pickers().ChooseProductFromList(matches, priceColumns);
+    };
+    choosers.chooseProduct = []() -> std::optional<QString> {
+        ProductPickerOptions options;
+        options.singleChoice = true;
+        const std::optional<QStringList> codes = pickers().ChooseProducts(options);
+        if (!codes || codes->isEmpty())
+            return std::nullopt;
+        return codes->first();
+    };
+    return choosers;
 }
 
 } // namespace foundation

@@ -106,6 +106,10 @@ struct ProductSearchPickers
     std::function<std::optional<QString>()> chooseProduct;
 };
 
+/// The product search's pickers taken from the program's picker service, as every document window
+/// hands them in.
+ProductSearchPickers servicePickersForSearch();
+
 /// The lines of an open document as the product search walks them.
 struct DocumentLines
 {

@@ -382,19 +382,7 @@ void TFormKC_Pdzbb::searchProduct()
     lines.currentRow = m_model.currentRow();
     lines.moved = [this](int row) { goToRow(row); };
     lines.hooks = &m_model.rowHooks();
-    foundation::ProductSearchPickers choosers;
-    choosers.chooseFromList = [](foundation::DataSet& matches, const QString& priceColumns) {
-        return foundation::pickers().ChooseProductFromList(matches, priceColumns);
-    };
-    choosers.chooseProduct = []() -> std::optional<QString> {
-        foundation::ProductPickerOptions options;
-        options.singleChoice = true;
-        const std::optional<QStringList> codes = foundation::pickers().ChooseProducts(options);
-        if (!codes || codes->isEmpty())
-            return std::nullopt;
-        return codes->first();
-    };
-    foundation::showProductSearch(lines, 0, choosers, this);
+    foundation::showProductSearch(lines, 0, foundation::servicePickersForSearch(), this);
     goToRow(lines.currentRow);
 }
 

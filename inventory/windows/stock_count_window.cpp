@@ -228,19 +228,8 @@ void TFormKC_PDD::searchCountedProduct()
     lines.currentRow = m_count->currentLine();
     lines.moved = [this](int row) { m_count->setCurrentLine(row); };
     lines.hooks = &m_count->lineHooks();
-    foundation::ProductSearchPickers choosers;
-    choosers.chooseFromList = [](foundation::DataSet& matches, const QString& priceColumns) {
-        return foundation::pickers().ChooseProductFromList(matches, priceColumns);
-    };
-    choosers.chooseProduct = []() -> std::optional<QString> {
-        foundation::ProductPickerOptions options;
-        options.singleChoice = true;
-        const std::optional<QStringList> codes = foundation::pickers().ChooseProducts(options);
-        if (!codes || codes->isEmpty())
-            return std::nullopt;
-        return codes->first();
-    };
-    foundation::showProductSearch(lines, counting ? foundation::ProductSearch::kStockCountMode : 0, choosers, this);
+    foundation::showProductSearch(lines, counting ? foundation::ProductSearch::kStockCountMode : 0,
+                                  foundation::servicePickersForSearch(), this);
     m_count->setCurrentLine(lines.currentRow);
     if (counting)
         focusLineColumn(kCounted);

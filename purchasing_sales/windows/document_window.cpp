@@ -29,6 +29,7 @@
 #include "purchasing_sales/windows/line_cell_editor.h"
 #include "purchasing_sales/windows/panel_widgets.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -656,6 +658,21 @@ void DocumentWindow::setUpGrid()
     });
 }
 
+void DocumentWindow::placeBesideLines(QWidget* panel, Qt::Orientation orientation, const QString& splitterName)
+{
+    QWidget* lines = findChild<QWidget*>(QStringLiteral("Panel_MX"), Qt::FindDirectChildrenOnly);
+    auto* box = qobject_cast<QBoxLayout*>(layout());
+    const int at = box->indexOf(lines);
+    box->removeWidget(lines);
+    auto* splitter = new QSplitter(orientation, this);
+    splitter->setObjectName(splitterName);
+    splitter->addWidget(lines);
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    box->insertWidget(at, splitter, 1);
+}
+
 void DocumentWindow::showDocument()
 {
     setUpGrid();
@@ -1031,19 +1048,7 @@ void DocumentWindow::searchProduct()
     lines.currentRow = m_model->currentLine();
     lines.moved = [this](int row) { goToLine(row); };
     lines.hooks = &m_model->lineHooks();
-    foundation::ProductSearchPickers choosers;
-    choosers.chooseFromList = [](foundation::DataSet& matches, const QString& priceColumns) {
-        return foundation::pickers().ChooseProductFromList(matches, priceColumns);
-    };
-    choosers.chooseProduct = []() -> std::optional<QString> {
-        foundation::ProductPickerOptions options;
-        options.singleChoice = true;
-        const std::optional<QStringList> codes = foundation::pickers().ChooseProducts(options);
-        if (!codes || codes->isEmpty())
-            return std::nullopt;
-        return codes->first();
-    };
-    foundation::showProductSearch(lines, 0, choosers, this);
+    foundation::showProductSearch(lines, 0, foundation::servicePickersForSearch(), this);
     goToLine(lines.currentRow);
 }
 

@@ -211,6 +211,9 @@ protected:
     /// `FormCreate`, run by the kind's constructor once its own controls exist: lays out the master
     /// panel, runs the model's creation and shows the (empty) document.
     void initialise();
+    /// Puts a panel of the kind's own beside the lines (after them, a quarter of the room) in a
+    /// splitter named `splitterName`.
+    void placeBesideLines(QWidget* panel, Qt::Orientation orientation, const QString& splitterName);
     /// The kind's part of `FormCreate` after the model's, and of `FormClose`.
     virtual void afterFormCreate() {}
     virtual void formClose() {}

@@ -66,17 +66,7 @@ TFormCG_BJD::TFormCG_BJD(QWidget* parent)
     PageControl1->addTab(DBGridEh2, QStringLiteral("同行报价记录-同行报价单"));
 
     // The history stands under the lines.
-    QWidget* lines = findChild<QWidget*>(QStringLiteral("Panel_MX"), Qt::FindDirectChildrenOnly);
-    auto* box = qobject_cast<QBoxLayout*>(layout());
-    const int at = box->indexOf(lines);
-    box->removeWidget(lines);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("Splitter_BJJL"));
-    splitter->addWidget(lines);
-    splitter->addWidget(PageControl1);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    box->insertWidget(at, splitter, 1);
+    placeBesideLines(PageControl1, Qt::Vertical, QStringLiteral("Splitter_BJJL"));
 
     connect(tbCK, &QToolButton::clicked, this, &TFormCG_BJD::tbCKClick);
     connect(m_quotation, &PeerQuotationModel::priceHistoryChanged, this, &TFormCG_BJD::showPriceHistory);

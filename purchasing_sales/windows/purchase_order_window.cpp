@@ -119,17 +119,7 @@ TFormCG_DHD::TFormCG_DHD(QWidget* parent)
 
     adaptSettlementPanel();
     // The product information panel stands right of the lines.
-    QWidget* lines = findChild<QWidget*>(QStringLiteral("Panel_MX"), Qt::FindDirectChildrenOnly);
-    auto* box = qobject_cast<QBoxLayout*>(layout());
-    const int at = box->indexOf(lines);
-    box->removeWidget(lines);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("Splitter_SP"));
-    splitter->addWidget(lines);
-    splitter->addWidget(buildProductPanel());
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    box->insertWidget(at, splitter, 1);
+    placeBesideLines(buildProductPanel(), Qt::Horizontal, QStringLiteral("Splitter_SP"));
 
     connect(DBEdit_YF, &QLineEdit::editingFinished, this, &TFormCG_DHD::DBEdit_YFExit);
     connect(DateTimePicker_JH, &QDateEdit::dateChanged, this, [this](const QDate& date) {

@@ -94,17 +94,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* parent)
     adaptSettlementPanel();
 
     // The sales history stands right of the lines.
-    QWidget* lines = findChild<QWidget*>(QStringLiteral("Panel_MX"), Qt::FindDirectChildrenOnly);
-    auto* box = qobject_cast<QBoxLayout*>(layout());
-    const int at = box->indexOf(lines);
-    box->removeWidget(lines);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("Splitter_XSJL"));
-    splitter->addWidget(lines);
-    splitter->addWidget(buildHistoryPanel());
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    box->insertWidget(at, splitter, 1);
+    placeBesideLines(buildHistoryPanel(), Qt::Horizontal, QStringLiteral("Splitter_XSJL"));
 
     connect(DBEdit_YS, &QLineEdit::editingFinished, this, &TFormXS_DHD::DBEdit_YSExit);
     connect(tbCK, &QToolButton::clicked, this, &TFormXS_DHD::tbCKClick);
