@@ -55,6 +55,12 @@ std::atomic<Prompter*> installed{nullptr};
 
 } // namespace
 
+bool ConfirmLeaveUnsaved()
+{
+    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
+                          Answer::No) == Answer::Yes;
+}
+
 Answer escapeAnswer(Buttons buttons)
 {
     switch (buttons) {

@@ -35,6 +35,10 @@ public:
 /// What a box closed without a button (Escape, the close box) answers: the refusing button.
 Answer escapeAnswer(Buttons buttons);
 
+/// The question every window asks before it closes over unsaved edits: "数据还没有保存，您确信要退出吗？"
+/// (caption "提示", Yes/No, No preselected). True when the operator leaves anyway.
+bool ConfirmLeaveUnsaved();
+
 /// The program's prompter. Programs install the desktop one at start, tests a scripted one.
 Prompter& prompter();
 void setPrompter(Prompter* prompter);

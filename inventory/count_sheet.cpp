@@ -421,8 +421,7 @@ bool CountSheetModel::FormCloseQuery()
 {
     if (!hasUnsavedChanges())
         return true;
-    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
-                          foundation::Buttons::YesNo, foundation::Answer::No) == foundation::Answer::Yes;
+    return foundation::ConfirmLeaveUnsaved();
 }
 
 } // namespace inventory

@@ -631,8 +631,7 @@ bool ProductDefinitionModel::FormCloseQuery(bool rowInEdit) const
 {
     if (!rowInEdit)
         return true;
-    return foundation::prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
-                                      foundation::Buttons::YesNo, foundation::Answer::No) == foundation::Answer::Yes;
+    return foundation::ConfirmLeaveUnsaved();
 }
 
 SplitDefinitionModel::SplitDefinitionModel(QObject* parent)

@@ -633,8 +633,7 @@ bool GlobalPrintFormats::mayClose() const
 {
     if (!hasUnsavedEdits())
         return true;
-    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
-                          Answer::No) == Answer::Yes;
+    return foundation::ConfirmLeaveUnsaved();
 }
 
 } // namespace foundation

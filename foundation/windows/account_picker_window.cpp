@@ -515,8 +515,7 @@ bool TFormChoiceKM::FormCloseQuery()
     postEdit();
     if (!m_picker.titles().hasPendingChanges())
         return true;
-    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
-                          Answer::No) == Answer::Yes;
+    return foundation::ConfirmLeaveUnsaved();
 }
 
 void TFormChoiceKM::FormClose()

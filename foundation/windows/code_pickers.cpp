@@ -330,9 +330,7 @@ void TFormChoiceCode::appendRow()
 
 void TFormChoiceCode::done(int result)
 {
-    if (m_list.rows().hasPendingChanges() &&
-        prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
-                       Answer::No) != Answer::Yes)
+    if (m_list.rows().hasPendingChanges() && !foundation::ConfirmLeaveUnsaved())
         return;
     QDialog::done(result);
 }

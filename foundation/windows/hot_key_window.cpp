@@ -286,9 +286,7 @@ std::unique_ptr<DataSet> TFormHotKeyDef::gridRows() const
 
 void TFormHotKeyDef::reject()
 {
-    if (m_keys.hasPendingChanges() &&
-        prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
-                       Answer::No) != Answer::Yes)
+    if (m_keys.hasPendingChanges() && !foundation::ConfirmLeaveUnsaved())
         return;
     QDialog::reject();
 }

@@ -442,8 +442,7 @@ bool TFormChoiceWldw::FormCloseQuery()
     postEdit();
     if (!m_picker.partners().hasPendingChanges())
         return true;
-    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
-                          Answer::No) == Answer::Yes;
+    return foundation::ConfirmLeaveUnsaved();
 }
 
 void TFormChoiceWldw::FormClose()

@@ -674,8 +674,7 @@ bool TFormChoiceSP::FormCloseQuery()
     postEdit();
     if (!m_picker.products().hasPendingChanges())
         return true;
-    return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Buttons::YesNo,
-                          Answer::No) == Answer::Yes;
+    return foundation::ConfirmLeaveUnsaved();
 }
 
 void TFormChoiceSP::FormClose()
