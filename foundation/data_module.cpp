@@ -20,14 +20,18 @@ Q_LOGGING_CATEGORY(lcOptions, "korrin.options")
 
 DataModule* installed = nullptr;
 
-/// Flags are stored as "T"/"F" text; older rows may hold numbers or words.
 bool flag(const QVariant& value)
+{
+    return storedFlag(value);
+}
+
+} // namespace
+
+bool storedFlag(const QVariant& value)
 {
     const QString text = value.toString().trimmed().toUpper();
     return text == u"T" || text == u"1" || text == u"TRUE" || text == u"Y";
 }
-
-} // namespace
 
 DataModule::DataModule()
 {

@@ -28,6 +28,8 @@ struct Brand
     QString phone;
     QString web;
     QString slogan;
+    QString supportContacts; ///< comma list of number + "|" + name
+    QString chatAddress;     ///< chat address of a support contact, "%1" standing for the number
 };
 
 class DataModule
@@ -83,6 +85,9 @@ private:
     OperatorContext m_context;
     Brand m_brand;
 };
+
+/// A settings flag as stored: "T"/"F" text; older rows may hold numbers or words.
+bool storedFlag(const QVariant& value);
 
 /// The data module of the run. Programs and tests install one with `setDataModule`.
 DataModule& dm();

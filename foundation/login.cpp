@@ -25,7 +25,79 @@ const QString kFileAdvice =
 
 } // namespace
 
-Login::Login(DataModule& dm, Prompter& prompter) : m_dm(dm), m_prompter(prompter) {}
+void OperatorLogIn::applyTo(OperatorContext& context, const QString& loginName, const QString& typedPassword) const
+{
+    context.operatorCode = code;
+    context.operatorName = name;
+    context.menuRights = menuRights;
+    context.documentRights = documentRights;
+    context.warehouseScope = warehouseScope;
+    context.otherRights = otherRights;
+    context.defaultWarehouse = defaultWarehouse;
+    context.loginName = loginName;
+    context.typedPassword = typedPassword;
+}
+
+OperatorLogIn checkOperatorLogIn(Database& db, Prompter& prompter, const QString& loginName, const QString& password,
+                                 OperatorNames names)
+{
+    OperatorLogIn found;
+    auto refuse = [&prompter, &found](const QString& text) {
+        prompter.message(kOperatorCaption, text, MessageIcon::Warning);
+        return found;
+    };
+    const QString name = loginName.trimmed();
+    if (name.isEmpty())
+        return refuse(QStringLiteral("[登录名称]还没有填写呢!"));
+
+    found.administrator = name.toLower() == u"admin";
+    QString stored;
+    if (found.administrator) {
+        stored = db.scalar(QStringLiteral("select AdminPassword as MM from GG_XTBL")).toString();
+        found.code = QStringLiteral("000");
+        found.name = QStringLiteral("管理员");
+    } else {
+        QSqlQuery q = names == OperatorNames::LoginNameOrCode
+                          ? db.exec(QStringLiteral("select * from BM_YG where DLMC=:n or BM=:n"), {{"n", name}})
+                          : db.exec(QStringLiteral("select * from BM_YG where DLMC=:n"), {{"n", name}});
+        if (!q.next())
+            return refuse(QStringLiteral("[登录名称]不存在,请重新填写!"));
+        const QSqlRecord r = q.record();
+        found.code = r.value(QStringLiteral("BM")).toString();
+        found.name = r.value(QStringLiteral("MC")).toString();
+        if (r.value(QStringLiteral("QY_FLAG")).toString().trimmed().toUpper() == u"F")
+            return refuse(QStringLiteral("员工[") + found.name + QStringLiteral("]已停止使用!"));
+        stored = r.value(QStringLiteral("MM")).toString();
+        found.menuRights = r.value(QStringLiteral("QX_CD")).toString();
+        found.documentRights = r.value(QStringLiteral("QX_DJ")).toString();
+        found.warehouseScope = r.value(QStringLiteral("QX_CK")).toString();
+        found.otherRights = r.value(QStringLiteral("QX_QT")).toString();
+        found.defaultWarehouse = r.value(QStringLiteral("MRCK")).toString();
+        found.defaultCustomer = r.value(QStringLiteral("MRKH")).toString();
+    }
+
+    const bool initial = found.administrator && stored.isEmpty();
+    const PasswordCheck check = checkPassword(initial ? Login::initialAdminPassword() : stored, password);
+    if (!check.accepted) {
+        found.outcome = OperatorLogIn::Outcome::WrongPassword;
+        return found;
+    }
+    // A plain password of an older database is replaced by its hash once it has been typed.
+    if (check.needsRehash && !initial) {
+        if (found.administrator)
+            db.exec(QStringLiteral("update GG_XTBL set AdminPassword=:mm"), {{"mm", hashPassword(password)}});
+        else
+            db.exec(QStringLiteral("update BM_YG set MM=:mm where BM=:bm"),
+                    {{"mm", hashPassword(password)}, {"bm", found.code}});
+    }
+    found.outcome = OperatorLogIn::Outcome::Accepted;
+    return found;
+}
+
+Login::Login(DataModule& dm, Prompter& prompter, LoginPurpose purpose)
+    : m_dm(dm), m_prompter(prompter), m_purpose(purpose)
+{
+}
 
 QString Login::initialAdminPassword()
 {
@@ -67,7 +139,7 @@ bool Login::ShowZT()
         if (!zt)
             throw DbError(m_dm.ztError);
         QSqlQuery q = zt->exec(QStringLiteral("select * from GG_ZT order by RQ"));
-        if (q.record().indexOf(QStringLiteral("ZTType")) < 0) {
+        if (m_purpose == LoginPurpose::LogIn && q.record().indexOf(QStringLiteral("ZTType")) < 0) {
             zt->exec(QStringLiteral("alter table GG_ZT add ZTType int null"));
             zt->exec(QStringLiteral("update GG_ZT set ZTType=0"));
             q = zt->exec(QStringLiteral("select * from GG_ZT order by RQ"));
@@ -140,7 +212,8 @@ bool Login::ConnectDB()
             // Without a log-in the server's own authentication of the operating-system user applies.
             params.user = set.userId.trimmed();
             const QString password = unprotectSecret(set.userPass).value_or(QString());
-            params.password = set.userId.toUpper().contains(QStringLiteral("MD5")) ? Md5Hex(password) : password;
+            const QString md5Test = m_purpose == LoginPurpose::LogIn ? set.userId.toUpper() : set.userId;
+            params.password = md5Test.contains(QStringLiteral("MD5")) ? Md5Hex(password) : password;
         }
     } else {
         if (set.dbName1.trimmed().isEmpty()) {
@@ -191,64 +264,19 @@ Login::Outcome Login::btLoginClick(const QString& loginName, const QString& pass
         return Outcome::Stay;
     }
     const QString name = loginName.trimmed();
-    if (name.isEmpty()) {
-        refuse(QStringLiteral("[登录名称]还没有填写呢!"));
-        return Outcome::Stay;
-    }
-
     // The identity is built aside and taken over only when everything succeeded.
     OperatorContext identity = m_dm.context();
     try {
-        const bool administrator = name.toLower() == u"admin";
-        QString stored;
-        QString storeTable;
-        if (!administrator) {
-            QSqlQuery q = db.exec(QStringLiteral("select * from BM_YG where DLMC=:n or BM=:n"), {{"n", name}});
-            if (!q.next()) {
-                refuse(QStringLiteral("[登录名称]不存在,请重新填写!"));
-                return Outcome::Stay;
-            }
-            const QSqlRecord r = q.record();
-            identity.operatorCode = r.value(QStringLiteral("BM")).toString();
-            identity.operatorName = r.value(QStringLiteral("MC")).toString();
-            if (r.value(QStringLiteral("QY_FLAG")).toString().trimmed().toUpper() == u"F") {
-                refuse(QStringLiteral("员工[") + identity.operatorName + QStringLiteral("]已停止使用!"));
-                return Outcome::Stay;
-            }
-            stored = r.value(QStringLiteral("MM")).toString();
-            identity.menuRights = r.value(QStringLiteral("QX_CD")).toString();
-            identity.documentRights = r.value(QStringLiteral("QX_DJ")).toString();
-            identity.warehouseScope = r.value(QStringLiteral("QX_CK")).toString();
-            identity.otherRights = r.value(QStringLiteral("QX_QT")).toString();
-            identity.defaultWarehouse = r.value(QStringLiteral("MRCK")).toString();
-        } else {
-            stored = db.scalar(QStringLiteral("select AdminPassword as MM from GG_XTBL")).toString();
-            identity.operatorCode = QStringLiteral("000");
-            identity.operatorName = QStringLiteral("管理员");
-            identity.menuRights.clear();
-            identity.documentRights.clear();
-            identity.warehouseScope.clear();
-            identity.otherRights.clear();
-            identity.defaultWarehouse.clear();
-        }
-        const bool initial = administrator && stored.isEmpty();
-        const PasswordCheck check = checkPassword(initial ? initialAdminPassword() : stored, password);
-        if (!check.accepted) {
+        const OperatorLogIn found = checkOperatorLogIn(db, m_prompter, name, password, OperatorNames::LoginNameOrCode);
+        if (found.outcome == OperatorLogIn::Outcome::Refused)
+            return Outcome::Stay;
+        if (found.outcome == OperatorLogIn::Outcome::WrongPassword) {
             if (++m_wrongPasswords > 2)
                 return Outcome::Cancelled;
             refuse(QStringLiteral("[登录密码]不正确,请重新填写!"));
             return Outcome::Stay;
         }
-        // A plain password of an older database is replaced by its hash once it has been typed.
-        if (check.needsRehash && !initial) {
-            if (administrator)
-                db.exec(QStringLiteral("update GG_XTBL set AdminPassword=:mm"), {{"mm", hashPassword(password)}});
-            else
-                db.exec(QStringLiteral("update BM_YG set MM=:mm where BM=:bm"),
-                        {{"mm", hashPassword(password)}, {"bm", identity.operatorCode}});
-        }
-        identity.loginName = name;
-        identity.typedPassword = password;
+        found.applyTo(identity, name, password);
         rememberLogin(identity.operatorCode, identity.operatorName, name, password, remember);
     } catch (const DbError& e) {
         refuse(e.message());

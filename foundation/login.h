@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the log-in window `TFormLogin`: the list of account sets, the connection of the chosen
 // one, the operator and password checks, and the remembered log-ins. The window binds its controls
-// to this and forwards its handlers.
+// to this and forwards its handlers. The user switch and the account-set switch reuse the operator
+// check and the connection.
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/dialect.h"
@@ -13,8 +14,45 @@
 
 namespace foundation {
 
+class Database;
 class DataModule;
 class Prompter;
+struct OperatorContext;
+
+/// Which names besides "admin" identify an operator: the log-in name, or the employee code too.
+enum class OperatorNames { LoginNameOrCode, LoginNameOnly };
+
+/// The operator a typed log-in name and password identify.
+struct OperatorLogIn
+{
+    enum class Outcome { Refused, WrongPassword, Accepted };
+    Outcome outcome = Outcome::Refused;
+    bool administrator = false;
+    QString code;
+    QString name;
+    QString menuRights;     ///< `QX_CD`
+    QString documentRights; ///< `QX_DJ`
+    QString warehouseScope; ///< `QX_CK`
+    QString otherRights;    ///< `QX_QT`
+    QString defaultWarehouse;
+    QString defaultCustomer; ///< `MRKH`; empty for the administrator
+
+    /// Gives `context` this operator: code and name, the rights lists and the default warehouse
+    /// (cleared for the administrator), the log-in name and the typed password.
+    void applyTo(OperatorContext& context, const QString& loginName, const QString& typedPassword) const;
+};
+
+/// Finds the operator of `loginName` ("admin" in any letter case is the administrator, whose
+/// password is `AdminPassword` of `GG_XTBL` or, while that is empty, the initial one) and compares
+/// `password` with the stored one; a plain stored password that matches is replaced by its hash.
+/// An empty, unknown or stopped operator is refused with its message (caption "提示"); a wrong
+/// password is left to the caller, which counts it. Throws DbError.
+OperatorLogIn checkOperatorLogIn(Database& db, Prompter& prompter, const QString& loginName, const QString& password,
+                                 OperatorNames names);
+
+/// The account-set switch lists and connects as the log-in does, with two differences: it leaves a
+/// list without `ZTType` as it is, and its MD5 test of the server log-in respects letter case.
+enum class LoginPurpose { LogIn, AccountSetSwitch };
 
 /// One row of `GG_ZT`.
 struct AccountSetEntry
@@ -36,12 +74,12 @@ class Login
 public:
     enum class Outcome { Stay, Accepted, Cancelled };
 
-    Login(DataModule& dm, Prompter& prompter);
+    Login(DataModule& dm, Prompter& prompter, LoginPurpose purpose = LoginPurpose::LogIn);
 
     /// Lists the account sets and the remembered log-ins; false (after the message) when the
     /// account-set list cannot be read.
     bool FormCreate();
-    /// Re-reads `GG_ZT`; adds `ZTType` when the list lacks it.
+    /// Re-reads `GG_ZT`; the log-in adds `ZTType` when the list lacks it.
     bool ShowZT();
     QStringList accountSetNames() const;
     int selectedIndex() const { return m_selected; }
@@ -79,6 +117,7 @@ private:
 
     DataModule& m_dm;
     Prompter& m_prompter;
+    LoginPurpose m_purpose;
     QList<AccountSetEntry> m_sets;
     int m_selected = -1;
     bool m_connected = false;

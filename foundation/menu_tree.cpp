@@ -240,7 +240,7 @@ void collectEnabled(const QList<MenuItem>& items, const OperatorContext& context
             continue;
         const bool held =
             context.isAdministrator() || context.menuRights.contains(QLatin1Char('\'') + item.name + QLatin1Char('\''));
-        if (held && (item.isSubmenu() || registry.isRegistered(item.name)))
+        if (held && (item.isSubmenu() || registry.isRegistered(item.name) || isBuiltInCommand(item.name)))
             enabled.insert(item.name);
         collectEnabled(item.items, context, registry, enabled);
     }
@@ -290,6 +290,15 @@ const QList<ToolButtonCommand>& toolBarCommands()
         {QStringLiteral("退出"), kExitCommand},
     };
     return buttons;
+}
+
+bool isBuiltInCommand(const QString& name)
+{
+    static const QSet<QString> builtIn = {
+        QStringLiteral("XT_PrinterSetup"), QStringLiteral("XT_Protect"),    QStringLiteral("FZ_JSQ"),
+        QStringLiteral("Help_Help"),       QStringLiteral("XT_UpdateSoft"),
+    };
+    return builtIn.contains(name);
 }
 
 QSet<QString> enabledMenuItems(const QList<MenuItem>& menus, const OperatorContext& context,

@@ -50,10 +50,15 @@ struct ToolButtonCommand
 };
 const QList<ToolButtonCommand>& toolBarCommands();
 
+/// Whether the main window runs a command itself, without a window of the registry: printer
+/// set-up, screen saver, calculator, manual and the software-update request.
+bool isBuiltInCommand(const QString& name);
+
 /// The named menu entries that the operator may use. Top-level menus are always in the set. Below
 /// them, separators are skipped; an entry's right is held by the administrator ("admin" in any
 /// letter case) or when its name in single quotes occurs in the menu rights (letter case counts).
-/// A sub-menu header needs only its right; a command item also needs a registered window.
+/// A sub-menu header needs only its right; a command item also needs a registered window or to be
+/// built in.
 QSet<QString> enabledMenuItems(const QList<MenuItem>& menus, const OperatorContext& context,
                                const WindowRegistry& registry);
 

@@ -35,6 +35,8 @@ bool readBrand(Brand& brand)
     brand.phone = ini.readString(pub, QStringLiteral("BrandPhone"));
     brand.web = ini.readString(pub, QStringLiteral("BrandWeb"));
     brand.slogan = ini.readString(pub, QStringLiteral("BrandSlogan"));
+    brand.supportContacts = ini.readString(pub, QStringLiteral("BrandSupport"));
+    brand.chatAddress = ini.readString(pub, QStringLiteral("BrandChatAddress"));
     return true;
 }
 

@@ -21,17 +21,25 @@ enum class WindowKind { Mdi, Modal };
 /// modal ones a QDialog; the windows library checks the type when it opens the window.
 using WindowFactory = std::function<QObject*(QObject* parent)>;
 
+/// Shows a stored document by number: for an MDI window, `target` is the open window, and the
+/// number goes through its own number box as if typed; for a window opened on a number, `target`
+/// is the owner and the routine shows the window modally and frees it.
+using NumberOpener = std::function<void(QObject* target, const QString& number)>;
+
 struct WindowRegistration
 {
     WindowKind kind = WindowKind::Mdi;
-    WindowFactory factory;
+    WindowFactory factory; ///< empty for a window that only opens on a number
+    NumberOpener openNumber;
 };
 
 class WindowRegistry
 {
 public:
     /// Registers the window of a menu item name (letter case counts), replacing an earlier one.
-    void registerWindow(const QString& name, WindowKind kind, WindowFactory factory);
+    void registerWindow(const QString& name, WindowKind kind, WindowFactory factory, NumberOpener openNumber = {});
+    /// Registers a modal document window that opens only on a number, by its window code.
+    void registerNumberedWindow(const QString& code, NumberOpener openNumber);
     bool isRegistered(const QString& name) const { return m_windows.contains(name); }
     /// The registration of a name, or null when none.
     const WindowRegistration* find(const QString& name) const;

@@ -2,12 +2,14 @@
 
 #include "foundation/data_module.h"
 #include "foundation/db/database.h"
+#include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
 #include "foundation/main_window_model.h"
 #include "foundation/menu_tree.h"
 #include "foundation/program_folder.h"
 #include "foundation/prompter.h"
 #include "foundation/window_registry.h"
+#include "foundation/windows/desktop_actions.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -32,6 +34,8 @@ namespace foundation {
 namespace {
 
 const QString kBackupCommand = QStringLiteral("XT_Backup");
+
+TFormMain* g_current = nullptr;
 
 // The frame of an MDI child. It tells the main window when a close starts and how it ended, so the
 // tab strip follows the frame's rule rather than the MDI area's own choice of the next window.
@@ -80,10 +84,13 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 
     RefreshSessionDisplay();
     ApplyMenuRights();
+    g_current = this;
 }
 
 TFormMain::~TFormMain()
 {
+    if (g_current == this)
+        g_current = nullptr;
     // The children die after this body has run: their bookkeeping must not reach the frame then.
     disconnect(m_mdi, nullptr, this, nullptr);
     disconnect(m_tabs, nullptr, this, nullptr);
@@ -226,6 +233,11 @@ bool TFormMain::commandEnabled(const QString& name) const
     return action && action->isEnabled();
 }
 
+TFormMain* TFormMain::current()
+{
+    return g_current;
+}
+
 void TFormMain::runCommand(const QString& name)
 {
     const MenuItem* item = findMenuItem(name);
@@ -233,41 +245,160 @@ void TFormMain::runCommand(const QString& name)
         return;
     if (item->guarded && !commandEnabled(name))
         return;
-    const WindowRegistration* registration = windowRegistry().find(name);
-    if (!registration)
+    if (runBuiltInCommand(name))
         return;
-    openWindow(name, *registration);
+    const WindowRegistration* registration = windowRegistry().find(name);
+    if (!registration || !registration->factory)
+        return;
+    if (refusedWhileWindowsOpen(name))
+        return;
+    const int result = openWindow(name, *registration);
+    if (registration->kind == WindowKind::Modal)
+        afterModalWindow(name, result);
 }
 
-void TFormMain::openWindow(const QString& name, const WindowRegistration& registration)
+bool TFormMain::runBuiltInCommand(const QString& name)
+{
+    if (!isBuiltInCommand(name))
+        return false;
+    DesktopActions& desktop = desktopActions();
+    if (name == u"XT_PrinterSetup") {
+        desktop.printerSetup(this);
+    } else if (name == u"XT_Protect") {
+        desktop.startScreenSaver();
+    } else if (name == u"FZ_JSQ") {
+        // A missing calculator is no error worth a message.
+        const QString calculator = calculatorProgram();
+        if (!calculator.isEmpty())
+            desktop.startProgram(calculator, {});
+    } else if (name == u"Help_Help") {
+        const Brand& brand = dm().brand();
+        desktop.open(ProgramFolder::filePath(brand.productTitle + QStringLiteral("操作手册-") + brand.editionWord +
+                                             QStringLiteral(".doc")));
+    } else if (name == u"XT_UpdateSoft") {
+        XT_UpdateSoftClick();
+    }
+    return true;
+}
+
+void TFormMain::XT_UpdateSoftClick()
+{
+    if (prompter().ask(QStringLiteral("提示"), QStringLiteral("升级前必须选关闭软件。\n\n您确信要升级吗？"),
+                       Buttons::YesNo, Answer::No) != Answer::Yes)
+        return;
+    // The request outlives a cancelled close: the next close starts the updater.
+    dm().updateRequested = true;
+    close();
+}
+
+int TFormMain::openChildCount() const
+{
+    return int(m_mdi->subWindowList().size());
+}
+
+bool TFormMain::refusedWhileWindowsOpen(const QString& name)
+{
+    QString text;
+    if (name == u"XT_ChangeZT")
+        text = QStringLiteral("[切换帐套]前，请先关闭所有已打开的窗口!");
+    else if (name == u"XT_ReLogin")
+        text = QStringLiteral("[切换用户]前，请先关闭所有已打开的窗口!");
+    // The navigator page may stay open.
+    if (text.isEmpty() || openChildCount() <= 1)
+        return false;
+    prompter().message(QStringLiteral("提示"), text, MessageIcon::Warning);
+    return true;
+}
+
+void TFormMain::showOperator()
+{
+    m_panels[1]->setText(QStringLiteral("操作员:") + dm().context().operatorName);
+}
+
+void TFormMain::afterModalWindow(const QString& name, int result)
+{
+    DataModule& module = dm();
+    if (name == u"XT_Option") {
+        module.LoadSystemOptions();
+        setWindowTitle(mainWindowCaption(module.applicationTitle(), module.context().companyName));
+        if (QAction* confirmation = menuItem(QStringLiteral("KC_DRQR")))
+            confirmation->setVisible(module.context().transfersNeedConfirmation);
+    } else if (name == u"XT_ZTQY" || name == u"ZW_JZ") {
+        RefreshSessionDisplay();
+    } else if (name == u"XT_Restore") {
+        module.LoadSystemOptions();
+        RefreshSessionDisplay();
+        ApplyMenuRights();
+    } else if (name == u"XT_UpdateDB") {
+        module.LoadSystemOptions();
+    } else if (name == u"XT_JZ") {
+        if (Database* db = module.mainConnection()) {
+            try {
+                module.context().accountSetEnabled = storedFlag(db->scalar(QStringLiteral("select QYBJ from GG_XTBL")));
+            } catch (const DbError& e) {
+                qWarning("reading the enabled flag: %s", qUtf8Printable(e.message()));
+            }
+        }
+        RefreshSessionDisplay();
+    } else if (name == u"XT_ChangeZT") {
+        if (result == 2) {
+            module.LoadSystemOptions();
+            RefreshSessionDisplay();
+            ApplyMenuRights();
+        } else if (result == 1) {
+            // The attempt dropped the previous connection: the run ends without a question.
+            if (QAction* backup = menuItem(kBackupCommand))
+                backup->setEnabled(false);
+            close();
+        }
+    } else if (name == u"XT_ReLogin" || name == u"FZ_JB") {
+        if (result == QDialog::Accepted) {
+            ApplyMenuRights();
+            showOperator();
+        }
+    }
+}
+
+QWidget* TFormMain::showMdiWindow(const QString& name)
+{
+    const WindowRegistration* registration = windowRegistry().find(name);
+    if (!registration || registration->kind != WindowKind::Mdi || !registration->factory)
+        return nullptr;
+    openWindow(name, *registration);
+    return m_openWindows.value(name);
+}
+
+int TFormMain::openWindow(const QString& name, const WindowRegistration& registration)
 {
     if (registration.kind == WindowKind::Mdi) {
         if (QWidget* open = m_openWindows.value(name)) {
             showChild(open);
-            return;
+            return 0;
         }
         QObject* made = registration.factory(this);
         auto* child = qobject_cast<QWidget*>(made);
         if (!child) {
             qWarning("window [%s]: the factory made no widget", qUtf8Printable(name));
             delete made;
-            return;
+            return 0;
         }
         m_openWindows.insert(name, child);
         QMdiSubWindow* sub = addSubWindow(child);
         AddChildTab(child);
         sub->show();
         m_mdi->setActiveSubWindow(sub);
-        return;
+        return 0;
     }
 
     const QPointer<QObject> made = registration.factory(this);
     auto* dialog = qobject_cast<QDialog*>(made.data());
+    int result = QDialog::Rejected;
     if (!dialog)
         qWarning("window [%s]: the factory made no dialog", qUtf8Printable(name));
     else
-        dialog->exec();
+        result = dialog->exec();
     delete made.data();
+    return result;
 }
 
 QMdiSubWindow* TFormMain::addSubWindow(QWidget* child)

@@ -55,10 +55,20 @@ public:
     void setNavigatorFactory(std::function<QWidget*(TFormMain& parent)> factory);
     QWidget* navigator() const { return m_navigator; }
 
+    /// The main window of the run (the document opener reaches the windows through it); null
+    /// while none exists.
+    static TFormMain* current();
+
     /// The `<name>Click` command of a menu item, also run by the tool bar, the shortcuts and the
     /// navigator links: nothing while a guarded item is disabled or no window is registered;
-    /// otherwise the registered window opens (an open MDI kind comes forward).
+    /// otherwise the command's own routine runs or the registered window opens (an open MDI kind
+    /// comes forward), and what a modal window's result asks of the main window follows.
     void runCommand(const QString& name);
+    /// The MDI window of a registered name, brought forward or created; null when the name has no
+    /// MDI window.
+    QWidget* showMdiWindow(const QString& name);
+    /// The open MDI children, the navigator page included.
+    int openChildCount() const;
     /// The exit button: closes the main window.
     void TB_ExitClick();
 
@@ -98,7 +108,12 @@ private:
     void buildTopPanel();
     void buildStatusBar();
     bool commandEnabled(const QString& name) const;
-    void openWindow(const QString& name, const WindowRegistration& registration);
+    bool runBuiltInCommand(const QString& name);
+    bool refusedWhileWindowsOpen(const QString& name);
+    void afterModalWindow(const QString& name, int result);
+    void showOperator();
+    void XT_UpdateSoftClick();
+    int openWindow(const QString& name, const WindowRegistration& registration);
     QMdiSubWindow* addSubWindow(QWidget* child);
     void showChild(QWidget* child);
     void onChildDestroyed(const QObject* key);

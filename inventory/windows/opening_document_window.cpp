@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +40,16 @@ void OpeningDocumentWindow::ComboBox1Change()
 void OpeningDocumentWindow::ComboBox1Exit()
 {
     m_document->ComboBox1Exit();
+}
+
+void OpeningDocumentWindow::openNumber(const QString& number)
+{
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        ComboBox1->setEditText(number);
+    }
+    ComboBox1Change();
+    ComboBox1Exit();
 }
 
 void OpeningDocumentWindow::makeSummaryEditable()

@@ -23,6 +23,8 @@ public:
     void ComboBox1Change();
     /// The list was left or a number chosen from it: loads the number when it changed.
     void ComboBox1Exit();
+    /// The document opener's number goes into the number list instead of a number box.
+    void openNumber(const QString& number) override;
 
 protected:
     /// Takes ownership of the model.

@@ -15,33 +15,23 @@
 #include "inventory/windows/transfer_window.h"
 
 namespace inventory {
-namespace {
-
-template <typename Window> void registerMdi(const char* name)
-{
-    foundation::windowRegistry().registerWindow(QLatin1String(name), foundation::WindowKind::Mdi, [](QObject* parent) {
-        return new Window(qobject_cast<QWidget*>(parent));
-    });
-}
-
-} // namespace
 
 void registerInventoryWindows()
 {
-    registerMdi<TFormKC_BSD>("KC_BSD");
-    registerMdi<TFormKC_BYD>("KC_BYD");
-    registerMdi<TFormKC_ORD>("KC_ORD");
-    registerMdi<TFormKC_OCD>("KC_OCD");
-    registerMdi<TFormKC_TZD>("KC_TZD");
-    registerMdi<TFormKC_DBD>("KC_DBD");
-    registerMdi<TFormKC_DRQR>("KC_DRQR");
-    registerMdi<TFormKC_TJD>("KC_TJD");
-    registerMdi<TFormKC_CLD>("KC_CLD");
-    registerMdi<TFormKC_ZZD>("KC_ZZD");
-    registerMdi<TFormKC_PDD>("KC_PDD");
-    registerMdi<TFormQC_KCD>("ZT_SPKC");
-    registerMdi<TFormQC_WLD>("ZT_WLYE");
-    registerMdi<TFormQC_KMD>("ZT_KMYE");
+    purchasing_sales::registerMdiWindow<TFormKC_BSD>(QStringLiteral("KC_BSD"));
+    purchasing_sales::registerMdiWindow<TFormKC_BYD>(QStringLiteral("KC_BYD"));
+    purchasing_sales::registerMdiWindow<TFormKC_ORD>(QStringLiteral("KC_ORD"));
+    purchasing_sales::registerMdiWindow<TFormKC_OCD>(QStringLiteral("KC_OCD"));
+    purchasing_sales::registerMdiWindow<TFormKC_TZD>(QStringLiteral("KC_TZD"));
+    purchasing_sales::registerMdiWindow<TFormKC_DBD>(QStringLiteral("KC_DBD"));
+    purchasing_sales::registerMdiWindow<TFormKC_DRQR>(QStringLiteral("KC_DRQR"));
+    purchasing_sales::registerMdiWindow<TFormKC_TJD>(QStringLiteral("KC_TJD"));
+    purchasing_sales::registerMdiWindow<TFormKC_CLD>(QStringLiteral("KC_CLD"));
+    purchasing_sales::registerMdiWindow<TFormKC_ZZD>(QStringLiteral("KC_ZZD"));
+    purchasing_sales::registerMdiWindow<TFormKC_PDD>(QStringLiteral("KC_PDD"));
+    purchasing_sales::registerMdiWindow<TFormQC_KCD>(QStringLiteral("ZT_SPKC"));
+    purchasing_sales::registerMdiWindow<TFormQC_WLD>(QStringLiteral("ZT_WLYE"));
+    purchasing_sales::registerMdiWindow<TFormQC_KMD>(QStringLiteral("ZT_KMYE"));
     registerCounterSplit();
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/windows/desktop_pickers.h"
 #include "foundation/windows/login_window.h"
 #include "foundation/windows/main_window.h"
+#include "foundation/windows/navigator_window.h"
 #include "foundation/windows/qt_prompter.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
@@ -51,10 +52,15 @@ int main(int argc, char** argv)
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
     foundation::TFormMain main;
+    foundation::installNavigator(main);
     main.ShowNavigator();
     QApplication::processEvents();
     // Without a window manager "maximised" means nothing; the frame takes the screen itself.
     main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     main.showMaximized();
+    if (!foundation::operationGuideSwitchedOff()) {
+        foundation::TFormOperationGuide guide(&main);
+        guide.exec();
+    }
     return app.exec();
 }

@@ -811,6 +811,18 @@ void DocumentWindow::Edit_IDExit()
     m_model->Edit_IDExit();
 }
 
+void DocumentWindow::openNumber(const QString& number)
+{
+    Edit_ID->setText(number);
+    Edit_IDExit();
+}
+
+void openDocumentNumber(QObject* window, const QString& number)
+{
+    if (auto* document = qobject_cast<DocumentWindow*>(window))
+        document->openNumber(number);
+}
+
 void DocumentWindow::DBEdit_DWExit()
 {
     if (m_stepRunning || m_showing || !m_model->isOpen())

@@ -18,6 +18,7 @@
 // (`runOwnHotKey`), typed cells (`setCellText`) and its print variables (`printValue`).
 
 #include "foundation/excel_export.h"
+#include "foundation/window_registry.h"
 
 #include <QHash>
 #include <QList>
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QCheckBox;
 class QComboBox;
@@ -153,6 +155,8 @@ public:
 
     /// The number box was left: loads the document of the box when it was changed.
     void Edit_IDExit();
+    /// The document opener's number: put into the number box and loaded as if typed.
+    virtual void openNumber(const QString& number);
     /// The partner box was left or confirmed: the partner step for a text that is not the partner's.
     void DBEdit_DWExit();
     void btTSClick();
@@ -305,5 +309,19 @@ private:
     bool m_stepRunning = false; ///< a box's text is being handed to the model
     bool m_placed = false;
 };
+
+/// The number opener every document window registers with: `window` is a `DocumentWindow`.
+void openDocumentNumber(QObject* window, const QString& number);
+
+/// Registers the MDI window of a menu item; a document window also opens on a number.
+template <typename Window> void registerMdiWindow(const QString& name)
+{
+    foundation::NumberOpener opener;
+    if constexpr (std::is_base_of_v<DocumentWindow, Window>)
+        opener = openDocumentNumber;
+    foundation::windowRegistry().registerWindow(
+        name, foundation::WindowKind::Mdi, [](QObject* parent) { return new Window(qobject_cast<QWidget*>(parent)); },
+        opener);
+}
 
 } // namespace purchasing_sales

@@ -5,6 +5,7 @@
 #include "purchasing_sales/windows/purchase_order_window.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 #include "purchasing_sales/windows/purchase_return_window.h"
+#include "purchasing_sales/windows/replenishment_request_window.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
 #include "purchasing_sales/windows/sales_order_window.h"
 #include "purchasing_sales/windows/sales_return_window.h"
@@ -13,28 +14,17 @@ namespace purchasing_sales {
 
 void registerDocumentWindows()
 {
-    using foundation::WindowKind;
-    foundation::windowRegistry().registerWindow(QStringLiteral("CG_RKD"), WindowKind::Mdi, [](QObject* parent) {
-        return new TFormCG_RKD(qobject_cast<QWidget*>(parent));
-    });
-    foundation::windowRegistry().registerWindow(QStringLiteral("CG_THD"), WindowKind::Mdi, [](QObject* parent) {
-        return new TFormCG_THD(qobject_cast<QWidget*>(parent));
-    });
-    foundation::windowRegistry().registerWindow(QStringLiteral("XS_XSD"), WindowKind::Mdi, [](QObject* parent) {
-        return new TFormXS_XSD(qobject_cast<QWidget*>(parent));
-    });
-    foundation::windowRegistry().registerWindow(QStringLiteral("XS_THD"), WindowKind::Mdi, [](QObject* parent) {
-        return new TFormXS_THD(qobject_cast<QWidget*>(parent));
-    });
-    foundation::windowRegistry().registerWindow(QStringLiteral("XS_DHD"), WindowKind::Mdi, [](QObject* parent) {
-        return new TFormXS_DHD(qobject_cast<QWidget*>(parent));
-    });
-    foundation::windowRegistry().registerWindow(QStringLiteral("CG_DHD"), WindowKind::Mdi, [](QObject* parent) {
-        return new TFormCG_DHD(qobject_cast<QWidget*>(parent));
-    });
-    foundation::windowRegistry().registerWindow(QStringLiteral("CG_BJD"), WindowKind::Mdi, [](QObject* parent) {
-        return new TFormCG_BJD(qobject_cast<QWidget*>(parent));
-    });
+    registerMdiWindow<TFormCG_RKD>(QStringLiteral("CG_RKD"));
+    registerMdiWindow<TFormCG_THD>(QStringLiteral("CG_THD"));
+    registerMdiWindow<TFormXS_XSD>(QStringLiteral("XS_XSD"));
+    registerMdiWindow<TFormXS_THD>(QStringLiteral("XS_THD"));
+    registerMdiWindow<TFormXS_DHD>(QStringLiteral("XS_DHD"));
+    registerMdiWindow<TFormCG_DHD>(QStringLiteral("CG_DHD"));
+    registerMdiWindow<TFormCG_BJD>(QStringLiteral("CG_BJD"));
+    foundation::windowRegistry().registerNumberedWindow(
+        QStringLiteral("TFormXS_BHD"), [](QObject* owner, const QString& number) {
+            TFormXS_BHD::CreateForOrder(qobject_cast<QWidget*>(owner), number, QString())->exec();
+        });
 }
 
 } // namespace purchasing_sales

@@ -9,6 +9,7 @@
 #include "foundation/menu_tree.h"
 #include "foundation/program_folder.h"
 #include "foundation/window_registry.h"
+#include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
@@ -18,12 +19,14 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace foundation;
@@ -118,6 +121,9 @@ TEST_P(MenuRights, EnableHeldItemsWithARegisteredWindow)
 
 const QStringList kSubmenus = {QStringLiteral("M_QC"), QStringLiteral("M_BB_CG"), QStringLiteral("M_BB_XS"),
                                QStringLiteral("M_BB_KC"), QStringLiteral("M_BB_JS")};
+// The commands the main window runs itself need no window.
+const QStringList kBuiltIn = {QStringLiteral("XT_PrinterSetup"), QStringLiteral("XT_Protect"), QStringLiteral("FZ_JSQ"),
+                              QStringLiteral("Help_Help"), QStringLiteral("XT_UpdateSoft")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuRights,
@@ -131,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Admin"),
                    QString(),
                    {QStringLiteral("CG_RKD"), QStringLiteral("XS_XSD")},
-                   kSubmenus + QStringList{QStringLiteral("CG_RKD"), QStringLiteral("XS_XSD")}},
+                   kSubmenus + kBuiltIn + QStringList{QStringLiteral("CG_RKD"), QStringLiteral("XS_XSD")}},
+        RightsCase{"BuiltInCommandsByTheirRight",
+                   QStringLiteral("zhang"),
+                   QStringLiteral("'XT_UpdateSoft','FZ_JSQ','CG_RKD'"),
+                   {},
+                   {QStringLiteral("XT_UpdateSoft"), QStringLiteral("FZ_JSQ")}},
         RightsCase{"LetterCaseOfTheRightCounts",
                    QStringLiteral("zhang"),
                    QStringLiteral("'cg_rkd'"),
@@ -666,5 +677,227 @@ INSTANTIATE_TEST_SUITE_P(Answers, ClosingWithBackup,
                                            BackupCase{"YesBacksUpThenCloses", Answer::Yes, true, 1},
                                            BackupCase{"NoClosesWithoutBackup", Answer::No, true, 0}),
                          [](const auto& p) { return std::string(p.param.title); });
+
+// A modal window that ends with a given result as soon as it shows, after `whileOpen` ran.
+class ResultDialog : public QDialog
+{
+public:
+    ResultDialog(int result, std::function<void()> whileOpen = {}) : m_result(result), m_whileOpen(std::move(whileOpen))
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (m_whileOpen)
+            m_whileOpen();
+        QMetaObject::invokeMethod(
+            this, [this] { done(m_result); }, Qt::QueuedConnection);
+    }
+
+private:
+    int m_result;
+    std::function<void()> m_whileOpen;
+};
+
+class MainWindowCommands : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp());
+        DesktopActions& desktop = desktopActions();
+        desktop.printerSetup = [this](QWidget*) { m_desktop.append(QStringLiteral("printer")); };
+        desktop.startScreenSaver = [this] { m_desktop.append(QStringLiteral("screen saver")); };
+        desktop.startProgram = [this](const QString& program, const QStringList&) {
+            m_desktop.append(QStringLiteral("start ") + program);
+            return true;
+        };
+        desktop.open = [this](const QString& target) {
+            m_desktop.append(QStringLiteral("open ") + target);
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        resetDesktopActions();
+        MainWindowTest::TearDown();
+    }
+
+    // Registers a modal window that counts its showings and ends with `result`.
+    void registerModal(const QString& name, int result, int* shown, std::function<void()> whileOpen = {})
+    {
+        windowRegistry().registerWindow(name, WindowKind::Modal, [=](QObject*) {
+            ++*shown;
+            return new ResultDialog(result, whileOpen);
+        });
+    }
+
+    QStringList m_desktop;
+};
+
+TEST_F(MainWindowCommands, DisabledCommandsDoNothingThroughMenuButtonAndShortcut)
+{
+    int receipts = 0;
+    int locks = 0;
+    registerMdi(QStringLiteral("CG_RKD"), QStringLiteral("采购入库单"), &receipts);
+    registerModal(QStringLiteral("XT_LockScreen"), QDialog::Accepted, &locks);
+    m_module.context().loginName = QStringLiteral("zhang");
+    m_module.context().menuRights = QStringLiteral("'XS_XSD'");
+    TFormMain window;
+    window.show();
+
+    window.menuItem(QStringLiteral("CG_RKD"))->trigger();
+    for (QAction* button : window.findChild<QToolBar*>(QStringLiteral("ToolBar2"))->actions()) {
+        if (button->toolTip() == u"采购入库单" || button->toolTip() == u"帮助")
+            button->trigger();
+    }
+    for (QShortcut* key : window.findChildren<QShortcut*>()) {
+        if (key->key() == QKeySequence(QStringLiteral("Ctrl+Alt+R")) ||
+            key->key() == QKeySequence(QStringLiteral("Ctrl+Alt+L")))
+            Q_EMIT key->activated();
+    }
+    // Update request without its right: no question either.
+    window.runCommand(QStringLiteral("XT_UpdateSoft"));
+
+    EXPECT_EQ(receipts, 0);
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(window.mdiArea()->subWindowList().size(), 0);
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+    // The manual is no guarded command: the help button opens it for anybody.
+    EXPECT_EQ(m_desktop, QStringList{QStringLiteral("open ") +
+                                     ProgramFolder::filePath(QStringLiteral("Kestrin进销存操作手册-标准版.doc"))});
+}
+
+TEST_F(MainWindowCommands, DesktopCommandsReachTheDesktop)
+{
+    defaultIni().writeString(QStringLiteral("Public"), QStringLiteral("Calculator"), QStringLiteral("my-calc"));
+    TFormMain window;
+    for (const char* command : {"XT_PrinterSetup", "XT_Protect", "FZ_JSQ"})
+        window.runCommand(QString::fromLatin1(command));
+    EXPECT_EQ(m_desktop, (QStringList{QStringLiteral("printer"), QStringLiteral("screen saver"),
+                                      QStringLiteral("start my-calc")}));
+    EXPECT_TRUE(window.menuItem(QStringLiteral("XT_UpdateSoft"))->isEnabled());
+}
+
+TEST_F(MainWindowCommands, UpdateRequestSurvivesACancelledClose)
+{
+    int backups = 0;
+    registerModal(QStringLiteral("XT_Backup"), QDialog::Accepted, &backups);
+    TFormMain window;
+    window.show();
+
+    m_prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("升级前必须选关闭软件。\n\n您确信要升级吗？"),
+                              Answer::No);
+    window.runCommand(QStringLiteral("XT_UpdateSoft"));
+    EXPECT_FALSE(m_module.updateRequested);
+    EXPECT_TRUE(window.isVisible());
+
+    const QString backupQuestion = QStringLiteral("退出时备份数据吗(是-备份；否-不备份；取消-不退出)?");
+    m_prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("升级前必须选关闭软件。\n\n您确信要升级吗？"),
+                              Answer::Yes);
+    m_prompter.expectQuestion(QStringLiteral("提示"), backupQuestion, Answer::Cancel);
+    window.runCommand(QStringLiteral("XT_UpdateSoft"));
+    EXPECT_EQ(m_prompter.messages().at(1).preselected, Answer::No);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(m_module.updateRequested);
+    EXPECT_TRUE(m_started.isEmpty());
+
+    m_prompter.expectQuestion(QStringLiteral("提示"), backupQuestion, Answer::No);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(m_started, QStringList{QStringLiteral("Upfetch")});
+    EXPECT_EQ(backups, 0);
+}
+
+struct SwitchCase
+{
+    const char* command;
+    const char* refusal;
+};
+
+class SwitchCommands : public MainWindowCommands, public ::testing::WithParamInterface<SwitchCase>
+{
+};
+
+TEST_P(SwitchCommands, RefusedWhileAWindowBesidesTheNavigatorIsOpen)
+{
+    const QString command = QString::fromLatin1(GetParam().command);
+    int shown = 0;
+    registerModal(command, QDialog::Rejected, &shown);
+    registerMdi(QStringLiteral("CG_RKD"), QStringLiteral("采购入库单"));
+    TFormMain window;
+    window.setNavigatorFactory([](TFormMain& frame) { return new QWidget(&frame); });
+    window.show();
+    window.ShowNavigator();
+    QWidget* receipt = open(window, QStringLiteral("CG_RKD"));
+
+    m_prompter.expectMessage(QStringLiteral("提示"), QString::fromUtf8(GetParam().refusal));
+    window.runCommand(command);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(m_prompter.messages().first().icon, MessageIcon::Warning);
+
+    closeChild(receipt);
+    window.runCommand(command);
+    EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SwitchCommands,
+                         ::testing::Values(SwitchCase{"XT_ReLogin", "[切换用户]前，请先关闭所有已打开的窗口!"},
+                                           SwitchCase{"XT_ChangeZT", "[切换帐套]前，请先关闭所有已打开的窗口!"}),
+                         [](const auto& p) { return std::string(p.param.command); });
+
+TEST_F(MainWindowCommands, UserSwitchShowsTheNewOperatorAndAppliesHisRights)
+{
+    int shown = 0;
+    registerMdi(QStringLiteral("CG_RKD"), QStringLiteral("采购入库单"));
+    registerModal(QStringLiteral("XT_ReLogin"), QDialog::Accepted, &shown, [this] {
+        OperatorContext& c = m_module.context();
+        c.loginName = QStringLiteral("li");
+        c.operatorName = QStringLiteral("李四");
+        c.menuRights = QStringLiteral("'XT_ReLogin'");
+    });
+    TFormMain window;
+    EXPECT_TRUE(window.menuItem(QStringLiteral("CG_RKD"))->isEnabled());
+    window.runCommand(QStringLiteral("XT_ReLogin"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(window.statusPanelText(1), QStringLiteral("操作员:李四"));
+    EXPECT_FALSE(window.menuItem(QStringLiteral("CG_RKD"))->isEnabled());
+}
+
+TEST_F(MainWindowCommands, AccountSetSwitchActsOnItsResult)
+{
+    int shown = 0;
+    int result = 0;
+    windowRegistry().registerWindow(QStringLiteral("XT_ChangeZT"), WindowKind::Modal, [&](QObject*) {
+        ++shown;
+        return new ResultDialog(result);
+    });
+    windowRegistry().registerWindow(QStringLiteral("XT_Backup"), WindowKind::Modal,
+                                    [](QObject*) { return new SelfClosingDialog; });
+    TFormMain window;
+    window.show();
+
+    // Nothing happened: nothing changes.
+    window.runCommand(QStringLiteral("XT_ChangeZT"));
+    EXPECT_TRUE(window.isVisible());
+
+    // Switched and logged in: the session is shown afresh.
+    m_module.context().accountSetName = QStringLiteral("分店帐套");
+    result = 2;
+    window.runCommand(QStringLiteral("XT_ChangeZT"));
+    EXPECT_EQ(window.statusPanelText(0), QStringLiteral("帐套名称：分店帐套"));
+    EXPECT_TRUE(window.isVisible());
+
+    // An attempt without a completed log-in ends the run without the backup question.
+    result = 1;
+    window.runCommand(QStringLiteral("XT_ChangeZT"));
+    EXPECT_EQ(shown, 3);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.menuItem(QStringLiteral("XT_Backup"))->isEnabled());
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
+    EXPECT_EQ(m_module.mainConnection(), nullptr);
+}
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// A temporary program folder per test, with the built resources (catalogue, ShareDATA) copied in,
+// A temporary program folder per test, with the built resources (catalogue, ShareDATA, Navigator) copied in,
 // and connections to test databases on both engines.
 
 #include "foundation/db/database.h"

@@ -1,0 +1,106 @@
+#pragma once
+// The navigator page, the first MDI child of the main window: the local page Navigator/index.htm
+// whose links open the program's windows by code, with the help panel written into it; and the
+// operation guide that walks a new user through putting the system into use.
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace foundation {
+
+class TFormMain;
+
+/// Whether the computer is connected to the internet. The default asks the system's network
+/// information for reachability Online (false when no backend is available).
+using OnlineCheck = std::function<bool()>;
+/// Replaces the check (tests); an empty function restores the default.
+void setOnlineCheck(OnlineCheck check);
+
+/// Opens an address outside the program (web site, chat) in the system's browser.
+using ExternalLinkOpener = std::function<void(const QUrl& address)>;
+/// Replaces the opener (tests); an empty function restores the default.
+void setExternalLinkOpener(ExternalLinkOpener opener);
+
+/// The browser of the navigator page: every HTML document it loads passes through `loaded`
+/// before it is shown, so the page can be completed without scripting.
+class NavigatorBrowser : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit NavigatorBrowser(QWidget* parent = nullptr);
+
+    std::function<QString(const QString& html)> loaded;
+
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+class TFormNavigator : public QWidget
+{
+    Q_OBJECT
+public:
+    /// `FormCreate`: loads program folder + "Navigator/index.htm". The links run commands of `main`.
+    explicit TFormNavigator(TFormMain& main, QWidget* parent = nullptr);
+
+    NavigatorBrowser* WebBrowser1 = nullptr;
+
+    /// The link dispatch: an address with "ShowForm" runs the command of its code and the page
+    /// stays; a local address navigates in the page; any other opens outside the program.
+    void WebBrowser1BeforeNavigate2(const QUrl& address);
+    /// The panel injection into a loaded document's HTML text.
+    QString WebBrowser1DocumentComplete(const QString& html) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool onCaption(const QPoint& framePosition) const;
+
+    QPointer<TFormMain> m_main;
+    QPointer<QWidget> m_frame; ///< the MDI frame the page sits in, once shown
+    bool m_captionPressed = false;
+};
+
+/// The navigator page made for the main window: a `TFormNavigator` that frees itself when closed.
+QWidget* createNavigator(TFormMain& main);
+/// Gives the main window its navigator factory.
+void installNavigator(TFormMain& main);
+
+/// The modal guide of the ten steps of putting the system into use.
+class TFormOperationGuide : public QDialog
+{
+    Q_OBJECT
+public:
+    /// `FormCreate`: shows step 1; the check box takes `ShowOperationGuide` of section `Public`.
+    explicit TFormOperationGuide(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QList<QPushButton*> stepButtons; ///< the ten step buttons in order
+    QTabWidget* PageControl1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* btClose = nullptr;
+
+    /// A step button: shows only the page of its step, captioned after the button.
+    void Button1Click(QPushButton* sender);
+    void btCloseClick();
+    /// Writes the check box to `ShowOperationGuide` (true: not shown at the next start).
+    void FormClose();
+
+    void done(int result) override;
+};
+
+/// `ShowOperationGuide` of section `Public`: true when the guide is not to be shown at start.
+bool operationGuideSwitchedOff();
+
+} // namespace foundation

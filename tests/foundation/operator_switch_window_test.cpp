@@ -1,0 +1,247 @@
+// The user switch, account-set switch and password change windows on the demonstration account set:
+// what their exec() returns to the main window, their pre-filled boxes and their keys.
+
+#include "administration/account_set_list.h"
+#include "foundation/data_module.h"
+#include "foundation/window_registry.h"
+#include "foundation/windows/operator_switch_windows.h"
+#include "tests/support/scripted_prompter.h"
+#include "tests/support/test_folder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using foundation::TFormChangePass;
+using foundation::TFormChangeZT;
+using foundation::TFormReLogin;
+using testing_support::ScopedPrompter;
+using testing_support::ScriptedPrompter;
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+
+/// Runs `step` once the dialog's own event loop runs, then returns what exec() returned.
+int execWith(QDialog& dialog, const std::function<void()>& step)
+{
+    QTimer::singleShot(0, &dialog, step);
+    return dialog.exec();
+}
+
+class OperatorSwitchWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        foundation::windowRegistry().clear();
+        foundation::setDataModule(&m_dm);
+        auto list = administration::openAccountSetList(m_prompter);
+        ASSERT_TRUE(list) << list.message().toStdString();
+        m_dm.setZtConnection(std::move(list).value());
+        auto demo = foundation::Database::openSqlite(m_folder.filePath(QStringLiteral("data/demo.db")));
+        ASSERT_TRUE(demo);
+        m_dm.setMainConnection(std::move(demo).value());
+        db().exec(QStringLiteral("insert into BM_YG (BM,MC,DLMC,MM,QX_CD,QY_FLAG) values "
+                                 "('0101','张三','zhang','123',:cd,'T')"),
+                  {{"cd", QStringLiteral("'CG_RKD'")}});
+
+        foundation::OperatorContext& c = m_dm.context();
+        c.accountSetName = QStringLiteral("演示帐套");
+        c.accountSetPart = QStringLiteral("10");
+        c.loginName = QStringLiteral("admin");
+        c.typedPassword = QStringLiteral("846");
+        c.operatorCode = QStringLiteral("000");
+        c.operatorName = QStringLiteral("管理员");
+        c.costHidden = false;
+    }
+
+    void TearDown() override
+    {
+        foundation::windowRegistry().clear();
+        foundation::setDataModule(nullptr);
+    }
+
+    foundation::Database& db() { return *m_dm.mainConnection(); }
+    int logLines() { return db().scalar(QStringLiteral("select count(*) from GG_LOG")).toInt(); }
+
+    testing_support::TempProgramFolder m_folder;
+    ScriptedPrompter m_prompter;
+    ScopedPrompter m_scoped{m_prompter};
+    foundation::DataModule m_dm;
+};
+
+TEST_F(OperatorSwitchWindowTest, UserSwitchAcceptsOnlyAnotherOperator)
+{
+    {
+        TFormReLogin window(m_dm, m_prompter);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("用户切换(新用户登录)"));
+        EXPECT_EQ(window.Edit_Password->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(window.Edit_Password->maxLength(), 12);
+        // Two warnings, then the third wrong password closes the window with cancel.
+        m_prompter.expectMessage(kCaption, QStringLiteral("[登录密码]不正确,请重新填写!"));
+        m_prompter.expectMessage(kCaption, QStringLiteral("[登录密码]不正确,请重新填写!"));
+        const int result = execWith(window, [&window] {
+            window.Edit_LoginName->setText(QStringLiteral("zhang"));
+            for (const char* password : {"1", "12", "1234"}) {
+                window.Edit_Password->setText(QString::fromLatin1(password));
+                window.BitBtn1->click();
+            }
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(m_dm.context().operatorName, QStringLiteral("管理员"));
+        EXPECT_EQ(logLines(), 0);
+    }
+    TFormReLogin window(m_dm, m_prompter);
+    const int result = execWith(window, [&window] {
+        window.Edit_LoginName->setText(QStringLiteral("zhang"));
+        window.Edit_Password->setText(QStringLiteral("123"));
+        window.BitBtn1->click();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(m_dm.context().operatorName, QStringLiteral("张三"));
+    EXPECT_EQ(m_dm.context().menuRights, QStringLiteral("'CG_RKD'"));
+    EXPECT_TRUE(m_dm.context().costHidden);
+    EXPECT_EQ(logLines(), 2);
+}
+
+TEST_F(OperatorSwitchWindowTest, AccountSetSwitchReturnsItsResultCode)
+{
+    const foundation::Database* connection = m_dm.mainConnection();
+    {
+        // Opened and closed by the close box without a log-in: nothing happened.
+        TFormChangeZT window(m_dm, m_prompter);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("帐套切换(断网重连)"));
+        EXPECT_EQ(window.ComboBox_ZT->currentText(), QStringLiteral("演示帐套"));
+        EXPECT_EQ(window.Edit_LoginName->text(), QStringLiteral("admin"));
+        EXPECT_EQ(window.Edit_Password->text(), QStringLiteral("846"));
+        EXPECT_EQ(window.Edit_Password->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(window.lbMsg->text().isEmpty());
+        EXPECT_FALSE(window.btAccount->isEnabled());
+        EXPECT_EQ(execWith(window, [&window] { window.close(); }), 0);
+        EXPECT_EQ(m_dm.mainConnection(), connection);
+        EXPECT_EQ(m_dm.context().operatorCode, QStringLiteral("000"));
+    }
+    {
+        // The employee code is refused; the attempt has already dropped the previous connection.
+        TFormChangeZT window(m_dm, m_prompter);
+        m_prompter.expectMessage(kCaption, QStringLiteral("[登录名称]不存在,请重新填写!"));
+        EXPECT_EQ(execWith(window,
+                           [&window] {
+                               window.Edit_LoginName->setText(QStringLiteral("0101"));
+                               window.Edit_Password->setText(QStringLiteral("123"));
+                               window.btLogin->click();
+                               EXPECT_EQ(window.lbMsg->text(), QStringLiteral("100%"));
+                               window.btExit->click();
+                           }),
+                  1);
+        EXPECT_NE(m_dm.mainConnection(), connection);
+        EXPECT_EQ(m_dm.context().operatorCode, QStringLiteral("000"));
+    }
+    {
+        // The fourth wrong password ends the program.
+        TFormChangeZT window(m_dm, m_prompter);
+        for (int i = 0; i < 3; ++i)
+            m_prompter.expectMessage(kCaption, QStringLiteral("[登录密码]不正确,请重新填写!"));
+        EXPECT_EQ(execWith(window,
+                           [&window] {
+                               window.Edit_LoginName->setText(QStringLiteral("zhang"));
+                               window.Edit_Password->setText(QStringLiteral("x"));
+                               for (int i = 0; i < 4; ++i)
+                                   window.btLogin->click();
+                           }),
+                  1);
+    }
+    TFormChangeZT window(m_dm, m_prompter);
+    EXPECT_EQ(execWith(window,
+                       [&window] {
+                           window.Edit_LoginName->setText(QStringLiteral("zhang"));
+                           window.Edit_Password->setText(QStringLiteral("123"));
+                           window.btLogin->click();
+                       }),
+              2);
+    EXPECT_EQ(m_dm.context().loginName, QStringLiteral("zhang"));
+    EXPECT_EQ(m_dm.context().operatorName, QStringLiteral("张三"));
+    EXPECT_EQ(m_dm.context().accountSetPart, QStringLiteral("10"));
+}
+
+TEST_F(OperatorSwitchWindowTest, AccountSetSwitchOpensTheRegisteredAccountSetWindow)
+{
+    int opened = 0;
+    foundation::windowRegistry().registerWindow(
+        QStringLiteral("TFormZT_Setup"), foundation::WindowKind::Modal, [this, &opened](QObject* parent) {
+            ++opened;
+            m_dm.ztConnection()->exec(QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,TimeOut,ZTType) "
+                                                     "values (2,'分店帐套','2100-01-01 00:00:00',0,'shop',15,0)"));
+            auto* dialog = new QDialog(qobject_cast<QWidget*>(parent));
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+            return dialog;
+        });
+    TFormChangeZT window(m_dm, m_prompter);
+    ASSERT_TRUE(window.btAccount->isEnabled());
+    window.btAccount->click();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(window.ComboBox_ZT->count(), 2);
+    EXPECT_EQ(window.ComboBox_ZT->itemText(1), QStringLiteral("分店帐套"));
+    EXPECT_EQ(window.model().resultCode(), 0);
+}
+
+TEST_F(OperatorSwitchWindowTest, PasswordChangeStaysOpenAfterTheChange)
+{
+    m_dm.context().loginName = QStringLiteral("zhang");
+    m_dm.context().operatorCode = QStringLiteral("0101");
+    m_dm.context().operatorName = QStringLiteral("张三");
+    TFormChangePass window(m_dm, m_prompter);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("登录密码修改 - 张三"));
+    for (QLineEdit* box : {window.LabeledEdit_OLD, window.LabeledEdit_NEW, window.LabeledEdit_V}) {
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(box->maxLength(), 12);
+    }
+    window.show();
+    window.LabeledEdit_OLD->setText(QStringLiteral("123"));
+    window.LabeledEdit_NEW->setText(QStringLiteral("456"));
+    window.LabeledEdit_V->setText(QStringLiteral("654"));
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("[新密码]与[验证密码]不一致！，请重新填写！"));
+    window.BitBtn1->click();
+    window.LabeledEdit_V->setText(QStringLiteral("456"));
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("密码更改成功！"));
+    window.BitBtn1->click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_NE(db().scalar(QStringLiteral("select MM from BM_YG where BM='0101'")).toString(), QStringLiteral("123"));
+}
+
+TEST_F(OperatorSwitchWindowTest, EnterMovesToTheNextBox)
+{
+    TFormReLogin reLogin(m_dm, m_prompter);
+    TFormChangeZT changeZT(m_dm, m_prompter);
+    TFormChangePass changePass(m_dm, m_prompter);
+    const struct
+    {
+        QDialog* window;
+        QList<QWidget*> boxes; ///< in the order Enter walks them
+    } cases[] = {
+        {&reLogin, {reLogin.Edit_LoginName, reLogin.Edit_Password}},
+        {&changeZT, {changeZT.Edit_LoginName, changeZT.Edit_Password}},
+        {&changePass, {changePass.LabeledEdit_OLD, changePass.LabeledEdit_NEW, changePass.LabeledEdit_V}},
+    };
+    for (const auto& c : cases) {
+        c.window->show();
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+        c.boxes.first()->setFocus();
+        for (qsizetype i = 1; i < c.boxes.size(); ++i) {
+            QTest::keyClick(c.boxes.at(i - 1), Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), c.boxes.at(i)) << c.window->metaObject()->className() << i;
+        }
+        c.window->hide();
+    }
+}
+
+} // namespace
