@@ -18,7 +18,6 @@ namespace foundation {
 namespace {
 
 const QString kConnectionCaption = QStringLiteral("提示：");
-const QString kOperatorCaption = QStringLiteral("提示");
 const QString kFileAdvice =
     QStringLiteral("请在当前窗口中点击[帐套]按钮，在弹出的[帐套管理]窗口中选中当前帐套，然后点击[浏览]"
                    "按钮选择。");
@@ -43,7 +42,7 @@ OperatorLogIn checkOperatorLogIn(Database& db, Prompter& prompter, const QString
 {
     OperatorLogIn found;
     auto refuse = [&prompter, &found](const QString& text) {
-        prompter.message(kOperatorCaption, text, MessageIcon::Warning);
+        refuseOperator(prompter, text);
         return found;
     };
     const QString name = loginName.trimmed();
@@ -94,6 +93,27 @@ OperatorLogIn checkOperatorLogIn(Database& db, Prompter& prompter, const QString
     return found;
 }
 
+void refuseOperator(Prompter& prompter, const QString& text)
+{
+    prompter.message(QStringLiteral("提示"), text, MessageIcon::Warning);
+}
+
+WrongPasswords::Verdict WrongPasswords::judge(Prompter& prompter, OperatorLogIn::Outcome outcome)
+{
+    switch (outcome) {
+    case OperatorLogIn::Outcome::Accepted:
+        return Verdict::Proceed;
+    case OperatorLogIn::Outcome::Refused:
+        return Verdict::Stay;
+    case OperatorLogIn::Outcome::WrongPassword:
+        break;
+    }
+    if (++m_count > m_allowed)
+        return Verdict::GiveUp;
+    refuseOperator(prompter, QStringLiteral("[登录密码]不正确,请重新填写!"));
+    return Verdict::Stay;
+}
+
 Login::Login(DataModule& dm, Prompter& prompter, LoginPurpose purpose)
     : m_dm(dm), m_prompter(prompter), m_purpose(purpose)
 {
@@ -122,11 +142,16 @@ bool Login::FormCreate()
             m_remembered.setValue(row, QStringLiteral("MM"), protectSecret(initialAdminPassword()));
         }
     } catch (const DbError& e) {
-        m_prompter.message(kConnectionCaption, QStringLiteral("读取帐套配置信息失败！原因：") + e.message(),
-                           MessageIcon::Warning);
+        readFailed(e.message());
         return false;
     }
     return true;
+}
+
+void Login::readFailed(const QString& reason)
+{
+    m_prompter.message(kConnectionCaption, QStringLiteral("读取帐套配置信息失败！原因：") + reason,
+                       MessageIcon::Warning);
 }
 
 bool Login::ShowZT()
@@ -162,8 +187,7 @@ bool Login::ShowZT()
             m_sets << e;
         }
     } catch (const DbError& e) {
-        m_prompter.message(kConnectionCaption, QStringLiteral("读取帐套配置信息失败！原因：") + e.message(),
-                           MessageIcon::Warning);
+        readFailed(e.message());
         return false;
     }
     return true;
@@ -247,9 +271,9 @@ bool Login::ConnectDB()
     return true;
 }
 
-void Login::refuse(const QString& text)
+QString Login::accountSetPart(DbKind kind) const
 {
-    m_prompter.message(kOperatorCaption, text, MessageIcon::Warning);
+    return QString::number(m_selected + 1) + QString::number(static_cast<int>(kind));
 }
 
 Login::Outcome Login::btLoginClick(const QString& loginName, const QString& password, bool remember)
@@ -260,7 +284,7 @@ Login::Outcome Login::btLoginClick(const QString& loginName, const QString& pass
     try {
         m_dm.GetServerDate();
     } catch (const DbError& e) {
-        refuse(e.message());
+        refuseOperator(m_prompter, e.message());
         return Outcome::Stay;
     }
     const QString name = loginName.trimmed();
@@ -268,23 +292,17 @@ Login::Outcome Login::btLoginClick(const QString& loginName, const QString& pass
     OperatorContext identity = m_dm.context();
     try {
         const OperatorLogIn found = checkOperatorLogIn(db, m_prompter, name, password, OperatorNames::LoginNameOrCode);
-        if (found.outcome == OperatorLogIn::Outcome::Refused)
-            return Outcome::Stay;
-        if (found.outcome == OperatorLogIn::Outcome::WrongPassword) {
-            if (++m_wrongPasswords > 2)
-                return Outcome::Cancelled;
-            refuse(QStringLiteral("[登录密码]不正确,请重新填写!"));
-            return Outcome::Stay;
-        }
+        const WrongPasswords::Verdict verdict = m_wrongPasswords.judge(m_prompter, found.outcome);
+        if (verdict != WrongPasswords::Verdict::Proceed)
+            return verdict == WrongPasswords::Verdict::GiveUp ? Outcome::Cancelled : Outcome::Stay;
         found.applyTo(identity, name, password);
         rememberLogin(identity.operatorCode, identity.operatorName, name, password, remember);
     } catch (const DbError& e) {
-        refuse(e.message());
+        refuseOperator(m_prompter, e.message());
         return Outcome::Stay;
     }
 
-    identity.accountSetPart =
-        QString::number(m_selected + 1) + QString::number(static_cast<int>(identity.databaseType));
+    identity.accountSetPart = accountSetPart(identity.databaseType);
     m_dm.context() = identity;
     defaultIni().writeString(QStringLiteral("Public"), QStringLiteral("LoginName"), name);
     defaultIni().save();

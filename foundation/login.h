@@ -50,6 +50,28 @@ struct OperatorLogIn
 OperatorLogIn checkOperatorLogIn(Database& db, Prompter& prompter, const QString& loginName, const QString& password,
                                  OperatorNames names);
 
+/// The warning of the operator checks and of their database errors (caption "提示").
+void refuseOperator(Prompter& prompter, const QString& text);
+
+/// Counts the wrong passwords typed in one window: the ones within `allowed` are refused with their
+/// message, the next one ends the window.
+class WrongPasswords
+{
+public:
+    enum class Verdict { Proceed, Stay, GiveUp };
+
+    explicit WrongPasswords(int allowed) : m_allowed(allowed) {}
+
+    /// Proceed for an accepted operator; Stay for a refused one (the check has said why) and for a
+    /// wrong password within the allowance; GiveUp for the one after it.
+    Verdict judge(Prompter& prompter, OperatorLogIn::Outcome outcome);
+    int count() const { return m_count; }
+
+private:
+    int m_allowed;
+    int m_count = 0;
+};
+
 /// The account-set switch lists and connects as the log-in does, with two differences: it leaves a
 /// list without `ZTType` as it is, and its MD5 test of the server log-in respects letter case.
 enum class LoginPurpose { LogIn, AccountSetSwitch };
@@ -69,7 +91,26 @@ struct AccountSetEntry
     int ztType = 0;
 };
 
-class Login
+/// The account-set list and the connection of the chosen set, as the log-in window and the
+/// account-set switch window show them (foundation/windows/account_set_box.h).
+class AccountSetChoice
+{
+public:
+    virtual ~AccountSetChoice() = default;
+
+    /// Re-reads the list; false (after the message) when it cannot be read.
+    virtual bool ShowZT() = 0;
+    virtual QStringList accountSetNames() const = 0;
+    virtual int selectedIndex() const = 0;
+    virtual void ComboBox_ZTChange(int index) = 0;
+    /// Opens the chosen account set on the main connection; false after its message.
+    virtual bool ConnectDB() = 0;
+    virtual bool connected() const = 0;
+    /// Seconds of the chosen set's time-out.
+    virtual int timeOut() const = 0;
+};
+
+class Login : public AccountSetChoice
 {
 public:
     enum class Outcome { Stay, Accepted, Cancelled };
@@ -80,20 +121,22 @@ public:
     /// account-set list cannot be read.
     bool FormCreate();
     /// Re-reads `GG_ZT`; the log-in adds `ZTType` when the list lacks it.
-    bool ShowZT();
-    QStringList accountSetNames() const;
-    int selectedIndex() const { return m_selected; }
-    void ComboBox_ZTChange(int index);
+    bool ShowZT() override;
+    QStringList accountSetNames() const override;
+    int selectedIndex() const override { return m_selected; }
+    void ComboBox_ZTChange(int index) override;
 
-    /// Opens the chosen account set on the main connection; false after its message.
-    bool ConnectDB();
-    bool connected() const { return m_connected; }
-    /// Seconds of the chosen set's time-out (15 when below 1).
-    int timeOut() const { return m_timeOut; }
+    bool ConnectDB() override;
+    bool connected() const override { return m_connected; }
+    /// 15 when the chosen set's is below 1.
+    int timeOut() const override { return m_timeOut; }
+    /// The context's account-set part after a connection of `kind`: the chosen set's place in the
+    /// list (from 1) and the engine's number.
+    QString accountSetPart(DbKind kind) const;
 
     /// The log-in button: checks the operator and password and loads the context.
     Outcome btLoginClick(const QString& loginName, const QString& password, bool remember);
-    int wrongPasswords() const { return m_wrongPasswords; }
+    int wrongPasswords() const { return m_wrongPasswords.count(); }
 
     /// The remembered log-ins (`GG_DL`), with the administrator row added in memory on a new list.
     DataSet& remembered() { return m_remembered; }
@@ -111,7 +154,7 @@ public:
     static QString initialAdminPassword();
 
 private:
-    void refuse(const QString& text);
+    void readFailed(const QString& reason);
     void rememberLogin(const QString& code, const QString& name, const QString& loginName, const QString& password,
                        bool remember);
 
@@ -122,7 +165,7 @@ private:
     int m_selected = -1;
     bool m_connected = false;
     int m_timeOut = 15;
-    int m_wrongPasswords = 0;
+    WrongPasswords m_wrongPasswords{2};
     DataSet m_remembered;
 };
 

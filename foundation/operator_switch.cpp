@@ -7,18 +7,8 @@
 #include "foundation/security/password_hash.h"
 
 namespace foundation {
-namespace {
-
-const QString kWrongPassword = QStringLiteral("[登录密码]不正确,请重新填写!");
-
-} // namespace
 
 UserSwitch::UserSwitch(DataModule& dm, Prompter& prompter) : m_dm(dm), m_prompter(prompter) {}
-
-void UserSwitch::refuse(const QString& text)
-{
-    m_prompter.message(QStringLiteral("提示"), text, MessageIcon::Warning);
-}
 
 UserSwitch::Outcome UserSwitch::BitBtn1Click(const QString& loginName, const QString& password)
 {
@@ -28,20 +18,15 @@ UserSwitch::Outcome UserSwitch::BitBtn1Click(const QString& loginName, const QSt
     try {
         Database& db = m_dm.accountSet();
         found = checkOperatorLogIn(db, m_prompter, name, password, OperatorNames::LoginNameOrCode);
-        if (found.outcome == OperatorLogIn::Outcome::Refused)
-            return Outcome::Stay;
-        if (found.outcome == OperatorLogIn::Outcome::WrongPassword) {
-            if (++m_wrongPasswords > 2)
-                return Outcome::Cancelled;
-            refuse(kWrongPassword);
-            return Outcome::Stay;
-        }
+        const WrongPasswords::Verdict verdict = m_wrongPasswords.judge(m_prompter, found.outcome);
+        if (verdict != WrongPasswords::Verdict::Proceed)
+            return verdict == WrongPasswords::Verdict::GiveUp ? Outcome::Cancelled : Outcome::Stay;
         // The previous operator's own default customer must not outlive the switch.
         defaultCustomer = found.defaultCustomer;
         if (defaultCustomer.trimmed().isEmpty())
             defaultCustomer = db.scalar(QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString();
     } catch (const DbError& e) {
-        refuse(e.message());
+        refuseOperator(m_prompter, e.message());
         return Outcome::Stay;
     }
 
@@ -57,16 +42,6 @@ UserSwitch::Outcome UserSwitch::BitBtn1Click(const QString& loginName, const QSt
 AccountSetSwitch::AccountSetSwitch(DataModule& dm, Prompter& prompter)
     : m_dm(dm), m_prompter(prompter), m_login(dm, prompter, LoginPurpose::AccountSetSwitch)
 {
-}
-
-void AccountSetSwitch::refuse(const QString& text)
-{
-    m_prompter.message(QStringLiteral("提示"), text, MessageIcon::Warning);
-}
-
-bool AccountSetSwitch::ShowZT()
-{
-    return m_login.ShowZT();
 }
 
 bool AccountSetSwitch::ConnectDB()
@@ -85,20 +60,15 @@ AccountSetSwitch::Outcome AccountSetSwitch::btLoginClick(const QString& loginNam
     try {
         found = checkOperatorLogIn(m_dm.accountSet(), m_prompter, name, password, OperatorNames::LoginNameOnly);
     } catch (const DbError& e) {
-        refuse(e.message());
+        refuseOperator(m_prompter, e.message());
         return Outcome::Stay;
     }
-    if (found.outcome == OperatorLogIn::Outcome::Refused)
-        return Outcome::Stay;
-    if (found.outcome == OperatorLogIn::Outcome::WrongPassword) {
-        if (++m_wrongPasswords > 3)
-            return Outcome::EndProgram;
-        refuse(kWrongPassword);
-        return Outcome::Stay;
-    }
+    const WrongPasswords::Verdict verdict = m_wrongPasswords.judge(m_prompter, found.outcome);
+    if (verdict != WrongPasswords::Verdict::Proceed)
+        return verdict == WrongPasswords::Verdict::GiveUp ? Outcome::EndProgram : Outcome::Stay;
     OperatorContext& c = m_dm.context();
     found.applyTo(c, name, password);
-    c.accountSetPart = QString::number(m_login.selectedIndex() + 1) + QString::number(static_cast<int>(c.databaseType));
+    c.accountSetPart = m_login.accountSetPart(c.databaseType);
     m_result = Switched;
     return Outcome::Accepted;
 }

@@ -24,20 +24,18 @@ public:
     /// The OK button: Accepted once the new operator has taken over the context, Cancelled on the
     /// third wrong password.
     Outcome BitBtn1Click(const QString& loginName, const QString& password);
-    int wrongPasswords() const { return m_wrongPasswords; }
+    int wrongPasswords() const { return m_wrongPasswords.count(); }
 
 private:
-    void refuse(const QString& text);
-
     DataModule& m_dm;
     Prompter& m_prompter;
-    int m_wrongPasswords = 0;
+    WrongPasswords m_wrongPasswords{2};
 };
 
 /// Reconnects the program to an account set, the same one after a network failure or another one,
 /// and logs in again. Any connection attempt closes the previous connection, so the caller must
 /// end the program unless the switch completed.
-class AccountSetSwitch
+class AccountSetSwitch : public AccountSetChoice
 {
 public:
     enum class Outcome { Stay, Accepted, EndProgram };
@@ -46,30 +44,26 @@ public:
 
     AccountSetSwitch(DataModule& dm, Prompter& prompter);
 
-    /// Lists the account sets; false (after the message) when the list cannot be read.
-    bool ShowZT();
-    QStringList accountSetNames() const { return m_login.accountSetNames(); }
-    int selectedIndex() const { return m_login.selectedIndex(); }
-    void ComboBox_ZTChange(int index) { m_login.ComboBox_ZTChange(index); }
+    bool ShowZT() override { return m_login.ShowZT(); }
+    QStringList accountSetNames() const override { return m_login.accountSetNames(); }
+    int selectedIndex() const override { return m_login.selectedIndex(); }
+    void ComboBox_ZTChange(int index) override { m_login.ComboBox_ZTChange(index); }
 
-    /// Opens the chosen account set on the main connection, closing the current one (the result
-    /// code becomes 1); false after its message.
-    bool ConnectDB();
-    bool connected() const { return m_login.connected(); }
-    int timeOut() const { return m_login.timeOut(); }
+    /// Closes the current connection too: the result code becomes 1 whatever follows.
+    bool ConnectDB() override;
+    bool connected() const override { return m_login.connected(); }
+    int timeOut() const override { return m_login.timeOut(); }
 
     /// The log-in button. EndProgram on the fourth wrong password.
     Outcome btLoginClick(const QString& loginName, const QString& password);
-    int wrongPasswords() const { return m_wrongPasswords; }
+    int wrongPasswords() const { return m_wrongPasswords.count(); }
     int resultCode() const { return m_result; }
 
 private:
-    void refuse(const QString& text);
-
     DataModule& m_dm;
     Prompter& m_prompter;
     Login m_login;
-    int m_wrongPasswords = 0;
+    WrongPasswords m_wrongPasswords{3};
     int m_result = NothingHappened;
 };
 

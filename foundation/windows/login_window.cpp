@@ -19,7 +19,7 @@
 namespace foundation {
 
 TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captionSuffix, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_login(dm, prompter)
+    : QDialog(parent), m_dm(dm), m_login(dm, prompter), m_accountSets(this, m_login)
 {
     setWindowTitle(dm.applicationTitle() + captionSuffix + QLatin1Char(' ') + kVersionText);
     auto* logo = new QLabel(dm.brand().productTitle, this);
@@ -30,7 +30,8 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     big.setBold(true);
     logo->setFont(big);
 
-    ComboBox_ZT = new QComboBox(this);
+    ComboBox_ZT = m_accountSets.ComboBox_ZT;
+    lbMsg = m_accountSets.lbMsg;
     DBLookupComboboxEh_LoginName = new QComboBox(this);
     DBLookupComboboxEh_LoginName->setEditable(true);
     DBLookupComboboxEh_LoginName->setMaxVisibleItems(12);
@@ -44,7 +45,6 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     btAccount = new QPushButton(QStringLiteral("帐套[&A]"), this);
     btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
     btHelp = new QPushButton(QStringLiteral("帮助 >>"), this);
-    lbMsg = new QLabel(this);
     btLogin->setDefault(true);
     // The account-set window comes with account-set administration.
     btAccount->setEnabled(false);
@@ -78,38 +78,24 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     layout->addLayout(buttons);
     layout->addWidget(Panel_Bottom);
 
-    connect(ComboBox_ZT, &QComboBox::currentIndexChanged, this, &TFormLogin::ComboBox_ZTChange);
     connect(DBLookupComboboxEh_LoginName, &QComboBox::currentIndexChanged, this,
             &TFormLogin::DBLookupComboboxEh_LoginNameKeyValueChanged);
     connect(btLogin, &QPushButton::clicked, this, &TFormLogin::btLoginClick);
     connect(btExit, &QPushButton::clicked, this, &TFormLogin::btExitClick);
     connect(btHelp, &QPushButton::clicked, this, &TFormLogin::btHelpClick);
     connect(spClearList, &QPushButton::clicked, this, &TFormLogin::spClearListClick);
-    connect(&m_timer, &QTimer::timeout, this, &TFormLogin::Timer1Timer);
-    m_timer.setInterval(1000);
     FormCreate();
 }
 
 void TFormLogin::FormCreate()
 {
     m_dm.ReadHostIdentity();
-    ShowZT();
+    m_accountSets.ShowZT();
     if (!m_login.FormCreate())
         return;
     fillRemembered();
     DBLookupComboboxEh_LoginName->setEditText(
         defaultIni().readString(QStringLiteral("Public"), QStringLiteral("LoginName"), QStringLiteral("admin")));
-}
-
-void TFormLogin::ShowZT()
-{
-    const QSignalBlocker block(ComboBox_ZT);
-    lbMsg->clear();
-    ComboBox_ZT->clear();
-    if (!m_login.ShowZT())
-        return;
-    ComboBox_ZT->addItems(m_login.accountSetNames());
-    ComboBox_ZT->setCurrentIndex(m_login.selectedIndex());
 }
 
 void TFormLogin::fillRemembered()
@@ -124,35 +110,10 @@ void TFormLogin::fillRemembered()
                                               rows.value(row, QStringLiteral("DLMC")));
 }
 
-void TFormLogin::ComboBox_ZTChange(int index)
-{
-    m_login.ComboBox_ZTChange(index);
-    lbMsg->clear();
-}
-
-void TFormLogin::Timer1Timer()
-{
-    const int timeOut = m_login.timeOut();
-    if (sender() == &m_timer) {
-        if (m_count < timeOut)
-            ++m_count;
-    } else {
-        m_timer.stop();
-        m_count = timeOut;
-    }
-    lbMsg->setText(QString::number(m_count * 100 / timeOut) + QLatin1Char('%'));
-}
-
 void TFormLogin::btLoginClick()
 {
-    if (!m_login.connected()) {
-        m_count = 0;
-        m_timer.start();
-        const bool connected = m_login.ConnectDB();
-        Timer1Timer();
-        if (!connected)
-            return;
-    }
+    if (!m_accountSets.connectChosen())
+        return;
     QString name = DBLookupComboboxEh_LoginName->currentText();
     // A chosen remembered entry shows its name too; the log-in name is its key.
     const int index = DBLookupComboboxEh_LoginName->currentIndex();

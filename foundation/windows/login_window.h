@@ -2,9 +2,9 @@
 // The log-in window of the programs; its rules are `Login`.
 
 #include "foundation/login.h"
+#include "foundation/windows/account_set_box.h"
 
 #include <QDialog>
-#include <QTimer>
 
 class QCheckBox;
 class QComboBox;
@@ -38,10 +38,7 @@ public:
 
 public slots:
     void FormCreate();
-    void ShowZT();
-    void ComboBox_ZTChange(int index);
     void btLoginClick();
-    void Timer1Timer();
     void DBLookupComboboxEh_LoginNameKeyValueChanged();
     void spClearListClick();
     void btHelpClick();
@@ -55,8 +52,7 @@ private:
 
     DataModule& m_dm;
     Login m_login;
-    QTimer m_timer;
-    int m_count = 0;
+    AccountSetBox m_accountSets;
 };
 
 } // namespace foundation

@@ -28,13 +28,28 @@ QLineEdit* passwordBox(QWidget* parent)
     return box;
 }
 
-QHBoxLayout* buttonRow(std::initializer_list<QWidget*> widgets)
+struct OkExit
 {
+    QPushButton* ok;
+    QPushButton* exit;
+};
+
+/// The user switch and the password change show their boxes above an OK and an exit button; exit
+/// closes the window.
+OkExit layOutWithOkExit(QDialog* window, QFormLayout* boxes)
+{
+    const OkExit buttons{new QPushButton(QStringLiteral("确定[&O]"), window),
+                         new QPushButton(QStringLiteral("退出[&E]"), window)};
+    buttons.ok->setDefault(true);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    for (QWidget* w : widgets)
-        row->addWidget(w);
-    return row;
+    row->addWidget(buttons.ok);
+    row->addWidget(buttons.exit);
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(boxes);
+    layout->addLayout(row);
+    QObject::connect(buttons.exit, &QPushButton::clicked, window, &QDialog::reject);
+    return buttons;
 }
 
 /// Enter moves to the next control in all three windows.
@@ -52,19 +67,13 @@ TFormReLogin::TFormReLogin(DataModule& dm, Prompter& prompter, QWidget* parent)
     setWindowTitle(QStringLiteral("用户切换(新用户登录)"));
     Edit_LoginName = new QLineEdit(this);
     Edit_Password = passwordBox(this);
-    BitBtn1 = new QPushButton(QStringLiteral("确定[&O]"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("退出[&E]"), this);
-    BitBtn1->setDefault(true);
-
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("登录名称："), Edit_LoginName);
     form->addRow(QStringLiteral("登录密码："), Edit_Password);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttonRow({BitBtn1, BitBtn2}));
-
+    const OkExit buttons = layOutWithOkExit(this, form);
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.exit;
     connect(BitBtn1, &QPushButton::clicked, this, &TFormReLogin::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormReLogin::BitBtn1Click()
@@ -88,13 +97,13 @@ void TFormReLogin::keyPressEvent(QKeyEvent* event)
 }
 
 TFormChangeZT::TFormChangeZT(DataModule& dm, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_switch(dm, prompter)
+    : QDialog(parent), m_dm(dm), m_switch(dm, prompter), m_accountSets(this, m_switch)
 {
     setWindowTitle(QStringLiteral("帐套切换(断网重连)"));
-    ComboBox_ZT = new QComboBox(this);
+    ComboBox_ZT = m_accountSets.ComboBox_ZT;
+    lbMsg = m_accountSets.lbMsg;
     Edit_LoginName = new QLineEdit(this);
     Edit_Password = passwordBox(this);
-    lbMsg = new QLabel(this);
     btLogin = new QPushButton(QStringLiteral("登录[&L]"), this);
     btAccount = new QPushButton(QStringLiteral("帐套[&A]"), this);
     btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
@@ -115,12 +124,9 @@ TFormChangeZT::TFormChangeZT(DataModule& dm, Prompter& prompter, QWidget* parent
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(ComboBox_ZT, &QComboBox::currentIndexChanged, this, &TFormChangeZT::ComboBox_ZTChange);
     connect(btLogin, &QPushButton::clicked, this, &TFormChangeZT::btLoginClick);
     connect(btAccount, &QPushButton::clicked, this, &TFormChangeZT::btAccountClick);
     connect(btExit, &QPushButton::clicked, this, &TFormChangeZT::btExitClick);
-    connect(&m_timer, &QTimer::timeout, this, &TFormChangeZT::Timer1Timer);
-    m_timer.setInterval(1000);
     FormCreate();
 }
 
@@ -128,49 +134,13 @@ void TFormChangeZT::FormCreate()
 {
     Edit_LoginName->setText(m_dm.context().loginName);
     Edit_Password->setText(m_dm.context().typedPassword);
-    ShowZT();
-}
-
-void TFormChangeZT::ShowZT()
-{
-    const QSignalBlocker block(ComboBox_ZT);
-    lbMsg->clear();
-    ComboBox_ZT->clear();
-    if (!m_switch.ShowZT())
-        return;
-    ComboBox_ZT->addItems(m_switch.accountSetNames());
-    ComboBox_ZT->setCurrentIndex(m_switch.selectedIndex());
-}
-
-void TFormChangeZT::ComboBox_ZTChange(int index)
-{
-    m_switch.ComboBox_ZTChange(index);
-    lbMsg->clear();
-}
-
-void TFormChangeZT::Timer1Timer()
-{
-    const int timeOut = m_switch.timeOut();
-    if (sender() == &m_timer) {
-        if (m_count < timeOut)
-            ++m_count;
-    } else {
-        m_timer.stop();
-        m_count = timeOut;
-    }
-    lbMsg->setText(QString::number(m_count * 100 / timeOut) + QLatin1Char('%'));
+    m_accountSets.ShowZT();
 }
 
 void TFormChangeZT::btLoginClick()
 {
-    if (!m_switch.connected()) {
-        m_count = 0;
-        m_timer.start();
-        const bool connected = m_switch.ConnectDB();
-        Timer1Timer();
-        if (!connected)
-            return;
-    }
+    if (!m_accountSets.connectChosen())
+        return;
     switch (m_switch.btLoginClick(Edit_LoginName->text(), Edit_Password->text())) {
     case AccountSetSwitch::Outcome::Accepted:
         done(AccountSetSwitch::Switched);
@@ -192,7 +162,7 @@ void TFormChangeZT::btAccountClick()
     if (auto* dialog = qobject_cast<QDialog*>(made.data()))
         dialog->exec();
     delete made.data();
-    ShowZT();
+    m_accountSets.ShowZT();
 }
 
 void TFormChangeZT::btExitClick()
@@ -202,7 +172,7 @@ void TFormChangeZT::btExitClick()
 
 void TFormChangeZT::reject()
 {
-    m_timer.stop();
+    m_accountSets.stopTimer();
     done(m_switch.resultCode());
 }
 
@@ -218,20 +188,14 @@ TFormChangePass::TFormChangePass(DataModule& dm, Prompter& prompter, QWidget* pa
     LabeledEdit_OLD = passwordBox(this);
     LabeledEdit_NEW = passwordBox(this);
     LabeledEdit_V = passwordBox(this);
-    BitBtn1 = new QPushButton(QStringLiteral("确定[&O]"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("退出[&E]"), this);
-    BitBtn1->setDefault(true);
-
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("原 密 码："), LabeledEdit_OLD);
     form->addRow(QStringLiteral("新 密 码："), LabeledEdit_NEW);
     form->addRow(QStringLiteral("验证密码："), LabeledEdit_V);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttonRow({BitBtn1, BitBtn2}));
-
+    const OkExit buttons = layOutWithOkExit(this, form);
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.exit;
     connect(BitBtn1, &QPushButton::clicked, this, &TFormChangePass::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 

@@ -4,9 +4,9 @@
 // them.
 
 #include "foundation/operator_switch.h"
+#include "foundation/windows/account_set_box.h"
 
 #include <QDialog>
-#include <QTimer>
 
 class QComboBox;
 class QKeyEvent;
@@ -58,10 +58,7 @@ public:
 
 public slots:
     void FormCreate();
-    void ShowZT();
-    void ComboBox_ZTChange(int index);
     void btLoginClick();
-    void Timer1Timer();
     void btAccountClick();
     void btExitClick();
     /// Escape and the close box end the window with the result code too.
@@ -73,8 +70,7 @@ protected:
 private:
     DataModule& m_dm;
     AccountSetSwitch m_switch;
-    QTimer m_timer;
-    int m_count = 0;
+    AccountSetBox m_accountSets;
 };
 
 /// Stays open after a successful change; closed by its exit button.

@@ -9,6 +9,7 @@
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/account_picker.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -25,7 +26,6 @@ using foundation::SubTitleSource;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
 using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -122,23 +122,14 @@ TEST(ChosenAccountCodes, SplitThePath)
 // ---------------------------------------------------------------------------------------------
 // An account set with a small chart
 
-class AccountPickerTest : public ::testing::TestWithParam<DbKind>
+class AccountPickerTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_KM", "QCKMD_MX", "BM_CK", "BM_WLDW", "BM_YG", "GG_TB_ZB", "GG_TB_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
-        administration::writeCatalogue(db(), catalogue.value(), QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
+        if (!setUpTables({"BM_KM", "QCKMD_MX", "BM_CK", "BM_WLDW", "BM_YG", "GG_TB_ZB", "GG_TB_MX"}))
+            return;
+        administration::writeCatalogue(db(), m_catalogue, QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
 
         for (const char* row :
              {"1|1|<<资产类>>||*||借|FF", "2|2|<<负债类>>||*||贷|FF", "3|3|<<权益类>>||*||贷|FF",
@@ -157,10 +148,9 @@ protected:
     {
         m_scoped.reset();
         m_prompts.reset();
-        foundation::setDataModule(nullptr);
+        CatalogueTablesTest::TearDown();
     }
 
-    Database& db() { return *m_module.mainConnection(); }
     ScriptedPrompter& prompts() { return *m_prompts; }
 
     /// "ID|BM|MC|QC|FL|CC|FX|flags": the flags set `FZ_DW` and `FZ_YG`; an empty `CC` is null.
@@ -198,9 +188,6 @@ protected:
         picker.selectNode(nodeData, level);
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     std::unique_ptr<ScriptedPrompter> m_prompts;
     std::unique_ptr<ScopedPrompter> m_scoped;
 };

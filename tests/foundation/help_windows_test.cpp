@@ -1,14 +1,13 @@
 // The About dialog, the tips list, the announcement editor and the mini analyser on the
 // demonstration account set, driven through their handlers and keys.
 
-#include "administration/account_set_list.h"
 #include "foundation/data_module.h"
 #include "foundation/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/help_windows.h"
 #include "foundation/windows/main_window.h"
+#include "tests/support/demo_account_set.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QFile>
 #include <QLabel>
@@ -27,8 +26,6 @@ using foundation::TFormAbout;
 using foundation::TFormFxq;
 using foundation::TFormMsg;
 using foundation::TFormRjyl;
-using testing_support::ScopedPrompter;
-using testing_support::ScriptedPrompter;
 using Nav = foundation::TFormRjyl::NavigatorButton;
 
 namespace {
@@ -36,33 +33,9 @@ namespace {
 const QString kCaption = QStringLiteral("提示：");
 const QString kTextFilter = QStringLiteral("文本文件 (*.txt)");
 
-class HelpWindowsTest : public ::testing::Test
+class HelpWindowsTest : public testing_support::DemoAccountSetTest
 {
 protected:
-    void SetUp() override
-    {
-        foundation::windowRegistry().clear();
-        foundation::setDataModule(&m_dm);
-        auto list = administration::openAccountSetList(m_prompter);
-        ASSERT_TRUE(list) << list.message().toStdString();
-        m_dm.setZtConnection(std::move(list).value());
-        auto demo = foundation::Database::openSqlite(m_folder.filePath(QStringLiteral("data/demo.db")));
-        ASSERT_TRUE(demo);
-        m_dm.setMainConnection(std::move(demo).value());
-        foundation::OperatorContext& c = m_dm.context();
-        c.loginName = QStringLiteral("admin");
-        c.operatorCode = QStringLiteral("000");
-        c.operatorName = QStringLiteral("管理员");
-        c.accountSetName = QStringLiteral("演示帐套");
-    }
-
-    void TearDown() override
-    {
-        foundation::windowRegistry().clear();
-        foundation::setDataModule(nullptr);
-    }
-
-    foundation::Database& db() { return *m_dm.mainConnection(); }
     QVariant message() { return db().scalar(QStringLiteral("select MSG from GG_XTBL")); }
     QString answerOf(const QString& id)
     {
@@ -76,11 +49,6 @@ protected:
             ids << q.value(0).toString();
         return ids;
     }
-
-    testing_support::TempProgramFolder m_folder;
-    ScriptedPrompter m_prompter;
-    ScopedPrompter m_scoped{m_prompter};
-    foundation::DataModule m_dm;
 };
 
 TEST_F(HelpWindowsTest, AboutShowsTheBrandAndOpensItsWebAddress)

@@ -1,13 +1,12 @@
 // The user switch, the account-set switch and the password change on a small account set, on both
 // engines.
 
-#include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/operator_switch.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/security/secret_store.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -47,22 +46,13 @@ QStringList identityOf(const OperatorContext& c)
             c.accountSetPart};
 }
 
-class OperatorSwitchTest : public ::testing::TestWithParam<DbKind>
+class OperatorSwitchTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_set = std::make_unique<testing_support::TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_set);
-        foundation::setDataModule(&m_dm);
-        m_dm.setMainConnection(m_set->connectAgain());
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_YG", "GG_XTBL", "GG_LOG", "GG_QX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"BM_YG", "GG_XTBL", "GG_LOG", "GG_QX"}))
+            return;
         db().exec(QStringLiteral("insert into GG_XTBL (ID,DEFAULT_KH,AdminPassword) values (1,'K001','')"));
         db().exec(QStringLiteral("insert into GG_QX (BM,MC,ZJF) values ('01','成本查看权','SEE_CB')"));
         // BM|MC|DLMC|MM|QX_CD|QX_CK|QX_QT|MRCK|MRKH|QY_FLAG; 张三's password is still stored plain.
@@ -84,7 +74,7 @@ protected:
         }
 
         // 王五 is logged in, with the restrictions of his row and a customer of his own.
-        OperatorContext& c = m_dm.context();
+        OperatorContext& c = m_module.context();
         c.accountSetName = QStringLiteral("总店帐套");
         c.accountSetPart = QStringLiteral("10");
         c.databaseType = GetParam();
@@ -103,11 +93,9 @@ protected:
 
     void TearDown() override
     {
-        m_dm.setMainConnection(nullptr);
-        foundation::setDataModule(nullptr);
+        m_module.setMainConnection(nullptr);
+        CatalogueTablesTest::TearDown();
     }
-
-    Database& db() { return *m_dm.mainConnection(); }
 
     /// "BM|MC|CONTENT" of every log row, in order.
     QStringList logLines()
@@ -130,7 +118,7 @@ protected:
         zt.exec(QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,TimeOut,%1,ZTType) "
                                "values (1,'总店帐套','2020-01-01 00:00:00',0,'gone',15,0,0)")
                     .arg(defaultColumn));
-        const foundation::ConnectionParams& p = m_set->params();
+        const foundation::ConnectionParams& p = m_test->params();
         const bool server = p.kind == DbKind::PostgreSQL;
         zt.exec(QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,DBName2,ServerName,UserID,UserPass,"
                                "TimeOut,%1,ZTType) values (2,'分店帐套','2021-01-01 00:00:00',:type,:file,:db,"
@@ -142,20 +130,17 @@ protected:
                  {"server", server ? p.host + QStringLiteral(",%1").arg(p.port) : QString()},
                  {"user", server ? p.user : QString()},
                  {"pass", server ? foundation::protectSecret(p.password) : QString()}});
-        m_dm.setZtConnection(std::move(list).value());
+        m_module.setZtConnection(std::move(list).value());
     }
 
-    testing_support::TempProgramFolder m_folder;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
-    std::unique_ptr<testing_support::TestDatabase> m_set;
-    foundation::DataModule m_dm;
 };
 
 TEST_P(OperatorSwitchTest, UserSwitchRefusalsAndWrongPasswordsChangeNothing)
 {
-    const QStringList before = identityOf(m_dm.context());
-    UserSwitch userSwitch(m_dm, m_prompter);
+    const QStringList before = identityOf(m_module.context());
+    UserSwitch userSwitch(m_module, m_prompter);
     const struct
     {
         const char* name;
@@ -177,7 +162,7 @@ TEST_P(OperatorSwitchTest, UserSwitchRefusalsAndWrongPasswordsChangeNothing)
             << c.name;
     }
     EXPECT_EQ(userSwitch.wrongPasswords(), 3);
-    EXPECT_EQ(identityOf(m_dm.context()), before);
+    EXPECT_EQ(identityOf(m_module.context()), before);
     EXPECT_TRUE(logLines().isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("select MM from BM_YG where BM='0101'")).toString(), QStringLiteral("123"));
 }
@@ -185,10 +170,10 @@ TEST_P(OperatorSwitchTest, UserSwitchRefusalsAndWrongPasswordsChangeNothing)
 TEST_P(OperatorSwitchTest, UserSwitchHandsTheContextToTheNewOperator)
 {
     // The employee code serves as log-in name; a plain stored password is replaced by its hash.
-    UserSwitch toZhang(m_dm, m_prompter);
+    UserSwitch toZhang(m_module, m_prompter);
     ASSERT_EQ(toZhang.BitBtn1Click(QStringLiteral("0101"), QStringLiteral("123")), UserSwitch::Outcome::Accepted);
-    EXPECT_EQ(identityOf(m_dm.context()), (QStringList{"0101", "123", "0101", "张三", "'CG_RKD'", "", "'01'",
-                                                       "'SEE_CB'", "01", "K101", "cost shown", "总店帐套", "10"}));
+    EXPECT_EQ(identityOf(m_module.context()), (QStringList{"0101", "123", "0101", "张三", "'CG_RKD'", "", "'01'",
+                                                           "'SEE_CB'", "01", "K101", "cost shown", "总店帐套", "10"}));
     EXPECT_EQ(logLines(), (QStringList{"0103|王五|退出系统(后台)", "0101|张三|进入系统(后台)"}));
     const QString stored = db().scalar(QStringLiteral("select MM from BM_YG where BM='0101'")).toString();
     EXPECT_TRUE(foundation::isPasswordHash(stored));
@@ -209,10 +194,10 @@ TEST_P(OperatorSwitchTest, UserSwitchHandsTheContextToTheNewOperator)
         {"Admin", "846", {"Admin", "846", "000", "管理员", "", "", "", "", "", "K001", "cost shown", "总店帐套", "10"}},
     };
     for (const auto& c : cases) {
-        UserSwitch userSwitch(m_dm, m_prompter);
+        UserSwitch userSwitch(m_module, m_prompter);
         ASSERT_EQ(userSwitch.BitBtn1Click(QString::fromUtf8(c.name), QString::fromUtf8(c.password)),
                   UserSwitch::Outcome::Accepted);
-        EXPECT_EQ(identityOf(m_dm.context()), c.identity) << c.name;
+        EXPECT_EQ(identityOf(m_module.context()), c.identity) << c.name;
     }
     EXPECT_EQ(logLines().mid(2), (QStringList{"0101|张三|退出系统(后台)", "0103|王五|进入系统(后台)",
                                               "0103|王五|退出系统(后台)", "000|管理员|进入系统(后台)"}));
@@ -223,38 +208,38 @@ TEST_P(OperatorSwitchTest, UserSwitchHandsTheContextToTheNewOperator)
 TEST_P(OperatorSwitchTest, AccountSetSwitchUntouchedChangesNothing)
 {
     listAccountSets();
-    const QStringList before = identityOf(m_dm.context());
-    const Database* connection = m_dm.mainConnection();
-    AccountSetSwitch accountSwitch(m_dm, m_prompter);
+    const QStringList before = identityOf(m_module.context());
+    const Database* connection = m_module.mainConnection();
+    AccountSetSwitch accountSwitch(m_module, m_prompter);
     ASSERT_TRUE(accountSwitch.ShowZT());
     EXPECT_EQ(accountSwitch.accountSetNames(), (QStringList{"总店帐套", "分店帐套"}));
     EXPECT_EQ(accountSwitch.selectedIndex(), 1);
     EXPECT_EQ(accountSwitch.resultCode(), AccountSetSwitch::NothingHappened);
-    EXPECT_EQ(m_dm.mainConnection(), connection);
-    EXPECT_EQ(identityOf(m_dm.context()), before);
+    EXPECT_EQ(m_module.mainConnection(), connection);
+    EXPECT_EQ(identityOf(m_module.context()), before);
 }
 
 TEST_P(OperatorSwitchTest, AccountSetSwitchByLogInNameOnly)
 {
     listAccountSets();
-    AccountSetSwitch accountSwitch(m_dm, m_prompter);
+    AccountSetSwitch accountSwitch(m_module, m_prompter);
     ASSERT_TRUE(accountSwitch.ShowZT());
     m_prompter.expectMessage(kCaption, QStringLiteral("[登录名称]不存在,请重新填写!"));
     EXPECT_EQ(accountSwitch.btLoginClick(QStringLiteral("0101"), QStringLiteral("123")),
               AccountSetSwitch::Outcome::Stay);
     EXPECT_TRUE(accountSwitch.connected());
     EXPECT_EQ(accountSwitch.resultCode(), AccountSetSwitch::ConnectionAttempted);
-    EXPECT_EQ(m_dm.context().operatorCode, QStringLiteral("0103"));
+    EXPECT_EQ(m_module.context().operatorCode, QStringLiteral("0103"));
 
     EXPECT_EQ(accountSwitch.btLoginClick(QStringLiteral(" zhang "), QStringLiteral("123")),
               AccountSetSwitch::Outcome::Accepted);
     EXPECT_EQ(accountSwitch.resultCode(), AccountSetSwitch::Switched);
     const QString part = GetParam() == DbKind::PostgreSQL ? QStringLiteral("21") : QStringLiteral("20");
     // The options (the default customer among them) are reloaded by the main window.
-    EXPECT_EQ(identityOf(m_dm.context()), (QStringList{"zhang", "123", "0101", "张三", "'CG_RKD'", "", "'01'",
-                                                       "'SEE_CB'", "01", "K103", "cost hidden", "分店帐套", part}));
-    EXPECT_EQ(m_dm.context().accountSetKind, 1);
-    EXPECT_EQ(m_dm.context().databaseName, m_set->params().database);
+    EXPECT_EQ(identityOf(m_module.context()), (QStringList{"zhang", "123", "0101", "张三", "'CG_RKD'", "", "'01'",
+                                                           "'SEE_CB'", "01", "K103", "cost hidden", "分店帐套", part}));
+    EXPECT_EQ(m_module.context().accountSetKind, 1);
+    EXPECT_EQ(m_module.context().databaseName, m_test->params().database);
     EXPECT_EQ(accountSwitch.timeOut(), 15);
     EXPECT_TRUE(
         foundation::isPasswordHash(db().scalar(QStringLiteral("select MM from BM_YG where BM='0101'")).toString()));
@@ -263,7 +248,7 @@ TEST_P(OperatorSwitchTest, AccountSetSwitchByLogInNameOnly)
 TEST_P(OperatorSwitchTest, AccountSetSwitchEndsTheProgramOnTheFourthWrongPassword)
 {
     listAccountSets();
-    AccountSetSwitch accountSwitch(m_dm, m_prompter);
+    AccountSetSwitch accountSwitch(m_module, m_prompter);
     ASSERT_TRUE(accountSwitch.ShowZT());
     for (int i = 0; i < 3; ++i) {
         m_prompter.expectMessage(kCaption, kWrongPassword);
@@ -273,15 +258,15 @@ TEST_P(OperatorSwitchTest, AccountSetSwitchEndsTheProgramOnTheFourthWrongPasswor
     EXPECT_EQ(accountSwitch.btLoginClick(QStringLiteral("zhang"), QStringLiteral("x")),
               AccountSetSwitch::Outcome::EndProgram);
     EXPECT_EQ(accountSwitch.resultCode(), AccountSetSwitch::ConnectionAttempted);
-    EXPECT_EQ(m_dm.context().operatorCode, QStringLiteral("0103"));
+    EXPECT_EQ(m_module.context().operatorCode, QStringLiteral("0103"));
 }
 
 TEST_P(OperatorSwitchTest, PasswordChangeOfAnEmployee)
 {
-    m_dm.context().loginName = QStringLiteral("zhang");
-    m_dm.context().operatorCode = QStringLiteral("0101");
-    m_dm.context().operatorName = QStringLiteral("张三");
-    PasswordChange change(m_dm, m_prompter);
+    m_module.context().loginName = QStringLiteral("zhang");
+    m_module.context().operatorCode = QStringLiteral("0101");
+    m_module.context().operatorName = QStringLiteral("张三");
+    PasswordChange change(m_module, m_prompter);
     EXPECT_EQ(change.caption(), QStringLiteral("登录密码修改 - 张三"));
     const struct
     {
@@ -310,10 +295,10 @@ TEST_P(OperatorSwitchTest, PasswordChangeOfAnEmployee)
 
 TEST_P(OperatorSwitchTest, PasswordChangeOfTheAdministratorStartsFromTheInitialPassword)
 {
-    m_dm.context().loginName = QStringLiteral("admin");
-    m_dm.context().operatorCode = QStringLiteral("000");
-    m_dm.context().operatorName = QStringLiteral("管理员");
-    PasswordChange change(m_dm, m_prompter);
+    m_module.context().loginName = QStringLiteral("admin");
+    m_module.context().operatorCode = QStringLiteral("000");
+    m_module.context().operatorName = QStringLiteral("管理员");
+    PasswordChange change(m_module, m_prompter);
     m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("[原密码]错，请重新填写！"));
     EXPECT_FALSE(change.BitBtn1Click(QString(), QStringLiteral("abc"), QStringLiteral("abc")));
     m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("密码更改成功！"));
@@ -324,7 +309,7 @@ TEST_P(OperatorSwitchTest, PasswordChangeOfTheAdministratorStartsFromTheInitialP
 
     // The user switch now takes the new administrator password only.
     m_prompter.expectMessage(kCaption, kWrongPassword);
-    UserSwitch userSwitch(m_dm, m_prompter);
+    UserSwitch userSwitch(m_module, m_prompter);
     EXPECT_EQ(userSwitch.BitBtn1Click(QStringLiteral("admin"), QStringLiteral("846")), UserSwitch::Outcome::Stay);
     EXPECT_EQ(userSwitch.BitBtn1Click(QStringLiteral("admin"), QStringLiteral("abc")), UserSwitch::Outcome::Accepted);
 }

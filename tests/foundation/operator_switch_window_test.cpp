@@ -1,12 +1,11 @@
 // The user switch, account-set switch and password change windows on the demonstration account set:
 // what their exec() returns to the main window, their pre-filled boxes and their keys.
 
-#include "administration/account_set_list.h"
 #include "foundation/data_module.h"
 #include "foundation/window_registry.h"
 #include "foundation/windows/operator_switch_windows.h"
+#include "tests/support/demo_account_set.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,8 +21,6 @@
 using foundation::TFormChangePass;
 using foundation::TFormChangeZT;
 using foundation::TFormReLogin;
-using testing_support::ScopedPrompter;
-using testing_support::ScriptedPrompter;
 
 namespace {
 
@@ -36,46 +33,23 @@ int execWith(QDialog& dialog, const std::function<void()>& step)
     return dialog.exec();
 }
 
-class OperatorSwitchWindowTest : public ::testing::Test
+class OperatorSwitchWindowTest : public testing_support::DemoAccountSetTest
 {
 protected:
     void SetUp() override
     {
-        foundation::windowRegistry().clear();
-        foundation::setDataModule(&m_dm);
-        auto list = administration::openAccountSetList(m_prompter);
-        ASSERT_TRUE(list) << list.message().toStdString();
-        m_dm.setZtConnection(std::move(list).value());
-        auto demo = foundation::Database::openSqlite(m_folder.filePath(QStringLiteral("data/demo.db")));
-        ASSERT_TRUE(demo);
-        m_dm.setMainConnection(std::move(demo).value());
+        ASSERT_NO_FATAL_FAILURE(DemoAccountSetTest::SetUp());
         db().exec(QStringLiteral("insert into BM_YG (BM,MC,DLMC,MM,QX_CD,QY_FLAG) values "
                                  "('0101','张三','zhang','123',:cd,'T')"),
                   {{"cd", QStringLiteral("'CG_RKD'")}});
 
         foundation::OperatorContext& c = m_dm.context();
-        c.accountSetName = QStringLiteral("演示帐套");
         c.accountSetPart = QStringLiteral("10");
-        c.loginName = QStringLiteral("admin");
         c.typedPassword = QStringLiteral("846");
-        c.operatorCode = QStringLiteral("000");
-        c.operatorName = QStringLiteral("管理员");
         c.costHidden = false;
     }
 
-    void TearDown() override
-    {
-        foundation::windowRegistry().clear();
-        foundation::setDataModule(nullptr);
-    }
-
-    foundation::Database& db() { return *m_dm.mainConnection(); }
     int logLines() { return db().scalar(QStringLiteral("select count(*) from GG_LOG")).toInt(); }
-
-    testing_support::TempProgramFolder m_folder;
-    ScriptedPrompter m_prompter;
-    ScopedPrompter m_scoped{m_prompter};
-    foundation::DataModule m_dm;
 };
 
 TEST_F(OperatorSwitchWindowTest, UserSwitchAcceptsOnlyAnotherOperator)

@@ -2,18 +2,16 @@
 // defaults of a new partner, typed codes and names, deletes, saving, choosing, and the rows the quick
 // list may offer. The SQL runs on both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/partner_picker.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::PartnerKindRights;
@@ -21,8 +19,6 @@ using foundation::PartnerPicker;
 using foundation::PickedCode;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -93,22 +89,13 @@ TEST(PartnerKindRights, ComeFromTheOtherRightsSilently)
 // ---------------------------------------------------------------------------------------------
 // An account set with partners of every kind
 
-class PartnerPickerTest : public ::testing::TestWithParam<DbKind>
+class PartnerPickerTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_WLDW", "BM_HYJB", "GG_QX", "GG_TB_ZB", "GG_TB_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"BM_WLDW", "BM_HYJB", "GG_QX", "GG_TB_ZB", "GG_TB_MX"}))
+            return;
         // Purchase receipts name their supplier in `DWBM`.
         db().exec(QStringLiteral("create table RKD_ZB (ID varchar(20), DWBM varchar(15))"));
         db().exec(QStringLiteral("insert into GG_TB_ZB (ID,TableName,DisplayName) values ('1','RKD_ZB','采购入库单')"));
@@ -133,10 +120,9 @@ protected:
     {
         m_scoped.reset();
         m_prompts.reset();
-        foundation::setDataModule(nullptr);
+        CatalogueTablesTest::TearDown();
     }
 
-    Database& db() { return *m_module.mainConnection(); }
     ScriptedPrompter& prompts() { return *m_prompts; }
 
     /// "code|name|kind|enabled"
@@ -171,9 +157,6 @@ protected:
         return codes(rows);
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     std::unique_ptr<ScriptedPrompter> m_prompts;
     std::unique_ptr<ScopedPrompter> m_scoped;
 };

@@ -3,12 +3,11 @@
 // values and look-ups, deletes, the row copy, saving, and the quick list's fields. The SQL runs on
 // both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/pickers/product_picker.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 using foundation::Answer;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::PickedCode;
@@ -27,8 +25,6 @@ using testing_support::ScopedPickers;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPickers;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -76,22 +72,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PickerOptionsTest, ::testing::ValuesIn(kOptionsC
 // ---------------------------------------------------------------------------------------------
 // An account set with categories, products and units
 
-class ProductPickerTest : public ::testing::TestWithParam<DbKind>
+class ProductPickerTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_SP", "BM_SPLB", "BM_JLDW", "GG_QX", "GG_TB_ZB", "GG_TB_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"BM_SP", "BM_SPLB", "BM_JLDW", "GG_QX", "GG_TB_ZB", "GG_TB_MX"}))
+            return;
         for (const char* table : {"BM_SX02", "BM_SX03"})
             db().exec(QStringLiteral("create table %1 (BM varchar(10), MC varchar(50), JP varchar(20), "
                                      "QY_FLAG varchar(1))")
@@ -129,10 +116,9 @@ protected:
         m_scopedPickers.reset();
         m_scoped.reset();
         m_prompts.reset();
-        foundation::setDataModule(nullptr);
+        CatalogueTablesTest::TearDown();
     }
 
-    Database& db() { return *m_module.mainConnection(); }
     ScriptedPrompter& prompts() { return *m_prompts; }
 
     /// "code|name|category|enabled|supplier|barcode|unit"; empty parts are null.
@@ -174,9 +160,6 @@ protected:
                            {{"bm", code}});
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     std::unique_ptr<ScriptedPrompter> m_prompts;
     std::unique_ptr<ScopedPrompter> m_scoped;
     ScriptedPickers m_pickers;

@@ -1,12 +1,11 @@
 // The picture row without its windows: where a stored picture name may point, both storage modes on
 // both engines, photos, the stock quantity in the caption, and the window settings.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/ini_file.h"
 #include "foundation/product_picture.h"
 #include "foundation/program_folder.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -15,13 +14,11 @@
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DbKind;
 using foundation::ProductPicture;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
 using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -130,30 +127,19 @@ TEST(CaptureStretch, DefaultsToOffAndIsStored)
 // ---------------------------------------------------------------------------------------------
 // The picture row on both engines
 
-class ProductPictureTest : public ::testing::TestWithParam<DbKind>
+class ProductPictureTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"SP_PIC", "GG_QX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"SP_PIC", "GG_QX"}))
+            return;
         db().exec(QStringLiteral("create table KC_KCDTB (CKBM varchar(10), SPBM varchar(30), KCSL numeric(18,4), "
                                  "KYSL numeric(18,4))"));
         m_module.context().loginName = QStringLiteral("zhang");
         m_module.context().databaseType = GetParam();
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
 
-    Database& db() { return *m_module.mainConnection(); }
     void setFileMode(bool files) { m_module.context().pictureStorage = files ? 1 : 0; }
     int rows(const char* product)
     {
@@ -168,9 +154,6 @@ protected:
                            {{"sp", QString::fromLatin1(product)}});
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };

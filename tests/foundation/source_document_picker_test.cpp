@@ -3,45 +3,35 @@
 // box's typing and leaving, refused tables, choosing a row, and the remembered partner limit. The
 // SQL runs on both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/program_folder.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::SourceDocumentPicker;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
 using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
 const QString kTable = QStringLiteral("RKD_ZB");
 
-class SourceDocumentPickerTest : public ::testing::TestWithParam<DbKind>
+class SourceDocumentPickerTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        const foundation::CatalogueTable* tables = catalogue->table(QStringLiteral("GG_TB_ZB"));
-        ASSERT_NE(tables, nullptr);
-        db().exec(administration::createTableStatement(tables->tableName, tables->columns, db().dialect()));
+        if (!setUpTables({"GG_TB_ZB"}))
+            return;
 
         // A document master as the callers have them: number, date, partner and approval.
         const foundation::Dialect& d = db().dialect();
@@ -67,10 +57,6 @@ protected:
         m_module.context().workingDate = QDate(2024, 3, 15);
     }
 
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
-
     static QString numbers(const DataSet& rows)
     {
         QStringList list;
@@ -79,9 +65,6 @@ protected:
         return list.join(u',');
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };

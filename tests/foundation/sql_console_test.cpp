@@ -2,10 +2,9 @@
 // other than the administrator (never the database), and the administrator's statements, selects
 // and expressions on both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/sql_console.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/test_folder.h"
 
 #include <QTemporaryDir>
@@ -15,8 +14,6 @@
 using foundation::ConsoleOutcome;
 using foundation::DbKind;
 using foundation::SqlConsole;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -112,19 +109,13 @@ TEST(SqlConsoleExpressions, OtherOperatorsAreComputedWithoutTheDatabase)
     foundation::setDataModule(nullptr);
 }
 
-class SqlConsoleDbTest : public ::testing::TestWithParam<DbKind>
+class SqlConsoleDbTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const QString& table : {QStringLiteral("BM_CK"), QStringLiteral("GG_LOG")})
-            db().exec(administration::createTableStatement(table, catalogue->table(table)->columns, db().dialect()));
+        if (!setUpTables({"BM_CK", "GG_LOG"}))
+            return;
         const QString insert = QStringLiteral("insert into BM_CK (BM,MC,DZ) values (:bm,:mc,:dz)");
         db().exec(insert, {{"bm", QStringLiteral("01")}, {"mc", QStringLiteral("总仓库")}, {"dz", QVariant()}});
         db().exec(insert,
@@ -135,17 +126,12 @@ protected:
         // The clock reads 1.0 s before and 3.5 s after the work: 2 whole seconds.
         m_console.clock = [this] { return m_ticks.isEmpty() ? qint64(0) : m_ticks.takeFirst(); };
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
 
-    foundation::Database& db() { return *m_module.mainConnection(); }
     int count(const char* table)
     {
         return db().scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt();
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     SqlConsole m_console;
     QList<qint64> m_ticks{1000, 3500};
 };

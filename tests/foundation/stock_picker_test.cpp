@@ -2,11 +2,10 @@
 // the list of one warehouse's stock under each negative-stock setting, paging and ticking — and the
 // product search among a document's lines. The SQL runs on both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/stock_picker.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 
 using foundation::Answer;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::DocumentLines;
@@ -26,8 +24,6 @@ using foundation::StockPicker;
 using foundation::StockPickerOptions;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -161,22 +157,13 @@ TEST(StockPickerChoice, SingleChoiceTakesTheCurrentRowOnly)
 // ---------------------------------------------------------------------------------------------
 // An account set with stock in two warehouses
 
-class StockPickerTest : public ::testing::TestWithParam<DbKind>
+class StockPickerTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_SP", "BM_SPLB", "KC_KCDTB"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"BM_SP", "BM_SPLB", "KC_KCDTB"}))
+            return;
         // code|name|category|enabled|barcode|pinyin
         for (const char* row : {"0101|可乐|01|T|690001|KL", "0102|雪碧|01|T|690002|XB", "0103|芬达|01|T|690003|FD",
                                 "0104|橙汁|01|T|690004|CZ", "0105|旧可乐|01|F|690005|JKL", "0201|毛巾|02|T|690101|MJ"})
@@ -187,10 +174,6 @@ protected:
             addStock(row);
         m_module.context().loginName = QStringLiteral("zhang");
     }
-
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     void addProduct(const char* row)
     {
@@ -220,9 +203,6 @@ protected:
         return rows.join(u',');
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompts;
     ScopedPrompter m_scoped{m_prompts};
 };

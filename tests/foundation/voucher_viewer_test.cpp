@@ -2,13 +2,12 @@
 // of the chosen one with their totals, a number without vouchers, closing, and the launcher. The
 // queries run on both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/voucher_viewer.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/voucher_viewer_window.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -19,35 +18,23 @@
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::TFormCX_JZPZ;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
 const QString kVoucherNo = QStringLiteral("24031500001");
 
-class VoucherViewerTest : public ::testing::TestWithParam<DbKind>
+class VoucherViewerTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        m_module.setMainConnection(m_test->connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"JZPZ_ZB", "JZPZ_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"JZPZ_ZB", "JZPZ_MX"}))
+            return;
         // A sale gives a revenue and a cost voucher under one number; a manual voucher has none.
         for (const char* row :
              {"24031500001-2|24031500001", "24031500001-1|24031500001", "24031500002|24031500002", "2403150101001|"}) {
@@ -74,9 +61,6 @@ protected:
                        {"df", amount(c.at(6))}});
         }
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     static QStringList comboItems(const TFormCX_JZPZ& form)
     {
@@ -94,9 +78,6 @@ protected:
         return values;
     }
 
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };
