@@ -104,17 +104,23 @@ private:
 
     std::optional<double> factor()
     {
+        // Nesting deeper than anybody types is refused rather than run off the stack.
+        if (++m_depth > kMaxDepth)
+            return std::nullopt;
+        std::optional<double> value;
         if (take({u'-'})) {
-            const std::optional<double> value = factor();
-            return value ? std::optional<double>(-*value) : std::nullopt;
+            value = factor();
+            if (value)
+                value = -*value;
+        } else if (take({u'('})) {
+            value = expression();
+            if (value && !take({u')'}))
+                value.reset();
+        } else {
+            value = number();
         }
-        if (take({u'('})) {
-            const std::optional<double> value = expression();
-            if (!value || !take({u')'}))
-                return std::nullopt;
-            return value;
-        }
-        return number();
+        --m_depth;
+        return value;
     }
 
     std::optional<double> number()
@@ -141,8 +147,11 @@ private:
         return ok ? std::optional<double>(value) : std::nullopt;
     }
 
+    static constexpr int kMaxDepth = 200;
+
     const QString& m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 /// A result value as text: numbers as the console prints them whichever engine gave them (the

@@ -100,6 +100,9 @@ TEST(SqlConsoleExpressions, OtherOperatorsAreComputedWithoutTheDatabase)
         EXPECT_EQ(outcome.message, c.message ? QString::fromUtf8(c.message) : QString());
         EXPECT_EQ(outcome.lines, c.line ? QStringList{QString::fromUtf8(c.line)} : QStringList());
     }
+    // Nesting beyond anything typed is refused, not run off the stack.
+    EXPECT_EQ(console.run(QString(100000, u'(') + u'1', true).message, QStringLiteral("命令有误！"));
+    EXPECT_EQ(console.run(QStringLiteral("--3"), true).lines, QStringList{QStringLiteral("--3=3")});
     // Output already in the box: an empty line first.
     EXPECT_EQ(console.run(QStringLiteral("2*2"), false).lines, (QStringList{QString(), QStringLiteral("2*2=4")}));
     // Nothing happens for an empty statement box.
