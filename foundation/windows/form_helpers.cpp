@@ -16,6 +16,9 @@ bool EnterToNextControl(QWidget* window, QWidget* active, int& key, int lastHotK
     if (active->property("tag").toInt() == 8 || qobject_cast<QAbstractItemView*>(active))
         return false;
     for (QWidget* next = active->nextInFocusChain(); next && next != active; next = next->nextInFocusChain()) {
+        // An editable combo box's own editor hands the focus straight back to the box.
+        if (active->isAncestorOf(next))
+            continue;
         if (next->window() == window && next->isVisible() && next->isEnabled() &&
             (next->focusPolicy() & Qt::TabFocus)) {
             next->setFocus(Qt::TabFocusReason);

@@ -35,6 +35,8 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     DBLookupComboboxEh_LoginName = new QComboBox(this);
     DBLookupComboboxEh_LoginName->setEditable(true);
     DBLookupComboboxEh_LoginName->setMaxVisibleItems(12);
+    // A typed name is a log-in name, not a new entry of the remembered list.
+    DBLookupComboboxEh_LoginName->setInsertPolicy(QComboBox::NoInsert);
     Edit_Password = new QLineEdit(this);
     Edit_Password->setEchoMode(QLineEdit::Password);
     Edit_Password->setMaxLength(12);

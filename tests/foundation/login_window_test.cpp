@@ -1,0 +1,175 @@
+// The log-in window on the demonstration account set: its account-set list and progress label, what
+// exec() returns after a log-in or the last wrong password, and the Enter key.
+
+#include "foundation/data_module.h"
+#include "foundation/ini_file.h"
+#include "foundation/program_folder.h"
+#include "foundation/windows/login_window.h"
+#include "tests/support/demo_account_set.h"
+#include "tests/support/scripted_prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using foundation::Login;
+using foundation::TFormLogin;
+
+namespace {
+
+/// Runs `step` once the dialog's own event loop runs, then returns what exec() returned.
+int execWith(QDialog& dialog, const std::function<void()>& step)
+{
+    QTimer::singleShot(0, &dialog, step);
+    return dialog.exec();
+}
+
+/// Before the log-in: the list holds a branch set whose file is missing ahead of the default
+/// demonstration set, and nothing is open yet.
+class LoginWindowTest : public testing_support::DemoAccountSetTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoAccountSetTest::SetUp());
+        db().exec(QStringLiteral("insert into BM_YG (BM,MC,DLMC,MM,QY_FLAG) values ('0101','张三','zhang','123','T')"));
+        m_dm.ztConnection()->exec(QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,TimeOut,ZTType) "
+                                                 "values (2,'分店帐套','2000-01-01 00:00:00',0,'shop',15,0)"));
+        m_dm.setMainConnection(nullptr);
+        m_dm.context() = {};
+    }
+};
+
+TEST_F(LoginWindowTest, ListsTheAccountSetsWithTheDefaultChosen)
+{
+    TFormLogin window(m_dm, m_prompter);
+    ASSERT_EQ(window.ComboBox_ZT->count(), 2);
+    EXPECT_EQ(window.ComboBox_ZT->itemText(0), QStringLiteral("分店帐套"));
+    EXPECT_EQ(window.ComboBox_ZT->itemText(1), QStringLiteral("演示帐套"));
+    EXPECT_EQ(window.ComboBox_ZT->currentIndex(), 1);
+    EXPECT_EQ(window.login().selectedIndex(), 1);
+    EXPECT_TRUE(window.lbMsg->text().isEmpty());
+    // A new remembered list offers the administrator; the name box starts with the last log-in name.
+    ASSERT_EQ(window.DBLookupComboboxEh_LoginName->count(), 1);
+    EXPECT_EQ(window.DBLookupComboboxEh_LoginName->itemText(0), QStringLiteral("admin  管理员"));
+    EXPECT_EQ(window.DBLookupComboboxEh_LoginName->currentText(), QStringLiteral("admin"));
+    EXPECT_EQ(window.Edit_Password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window.Edit_Password->maxLength(), 12);
+}
+
+TEST_F(LoginWindowTest, MissingFileStaysThenTheDefaultSetLogsIn)
+{
+    // The initial administrator password is a setting.
+    foundation::defaultIni().writeString(QStringLiteral("Public"), QStringLiteral("AdminInitPassword"),
+                                         QStringLiteral("5173"));
+    ASSERT_EQ(Login::initialAdminPassword(), QStringLiteral("5173"));
+    TFormLogin window(m_dm, m_prompter);
+    m_prompter.expectMessage(
+        QStringLiteral("提示："),
+        QStringLiteral("当前所选帐套配置的数据库文件[") + m_folder.filePath(QStringLiteral("data/shop.db")) +
+            QStringLiteral("]不存在！\n\n请在当前窗口中点击[帐套]按钮，在弹出的[帐套管理]窗口中选中当前帐套，"
+                           "然后点击[浏览]按钮选择。"));
+    const int result = execWith(window, [this, &window] {
+        window.ComboBox_ZT->setCurrentIndex(0);
+        window.Edit_Password->setText(Login::initialAdminPassword());
+        window.btLogin->click();
+        EXPECT_EQ(window.lbMsg->text(), QStringLiteral("100%"));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(m_dm.mainConnection(), nullptr);
+
+        // Another choice starts its count afresh.
+        window.ComboBox_ZT->setCurrentIndex(1);
+        EXPECT_TRUE(window.lbMsg->text().isEmpty());
+        EXPECT_EQ(window.login().selectedIndex(), 1);
+        window.btLogin->click();
+        EXPECT_EQ(window.lbMsg->text(), QStringLiteral("100%"));
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    ASSERT_NE(m_dm.mainConnection(), nullptr);
+    const foundation::OperatorContext& c = m_dm.context();
+    EXPECT_EQ(c.loginName, QStringLiteral("admin"));
+    EXPECT_EQ(c.operatorCode, QStringLiteral("000"));
+    EXPECT_EQ(c.operatorName, QStringLiteral("管理员"));
+    EXPECT_EQ(c.typedPassword, QStringLiteral("5173"));
+    EXPECT_EQ(c.accountSetName, QStringLiteral("演示帐套"));
+    EXPECT_EQ(c.databaseName, m_folder.filePath(QStringLiteral("data/demo.db")));
+    // Second in the list, on SQLite.
+    EXPECT_EQ(c.accountSetPart, QStringLiteral("20"));
+    EXPECT_TRUE(c.workingDate.isValid());
+}
+
+TEST_F(LoginWindowTest, ThirdWrongPasswordRejectsTheWindow)
+{
+    TFormLogin window(m_dm, m_prompter);
+    const QString wrong = QStringLiteral("[登录密码]不正确,请重新填写!");
+    m_prompter.expectMessage(QStringLiteral("提示"), wrong);
+    m_prompter.expectMessage(QStringLiteral("提示"), wrong);
+    const int result = execWith(window, [this, &window] {
+        window.DBLookupComboboxEh_LoginName->setEditText(QStringLiteral("zhang"));
+        for (const char* password : {"1", "12", "1234"}) {
+            window.Edit_Password->setText(QString::fromLatin1(password));
+            window.btLogin->click();
+            EXPECT_EQ(window.isVisible(), window.login().wrongPasswords() < 3) << password;
+        }
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(m_dm.context().operatorCode.isEmpty());
+    EXPECT_TRUE(m_dm.context().loginName.isEmpty());
+}
+
+TEST_F(LoginWindowTest, EnterMovesToTheNextControl)
+{
+    TFormLogin window(m_dm, m_prompter);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        QWidget* from;
+        QWidget* to;
+    } cases[] = {
+        {window.ComboBox_ZT, window.DBLookupComboboxEh_LoginName},
+        {window.Edit_Password, window.CheckBox_Password},
+    };
+    for (const auto& c : cases) {
+        c.from->setFocus();
+        QTest::keyClick(c.from, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), c.to) << c.from->metaObject()->className();
+    }
+    // Enter moved on without logging in.
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.lbMsg->text().isEmpty());
+    EXPECT_EQ(m_dm.mainConnection(), nullptr);
+}
+
+// Enter in the editable name box leaves the box, and the typed name stays a name, not a new entry
+// of the remembered list without a log-in name.
+TEST_F(LoginWindowTest, EnterLeavesTheNameBoxWithTheTypedName)
+{
+    TFormLogin window(m_dm, m_prompter);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QComboBox* name = window.DBLookupComboboxEh_LoginName;
+    name->setFocus();
+    name->clearEditText();
+    QTest::keyClicks(name, QStringLiteral("zhang"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window.Edit_Password);
+    EXPECT_EQ(name->count(), 1);
+    QTest::keyClicks(window.Edit_Password, QStringLiteral("123"));
+    window.btLogin->click();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(m_dm.context().loginName, QStringLiteral("zhang"));
+    EXPECT_EQ(m_dm.context().operatorName, QStringLiteral("张三"));
+}
+
+} // namespace
