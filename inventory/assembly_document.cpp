@@ -8,8 +8,6 @@
 #include "foundation/pickers/product_picker.h"
 #include "foundation/rounding.h"
 
-#include <QLocale>
-
 using foundation::DataSet;
 using foundation::DbError;
 using purchasing_sales::LookUpMode;
@@ -24,13 +22,12 @@ const QString kJE = QStringLiteral("JE");
 const QString kFee = QStringLiteral("FY");
 const QString kFeePerKit = QStringLiteral("ASS_FY");
 const QString kSPBM = QStringLiteral("SPBM");
-const QString kSPMC = QStringLiteral("SPMC");
-constexpr const char* kAttributes[] = {"SX01", "SX02", "SX03", "SX04", "JLDW"};
 
 } // namespace
 
 AssemblyDocumentModel::AssemblyDocumentModel(QObject* parent)
-    : StockDocumentModel(assemblyKind(), LineFlow::Out, parent)
+    : WholeProductDocumentModel(assemblyKind(), StockEffect::AssemblyMaster, StockEffect::AssemblyLine,
+                                QStringLiteral("组装数量"), parent)
 {
     connect(&master(), &DataSet::valueChanged, this, &AssemblyDocumentModel::onMasterValueChanged);
 }
@@ -57,7 +54,7 @@ bool AssemblyDocumentModel::setMasterText(const QString& field, const QString& t
         return true;
     }
     if (name != kSL && name != kFee)
-        return StockDocumentModel::setMasterText(field, text);
+        return WholeProductDocumentModel::setMasterText(field, text);
     if (!editable())
         return false;
     foundation::NumericField numeric;
@@ -110,33 +107,11 @@ void AssemblyDocumentModel::enterKit(const QString& text, LookUpMode mode)
     if (!editable() || needsWarehouse())
         return;
     DataSet products;
-    try {
-        // Any enabled product can be a kit: it is assembled, not taken from stock.
-        DocumentModel::openProductQuery(products, text, mode);
-    } catch (const DbError& e) {
-        warn(e.message());
+    const std::optional<int> chosen = takeWholeProduct(products, text, mode, WholeSource::AnyProduct, true);
+    if (!chosen)
         return;
-    }
-    if (products.rowCount() == 0) {
-        warn(QStringLiteral("无符合条件的商品！"));
-        requestFocus(kSPBM);
-        return;
-    }
-    int chosen = 0;
-    if (products.rowCount() > 1) {
-        const std::optional<int> picked = foundation::pickers().ChooseProductFromList(products, QString());
-        if (!picked || *picked < 0 || *picked >= products.rowCount()) {
-            requestFocus(kSPBM);
-            return;
-        }
-        chosen = *picked;
-    }
     m_filling = true;
-    setMaster(kSPBM, products.value(chosen, QStringLiteral("BM")));
-    setMaster(kSPMC, products.value(chosen, QStringLiteral("MC")));
-    for (const char* field : kAttributes)
-        setMaster(QString::fromLatin1(field), products.value(chosen, QString::fromLatin1(field)));
-    setMaster(kFeePerKit, products.value(chosen, kFee).toDouble());
+    setMaster(kFeePerKit, products.value(*chosen, kFee).toDouble());
     setMaster(kSL, 1.0);
     m_filling = false;
     SQL_ZBSLChange();
@@ -160,8 +135,7 @@ void AssemblyDocumentModel::FillValue()
     const bool recalculation = recalculating();
     setRecalculating(false);
     m_filling = true;
-    for (int row = lines().rowCount() - 1; row >= 0; --row)
-        lines().remove(row);
+    removeLines();
     const double kits = masterNumber(kSL);
     int filled = 0;
     bool failed = false;
@@ -176,10 +150,7 @@ void AssemblyDocumentModel::FillValue()
             if (cost == 0)
                 cost = db().scalar(QStringLiteral("select JJ from BM_SP where BM=:bm"), {{"bm", product}}).toDouble();
             const int row = appendLine();
-            setLine(row, kSPBM, product);
-            setLine(row, kSPMC, components.value(i, kSPMC));
-            for (const char* field : kAttributes)
-                setLine(row, QString::fromLatin1(field), components.value(i, QString::fromLatin1(field)));
+            copyPart(row, components, i, QStringLiteral("ASS_SPBM"));
             const double quantity = components.value(i, QStringLiteral("ASS_NUM")).toDouble() * kits;
             setLine(row, kSL, quantity);
             setLine(row, kDJ, cost);
@@ -216,23 +187,17 @@ void AssemblyDocumentModel::Calculate()
                       foundation::RoundDecimals(context().priceDecimals, QStringLiteral("组装单价"), amount / kits));
         m_filling = false;
     }
-    m_assemblyFooters.clear();
-    m_assemblyFooters.insert(kJE, foundation::FormatAmount(12, 2, false, components));
-    emit totalsChanged();
+    setFooters({{kJE, foundation::FormatAmount(12, 2, false, components)}});
 }
 
 QString AssemblyDocumentModel::tbZZClick() const
 {
-    return isOpen() ? masterText(kSPBM) : QString();
+    return definitionProduct();
 }
 
 bool AssemblyDocumentModel::CheckZB()
 {
-    if (!StockDocumentModel::CheckZB())
-        return false;
-    if (!wholeProductFilled(QStringLiteral("还没有填写[组装商品]呢！"), QStringLiteral("[组装数量]不正错！")))
-        return false;
-    return true;
+    return checkWholeMaster(QStringLiteral("还没有填写[组装商品]呢！"), QStringLiteral("[组装数量]不正错！"));
 }
 
 bool AssemblyDocumentModel::CheckMX()
@@ -245,34 +210,7 @@ bool AssemblyDocumentModel::CheckMX()
         requestFocus(purchasing_sales::kFocusGrid);
         return false;
     }
-    return StockDocumentModel::CheckMX();
-}
-
-void AssemblyDocumentModel::beginPosting(StockDirection direction)
-{
-    StockDocumentModel::beginPosting(direction);
-    StockLineValues kit;
-    kit.quantity = masterNumber(kSL);
-    kit.amount = masterNumber(kJE);
-    if (const std::optional<QString> notice = PostStockEffect(db(), StockEffect::AssemblyMaster, direction,
-                                                              stockWarehouse(), masterText(kSPBM), kit, stockOptions()))
-        m_postingNotices << *notice;
-}
-
-void AssemblyDocumentModel::postLine(int row, StockDirection direction)
-{
-    postStock(StockEffect::AssemblyLine, direction, row, false);
-}
-
-std::optional<QString> AssemblyDocumentModel::frReport1GetValue(const QString& variable) const
-{
-    if (variable.compare(u"SP", Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    const auto& captions = context().attributeCaptions;
-    return QStringLiteral("商品编码：") + masterText(kSPBM) + QStringLiteral("；商品名称：") + masterText(kSPMC) +
-           QStringLiteral("；") + captions[0] + QStringLiteral("：") + masterText(QStringLiteral("SX01")) +
-           QStringLiteral("；") + captions[1] + QStringLiteral("：") + masterText(QStringLiteral("SX02")) +
-           QStringLiteral("；组装数量：") + QString::number(masterNumber(kSL), 'f', QLocale::FloatingPointShortest);
+    return WholeProductDocumentModel::CheckMX();
 }
 
 // ------------------------------------------------------------------------------------------------

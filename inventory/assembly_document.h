@@ -7,11 +7,9 @@
 
 #include "inventory/split_document.h"
 
-#include <optional>
-
 namespace inventory {
 
-class AssemblyDocumentModel : public StockDocumentModel
+class AssemblyDocumentModel : public WholeProductDocumentModel
 {
     Q_OBJECT
 public:
@@ -38,23 +36,12 @@ public:
     /// The master totals: the kit amount is the fee plus the components' amounts, the kit unit cost
     /// that amount per kit.
     void Calculate() override;
-    QHash<QString, QString> footers() const override { return m_assemblyFooters; }
-    /// `frReport1GetValue` for the variable of its own ("SP"); nullopt for the shared ones.
-    std::optional<QString> frReport1GetValue(const QString& variable) const;
-
-protected:
-    /// The kit enters (or leaves) stock before the components are walked.
-    void beginPosting(inventory::StockDirection direction) override;
-    void postLine(int row, inventory::StockDirection direction) override;
 
 private:
     void enterKit(const QString& text, purchasing_sales::LookUpMode mode);
     void onMasterValueChanged(int row, int field);
     /// `SQL_ZBSLChange`: the fee for the kit quantity, then the lines from the definition.
     void SQL_ZBSLChange();
-
-    bool m_filling = false;
-    QHash<QString, QString> m_assemblyFooters;
 };
 
 /// `TFormSPAssemble`: the components of a kit with their quantities per kit, and the kit's fee.

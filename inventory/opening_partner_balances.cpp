@@ -207,39 +207,10 @@ bool OpeningPartnerBalancesModel::CheckZB()
 
 bool OpeningPartnerBalancesModel::CheckMX()
 {
-    int row = 0;
-    int stopped = -1;
-    while (row < lines().rowCount()) {
-        if (lines().value(row, QStringLiteral("DWBM")).toString().isEmpty()) {
-            lines().remove(row);
-            continue;
-        }
-        if (lines().value(row, QStringLiteral("KXLX")).toString().isEmpty()) {
-            stopped = row;
-            break;
-        }
-        if (lineNumber(row, QStringLiteral("XH")) != row + 1)
-            setLine(row, QStringLiteral("XH"), row + 1);
-        if (lines().value(row, QStringLiteral("ID")).toString() != currentNumber())
-            setLine(row, QStringLiteral("ID"), currentNumber());
-        if (row == 0)
-            foundation::SetDefaultSummary(kind().code, master(), lines().value(row, QStringLiteral("DWMC")).toString());
-        ++row;
-    }
-    if (stopped >= 0) {
-        setCurrentLine(stopped);
-        warn(QStringLiteral("当前行的[款项类型]还没有填写呢！"));
-        requestFocus(purchasing_sales::kFocusGrid);
-        return false;
-    }
-    if (lines().rowCount() == 0) {
-        warn(QStringLiteral("还没有填写往来余额明细呢！"));
-        requestFocus(purchasing_sales::kFocusGrid);
-        return false;
-    }
-    if (currentLine() >= lines().rowCount())
-        setCurrentLine(lines().rowCount() - 1);
-    return true;
+    return checkLines(
+        QStringLiteral("DWBM"), QStringLiteral("DWMC"),
+        [this](int row) { return lines().value(row, QStringLiteral("KXLX")).toString().isEmpty(); },
+        QStringLiteral("款项类型"), QStringLiteral("还没有填写往来余额明细呢！"));
 }
 
 bool OpeningPartnerBalancesModel::approvalGuards()

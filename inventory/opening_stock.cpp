@@ -1,14 +1,10 @@
 #include "inventory/opening_stock.h"
 
 #include "foundation/db/data_set.h"
-#include "foundation/db/db_error.h"
-#include "foundation/line_arithmetic.h"
 #include "foundation/numeric_input.h"
 #include "foundation/operator_context.h"
-#include "foundation/prompter.h"
 
 using foundation::DataSet;
-using foundation::DbError;
 
 namespace inventory {
 
@@ -97,38 +93,7 @@ int OpeningStockModel::beginImport()
 
 void OpeningStockModel::afterImport(int linesBefore)
 {
-    if (linesBefore < 0 || lines().rowCount() == linesBefore || !editable()) {
-        setRecalculating(true);
-        return;
-    }
-    foundation::BusyCursor busy(foundation::prompter());
-    setRecalculating(false);
-    try {
-        for (int row = 0; row < lines().rowCount(); ++row) {
-            const QString code = lines().value(row, QStringLiteral("SPBM")).toString();
-            if (code.isEmpty())
-                continue;
-            DataSet product;
-            product.open(db(), QStringLiteral("select * from BM_SP where BM=:bm"), {{"bm", code}});
-            if (product.rowCount() > 0)
-                for (const char* field : {"SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL"}) {
-                    const QString name = QString::fromLatin1(field);
-                    if (lines().value(row, name).toString().isEmpty())
-                        setLine(row, name, product.value(0, name == u"SPMC" ? QStringLiteral("MC") : name));
-                }
-            const double quantity = lineNumber(row, QStringLiteral("SL"));
-            const double parts = lineNumber(row, QStringLiteral("JS")) + lineNumber(row, QStringLiteral("SS"));
-            if (quantity > 0 && parts == 0)
-                foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
-            else if (quantity == 0 && parts > 0)
-                foundation::SplitBoxQuantity(QStringLiteral("SS"), lines(), row);
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    completeImportedLines(linesBefore);
 }
 
 void OpeningStockModel::postLine(int row, StockDirection direction)

@@ -1,20 +1,12 @@
 #include "inventory/other_stock_document.h"
 
-#include "foundation/db/data_set.h"
-#include "foundation/db/db_error.h"
 #include "foundation/form_routines.h"
-#include "foundation/operator_context.h"
-#include "foundation/pickers/pickers.h"
-
-using foundation::DataSet;
-using foundation::DbError;
 
 namespace inventory {
 
 namespace {
 
 const QString kKind = QStringLiteral("LX");
-const QString kPartner = QStringLiteral("DWBM");
 
 } // namespace
 
@@ -71,40 +63,8 @@ void OtherStockDocumentModel::newDocumentDefaults()
 
 void OtherStockDocumentModel::PartnerStep(const QString& text, bool typed)
 {
-    if (!editable() || text.isEmpty())
-        return;
-    QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
-    foundation::Params params = {{"bm", text}};
-    if (typed) {
-        sql += QStringLiteral(" or ") + db().dialect().like(QStringLiteral("JP"), QStringLiteral(":jp"));
-        params << foundation::Param("jp",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" order by BM") + db().dialect().textOrder();
-    DataSet found;
-    try {
-        found.open(db(), sql, params);
-    } catch (const DbError& e) {
-        warn(e.message());
-        return;
-    }
-    int row = 0;
-    if (found.rowCount() == 0) {
-        warn(QStringLiteral("无符合条件的往来单位！"));
-        requestFocus(kPartner);
-        row = -1;
-    } else if (found.rowCount() > 1) {
-        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
-        if (chosen && *chosen >= 0 && *chosen < found.rowCount())
-            row = *chosen;
-        else if (typed)
-            requestFocus(kPartner);
-    }
-    setMaster(kPartner, row >= 0 ? found.value(row, QStringLiteral("BM")) : QVariant(QString()));
-    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")) : QVariant(QString()));
-    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
-    setHandler(contact.isEmpty() ? context().operatorCode : contact);
-    emit documentLoaded();
+    if (editable() && !text.isEmpty())
+        plainPartnerStep(text, typed, true);
 }
 
 bool OtherStockDocumentModel::CheckZB()

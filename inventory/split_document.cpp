@@ -12,8 +12,6 @@
 #include "foundation/prompter.h"
 #include "foundation/rounding.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 using foundation::DataSet;
@@ -31,15 +29,10 @@ const QString kSPBM = QStringLiteral("SPBM");
 const QString kSPMC = QStringLiteral("SPMC");
 const QString kShare = QStringLiteral("CBBL");
 const QString kPerWhole = QStringLiteral("SPLIT_NUM");
-// The part fields a line or a definition row copies from a product or a definition row.
+// The fields a definition row copies from the product of its part and stores beside its code.
 constexpr const char* kAttributes[] = {"SX01", "SX02", "SX03", "SX04", "JLDW"};
 // Amounts are kept to the 4 decimals of their columns; only the balancing computes past them.
 constexpr int kStoredDecimals = 4;
-
-QString quantityText(double value)
-{
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
 
 } // namespace
 
@@ -49,7 +42,9 @@ QString quantityText(double value)
 SplitDocumentModel::SplitDocumentModel(QObject* parent) : SplitDocumentModel(splitKind(), false, parent) {}
 
 SplitDocumentModel::SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent)
-    : StockDocumentModel(std::move(kind), LineFlow::Out, parent), m_counter(counter)
+    : WholeProductDocumentModel(std::move(kind), StockEffect::SplitMaster, StockEffect::SplitLine,
+                                QStringLiteral("拆零数量"), parent),
+      m_counter(counter)
 {
     connect(&master(), &DataSet::valueChanged, this, &SplitDocumentModel::onMasterValueChanged);
 }
@@ -89,7 +84,7 @@ bool SplitDocumentModel::setMasterText(const QString& field, const QString& text
     }
     if (name == kSL)
         return SQL_ZBSLSetText(text);
-    return StockDocumentModel::setMasterText(field, text);
+    return WholeProductDocumentModel::setMasterText(field, text);
 }
 
 void SplitDocumentModel::SQL_ZBSPBMSetText(const QString& text)
@@ -115,43 +110,18 @@ void SplitDocumentModel::enterWholeProduct(const QString& text, LookUpMode mode)
     if (!editable() || (!m_counter && needsWarehouse()))
         return;
     m_filling = true;
-    for (int row = lines().rowCount() - 1; row >= 0; --row)
-        lines().remove(row);
+    removeLines();
     m_filling = false;
     setCurrentLine(0);
     emit documentLoaded();
 
     DataSet products;
+    // At the counter the focus stays where it is when nothing matches.
+    const std::optional<int> chosen = takeWholeProduct(products, text, mode, WholeSource::Stock, !m_counter);
+    if (!chosen)
+        return;
+    const QString code = products.value(*chosen, QStringLiteral("BM")).toString();
     QVariant cost;
-    try {
-        openProductQuery(products, text, mode);
-    } catch (const DbError& e) {
-        warn(e.message());
-        return;
-    }
-    if (products.rowCount() == 0) {
-        warn(QStringLiteral("无符合条件的商品！"));
-        // At the counter the focus stays where it is.
-        if (!m_counter)
-            requestFocus(kSPBM);
-        return;
-    }
-    int chosen = 0;
-    if (products.rowCount() > 1) {
-        const std::optional<int> picked = foundation::pickers().ChooseProductFromList(products, QString());
-        if (!picked || *picked < 0 || *picked >= products.rowCount()) {
-            requestFocus(kSPBM);
-            return;
-        }
-        chosen = *picked;
-    }
-    const QString code = products.value(chosen, QStringLiteral("BM")).toString();
-    m_filling = true;
-    setMaster(kSPBM, code);
-    setMaster(kSPMC, products.value(chosen, QStringLiteral("MC")));
-    for (const char* field : kAttributes)
-        setMaster(QString::fromLatin1(field), products.value(chosen, QString::fromLatin1(field)));
-    m_filling = false;
     try {
         // Available stock is what can be split, whatever the negative-stock setting lets the look-up list.
         cost = db().scalar(QStringLiteral("select CBJJ from KC_KCDTB where CKBM=:ck and SPBM=:sp and KYSL>0"),
@@ -181,8 +151,7 @@ void SplitDocumentModel::FillValue()
     const bool recalculation = recalculating();
     setRecalculating(false);
     m_filling = true;
-    for (int row = lines().rowCount() - 1; row >= 0; --row)
-        lines().remove(row);
+    removeLines();
     DataSet parts;
     bool failed = false;
     try {
@@ -195,10 +164,7 @@ void SplitDocumentModel::FillValue()
     const int priceDecimals = context().priceDecimals;
     for (int i = 0; i < parts.rowCount(); ++i) {
         const int row = DocumentModel::appendLine();
-        setLine(row, kSPBM, parts.value(i, QStringLiteral("SPLIT_SPBM")));
-        setLine(row, kSPMC, parts.value(i, kSPMC));
-        for (const char* field : kAttributes)
-            setLine(row, QString::fromLatin1(field), parts.value(i, QString::fromLatin1(field)));
+        copyPart(row, parts, i, QStringLiteral("SPLIT_SPBM"));
         const double share = parts.value(i, kShare).toDouble();
         const double perWhole = parts.value(i, kPerWhole).toDouble();
         setLine(row, kShare, share);
@@ -305,22 +271,18 @@ void SplitDocumentModel::Calculate()
         setLine(row, kJE, foundation::roundToDecimals(kStoredDecimals, lineNumber(row, kJE) - difference));
         setRecalculating(recalculation);
     }
-    m_splitFooters.clear();
-    m_splitFooters.insert(kSL, foundation::FormatAmount(12, context().quantityDecimals, false, quantity));
-    m_splitFooters.insert(kJE, foundation::FormatAmount(12, 2, false, wholeAmount));
-    emit totalsChanged();
+    setFooters({{kSL, foundation::FormatAmount(12, context().quantityDecimals, false, quantity)},
+                {kJE, foundation::FormatAmount(12, 2, false, wholeAmount)}});
 }
 
 QString SplitDocumentModel::tbCLClick() const
 {
-    return isOpen() ? masterText(kSPBM) : QString();
+    return definitionProduct();
 }
 
 bool SplitDocumentModel::CheckZB()
 {
-    if (!StockDocumentModel::CheckZB())
-        return false;
-    if (!wholeProductFilled(QStringLiteral("还没有填写[拆零商品]呢！"), QStringLiteral("[拆零数量]不正确！")))
+    if (!checkWholeMaster(QStringLiteral("还没有填写[拆零商品]呢！"), QStringLiteral("[拆零数量]不正确！")))
         return false;
     foundation::SetDefaultSummary(kind().code, master(), masterText(kSPMC));
     return true;
@@ -332,33 +294,6 @@ bool SplitDocumentModel::CheckMX()
         return true;
     warn(QStringLiteral("还没有填写拆零商品明细呢！"));
     return false;
-}
-
-void SplitDocumentModel::beginPosting(StockDirection direction)
-{
-    StockDocumentModel::beginPosting(direction);
-    StockLineValues whole;
-    whole.quantity = masterNumber(kSL);
-    whole.amount = masterNumber(kJE);
-    if (const std::optional<QString> notice = PostStockEffect(
-            db(), StockEffect::SplitMaster, direction, stockWarehouse(), masterText(kSPBM), whole, stockOptions()))
-        m_postingNotices << *notice;
-}
-
-void SplitDocumentModel::postLine(int row, StockDirection direction)
-{
-    postStock(StockEffect::SplitLine, direction, row, false);
-}
-
-std::optional<QString> SplitDocumentModel::frReport1GetValue(const QString& variable) const
-{
-    if (variable.compare(u"SP", Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    const auto& captions = context().attributeCaptions;
-    return QStringLiteral("商品编码：") + masterText(kSPBM) + QStringLiteral("；商品名称：") + masterText(kSPMC) +
-           QStringLiteral("；") + captions[0] + QStringLiteral("：") + masterText(QStringLiteral("SX01")) +
-           QStringLiteral("；") + captions[1] + QStringLiteral("：") + masterText(QStringLiteral("SX02")) +
-           QStringLiteral("；拆零数量：") + quantityText(masterNumber(kSL));
 }
 
 // ------------------------------------------------------------------------------------------------

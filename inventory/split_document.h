@@ -5,7 +5,7 @@
 // from that definition. The counter split starts one from a sale line, approves it in place and
 // hands the first part back; the definition dialogs of splits and assemblies share their rows here.
 
-#include "inventory/loss_report.h"
+#include "inventory/whole_product_document.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +17,7 @@ namespace inventory {
 /// The focus target of the approve button, for the counter split's activation.
 inline const QString kFocusApprove = QStringLiteral("@approve");
 
-class SplitDocumentModel : public StockDocumentModel
+class SplitDocumentModel : public WholeProductDocumentModel
 {
     Q_OBJECT
 public:
@@ -51,9 +51,6 @@ public:
     /// `SQL_MXJEChange`: the current line takes the difference between the lines' amounts and the
     /// whole's amount, so the parts always add up to it; the footers.
     void Calculate() override;
-    QHash<QString, QString> footers() const override { return m_splitFooters; }
-    /// `frReport1GetValue` for the variable of its own ("SP"); nullopt for the shared ones.
-    std::optional<QString> frReport1GetValue(const QString& variable) const;
 
 protected:
     /// `counter`: the counter split, whose warehouse is the sale's and which is never asked for.
@@ -61,9 +58,6 @@ protected:
 
     /// The whole product entered by code (picked) or as typed text.
     void enterWholeProduct(const QString& text, purchasing_sales::LookUpMode mode);
-    /// The whole product leaves (or returns to) stock before the lines are walked.
-    void beginPosting(inventory::StockDirection direction) override;
-    void postLine(int row, inventory::StockDirection direction) override;
 
 private:
     void onMasterValueChanged(int row, int field);
@@ -71,8 +65,6 @@ private:
     void SQL_ZBSLChange();
 
     bool m_counter;
-    bool m_filling = false;
-    QHash<QString, QString> m_splitFooters;
 };
 
 /// `TFormKC_CLD_POS`: the split of one whole of a sale line's product in the sale's warehouse. Its

@@ -186,8 +186,7 @@ void TransferModel::DBComboBox_JGClick(const QString& name)
     if (!editable())
         return;
     setMaster(QStringLiteral("SYJG"), m_basis);
-    setRecalculating(false);
-    try {
+    fillLines([this] {
         const bool costBasis = basisColumn(m_basis).isEmpty();
         for (int row = 0; row < lines().rowCount(); ++row) {
             const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
@@ -198,12 +197,7 @@ void TransferModel::DBComboBox_JGClick(const QString& name)
             setLine(row, QStringLiteral("DJ"), price);
             recalcLine(row, QStringLiteral("DJ"));
         }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    });
 }
 
 void TransferModel::fillLinePrices(int row, const DataSet& product)
@@ -228,6 +222,26 @@ int TransferModel::targetLine()
     return row;
 }
 
+void TransferModel::fillLines(const std::function<void()>& fill)
+{
+    setRecalculating(false);
+    try {
+        fill();
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setRecalculating(true);
+    Calculate();
+    emit documentLoaded();
+}
+
+void TransferModel::priceFilledLine(int row, double price)
+{
+    setLine(row, QStringLiteral("DJ"), price);
+    foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
+    recalcLine(row, QStringLiteral("DJ"));
+}
+
 void TransferModel::PopupMenu1_RKDClick()
 {
     if (!editable())
@@ -238,8 +252,7 @@ void TransferModel::PopupMenu1_RKDClick()
                                                    QStringLiteral("采购入库单"), QStringLiteral("RKD_ZB"), QString());
     if (!chosen || chosen->isEmpty())
         return;
-    setRecalculating(false);
-    try {
+    fillLines([this, &chosen] {
         DataSet source;
         source.open(db(), QStringLiteral("select * from RKD_MX where ID=:id order by XH"), {{"id", *chosen}});
         const bool costBasis = basisColumn(m_basis).isEmpty();
@@ -258,12 +271,7 @@ void TransferModel::PopupMenu1_RKDClick()
                 recalcLine(row, QStringLiteral("DJ"));
             }
         }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    });
 }
 
 void TransferModel::PopupMenu1_DBDClick()
@@ -280,8 +288,7 @@ void TransferModel::PopupMenu1_DBDClick()
 
 void TransferModel::copySourceTransfer(const QString& number)
 {
-    setRecalculating(false);
-    try {
+    fillLines([this, &number] {
         DataSet source;
         source.open(db(), QStringLiteral("select * from DBD_MX where ID=:id order by XH"), {{"id", number}});
         for (int i = 0; i < source.rowCount(); ++i) {
@@ -292,16 +299,9 @@ void TransferModel::copySourceTransfer(const QString& number)
             const QString product = source.value(i, QStringLiteral("SPBM")).toString();
             const double cost = entryCost(product);
             setLine(row, QStringLiteral("CBJJ"), cost);
-            setLine(row, QStringLiteral("DJ"), basisPrice(product, cost));
-            foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
-            recalcLine(row, QStringLiteral("DJ"));
+            priceFilledLine(row, basisPrice(product, cost));
         }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    });
 }
 
 void TransferModel::btALLClick(const QString& category)
@@ -317,8 +317,7 @@ void TransferModel::btALLClick(const QString& category)
         params << foundation::Param("lb", foundation::Dialect::escapeLike(category) + QStringLiteral("%"));
     }
     sql += QStringLiteral(" and K.KYSL>0 order by K.SPBM") + d.textOrder();
-    setRecalculating(false);
-    try {
+    fillLines([this, &sql, &params] {
         DataSet stock;
         stock.open(db(), sql, params);
         for (int i = 0; i < stock.rowCount(); ++i) {
@@ -333,16 +332,9 @@ void TransferModel::btALLClick(const QString& category)
                 cost = stock.value(i, QStringLiteral("JJ")).toDouble();
             setLine(row, QStringLiteral("CBJJ"), cost);
             const QString column = basisColumn(m_basis);
-            setLine(row, QStringLiteral("DJ"), column.isEmpty() ? cost : stock.value(i, column).toDouble());
-            foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
-            recalcLine(row, QStringLiteral("DJ"));
+            priceFilledLine(row, column.isEmpty() ? cost : stock.value(i, column).toDouble());
         }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    });
 }
 
 bool TransferModel::CheckZB()

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace inventory {
@@ -80,6 +81,11 @@ private:
     double entryCost(const QString& product) const;
     /// The current line when it has no product yet, else a new one.
     int targetLine();
+    /// Writes lines in one go with the line recalculation off: a database failure is shown and
+    /// keeps what was written; then the totals, and the grid shows the lines.
+    void fillLines(const std::function<void()>& fill);
+    /// A filled line's price, its quantity split into boxes, and its amount.
+    void priceFilledLine(int row, double price);
     void copySourceTransfer(const QString& number);
     void onDocumentLoaded();
 

@@ -748,6 +748,136 @@ std::optional<QString> DocumentModel::chooseSourceDocument(const QString& captio
     return chosen;
 }
 
+void DocumentModel::copySourceLines(
+    const QString& lineTable, const QString& number, CopyTarget target, std::initializer_list<const char*> fields,
+    const std::function<void(int row, const foundation::DataSet& source, int sourceRow)>& copyMore)
+{
+    setRecalculating(false);
+    try {
+        DataSet source;
+        source.open(db(), QStringLiteral("select * from ") + lineTable + QStringLiteral(" where ID=:id order by XH"),
+                    {{"id", number}});
+        for (int i = 0; i < source.rowCount(); ++i) {
+            int row = m_currentLine;
+            if (target == CopyTarget::NewLine || m_lines.rowCount() == 0 ||
+                !m_lines.value(row, QStringLiteral("SPBM")).toString().isEmpty())
+                row = appendLine();
+            for (const char* field : fields)
+                setLine(row, QString::fromLatin1(field), source.value(i, QString::fromLatin1(field)));
+            if (copyMore)
+                copyMore(row, source, i);
+        }
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setCurrentLine(0);
+    setRecalculating(true);
+    Calculate();
+    emit documentLoaded();
+}
+
+bool DocumentModel::needsWarehouse()
+{
+    if (!masterText(QStringLiteral("CKBM")).isEmpty())
+        return false;
+    warn(QStringLiteral("请先填写[仓库]！"));
+    emit focusRequested(QStringLiteral("CKBM"));
+    return true;
+}
+
+void DocumentModel::saveAndApprove()
+{
+    if (!isOpen() || isApproved() || !Save(true))
+        return;
+    if (foundation::LacksDocumentRight(m_kind.code, QStringLiteral("OK")))
+        return;
+    WriteKC(StockDirection::Approve);
+}
+
+QString DocumentModel::currentProduct() const
+{
+    const int row = m_currentLine;
+    return isOpen() && row >= 0 && row < m_lines.rowCount() ? m_lines.value(row, QStringLiteral("SPBM")).toString()
+                                                            : QString();
+}
+
+void DocumentModel::plainPartnerStep(const QString& text, bool typed, bool warnUntypedMiss)
+{
+    QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
+    Params params = {{"bm", text}};
+    if (typed) {
+        sql += QStringLiteral(" or ") + db().dialect().like(QStringLiteral("JP"), QStringLiteral(":p"));
+        params << foundation::Param("p",
+                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
+    }
+    sql += QStringLiteral(" order by BM") + db().dialect().textOrder();
+    DataSet found;
+    try {
+        found.open(db(), sql, params);
+    } catch (const DbError& e) {
+        warn(e.message());
+        return;
+    }
+    int row = 0;
+    if (found.rowCount() == 0) {
+        if (!typed && !warnUntypedMiss)
+            return;
+        warn(QStringLiteral("无符合条件的") + m_kind.partnerLabel + QStringLiteral("！"));
+        emit focusRequested(QStringLiteral("DWBM"));
+        row = -1;
+    } else if (found.rowCount() > 1) {
+        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
+        if (chosen && *chosen >= 0 && *chosen < found.rowCount())
+            row = *chosen;
+        else if (typed)
+            emit focusRequested(QStringLiteral("DWBM"));
+    }
+    setMaster(QStringLiteral("DWBM"), row >= 0 ? found.value(row, QStringLiteral("BM")) : QVariant(QString()));
+    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")) : QVariant(QString()));
+    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
+    setHandler(contact.isEmpty() ? context().operatorCode : contact);
+    emit documentLoaded();
+}
+
+void DocumentModel::completeImportedLines(
+    int linesBefore, const std::function<void(int row, const foundation::DataSet& product)>& completeLine)
+{
+    if (linesBefore < 0 || m_lines.rowCount() == linesBefore || !editable()) {
+        setRecalculating(true);
+        return;
+    }
+    foundation::BusyCursor busy(prompter());
+    setRecalculating(false);
+    try {
+        for (int row = 0; row < m_lines.rowCount(); ++row) {
+            const QString code = m_lines.value(row, QStringLiteral("SPBM")).toString();
+            if (code.isEmpty())
+                continue;
+            DataSet product;
+            product.open(db(), QStringLiteral("select * from BM_SP where BM=:bm"), {{"bm", code}});
+            if (product.rowCount() > 0)
+                for (const char* field : {"SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL"}) {
+                    const QString name = QString::fromLatin1(field);
+                    if (m_lines.value(row, name).toString().isEmpty())
+                        setLine(row, name, product.value(0, name == u"SPMC" ? QStringLiteral("MC") : name));
+                }
+            const double quantity = lineNumber(row, QStringLiteral("SL"));
+            const double parts = lineNumber(row, QStringLiteral("JS")) + lineNumber(row, QStringLiteral("SS"));
+            if (quantity > 0 && parts == 0)
+                foundation::SplitBoxQuantity(QStringLiteral("SL"), m_lines, row);
+            else if (quantity == 0 && parts > 0)
+                foundation::SplitBoxQuantity(QStringLiteral("SS"), m_lines, row);
+            if (completeLine)
+                completeLine(row, product);
+        }
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
+    setRecalculating(true);
+    Calculate();
+    emit documentLoaded();
+}
+
 QHash<QString, QString> DocumentModel::sumOrderTotals(std::span<const OrderTotal> totals)
 {
     QList<double> sums(totals.size(), 0.0);
@@ -912,6 +1042,22 @@ double DocumentModel::supplierLastPrice(int row)
     return lineNumber(row, enteredPriceColumn());
 }
 
+bool DocumentModel::applySupplierLastPrice(int row)
+{
+    if (supplierLastPrice(row) <= 0)
+        return false;
+    setRecalculating(true);
+    recalcLine(row, QStringLiteral("SL"));
+    Calculate();
+    return true;
+}
+
+double DocumentModel::purchasePrice(const DataSet& product)
+{
+    const double price = product.value(0, QStringLiteral("GZJ")).toDouble();
+    return price != 0 ? price : product.value(0, QStringLiteral("JJ")).toDouble();
+}
+
 void DocumentModel::fillProductFields(int row, const DataSet& product)
 {
     m_recalc = false;
@@ -997,15 +1143,27 @@ bool DocumentModel::CheckZB()
 
 bool DocumentModel::CheckMX()
 {
+    return checkLines(
+        QStringLiteral("SPBM"), QStringLiteral("SPMC"),
+        [this](int row) {
+            const double quantity = lineNumber(row, QStringLiteral("SL"));
+            return m_kind.positiveQuantityOnly ? quantity <= 0 : quantity == 0;
+        },
+        m_kind.quantityLabel, QStringLiteral("还没有填写商品明细呢！"));
+}
+
+bool DocumentModel::checkLines(const QString& keyField, const QString& summaryField,
+                               const std::function<bool(int row)>& incomplete, const QString& missingLabel,
+                               const QString& noLinesText)
+{
     int row = 0;
     int stopped = -1;
     while (row < m_lines.rowCount()) {
-        if (m_lines.value(row, QStringLiteral("SPBM")).toString().isEmpty()) {
+        if (m_lines.value(row, keyField).toString().isEmpty()) {
             m_lines.remove(row);
             continue;
         }
-        const double quantity = lineNumber(row, QStringLiteral("SL"));
-        if (m_kind.positiveQuantityOnly ? quantity <= 0 : quantity == 0) {
+        if (incomplete(row)) {
             stopped = row;
             break;
         }
@@ -1014,17 +1172,17 @@ bool DocumentModel::CheckMX()
         if (m_lines.value(row, QStringLiteral("ID")).toString() != m_number)
             setLine(row, QStringLiteral("ID"), m_number);
         if (row == 0)
-            foundation::SetDefaultSummary(m_kind.code, m_master, m_lines.value(row, QStringLiteral("SPMC")).toString());
+            foundation::SetDefaultSummary(m_kind.code, m_master, m_lines.value(row, summaryField).toString());
         ++row;
     }
     if (stopped >= 0) {
         setCurrentLine(stopped);
-        warn(QStringLiteral("当前行的[") + m_kind.quantityLabel + QStringLiteral("]还没有填写呢！"));
+        warn(QStringLiteral("当前行的[") + missingLabel + QStringLiteral("]还没有填写呢！"));
         emit focusRequested(kFocusGrid);
         return false;
     }
     if (m_lines.rowCount() == 0) {
-        warn(QStringLiteral("还没有填写商品明细呢！"));
+        warn(noLinesText);
         emit focusRequested(kFocusGrid);
         return false;
     }
@@ -1173,8 +1331,13 @@ void DocumentModel::recheckUnapprovalGuards()
     if (!m_kind.hasSettlement)
         return;
     // The guards of the un-approval as stored now, not as loaded.
-    QSqlQuery q = db().exec(QStringLiteral("select PZH,EJS,XJS from ") + table(QStringLiteral("_ZB")) +
-                                QStringLiteral(" where ID=:id"),
+    recheckStoredSettlement(QStringLiteral("EJS,XJS"));
+}
+
+void DocumentModel::recheckStoredSettlement(const QString& settledPair)
+{
+    QSqlQuery q = db().exec(QStringLiteral("select PZH,") + settledPair + QStringLiteral(" from ") +
+                                table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:id"),
                             {{"id", m_number}});
     if (!q.next())
         throw DbError(QStringLiteral("该单已被删除！"));
@@ -1211,15 +1374,7 @@ bool DocumentModel::orderMayBeUnapproved(const std::function<QString()>& referre
 
 void DocumentModel::recheckOrderUnapproval(const std::function<QString()>& referrer, const QString& referrerCaption)
 {
-    QSqlQuery q = db().exec(QStringLiteral("select PZH,WJS,YJS from ") + table(QStringLiteral("_ZB")) +
-                                QStringLiteral(" where ID=:id"),
-                            {{"id", m_number}});
-    if (!q.next())
-        throw DbError(QStringLiteral("该单已被删除！"));
-    if (!q.value(0).toString().isEmpty())
-        throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-    if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
-        throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
+    recheckStoredSettlement(QStringLiteral("WJS,YJS"));
     const QString referring = referrer();
     if (!referring.isEmpty())
         throw DbError(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -258,6 +259,11 @@ protected:
     /// `GetPrice`: copies the supplier's last receipt prices of the line's product into the line
     /// (every saved receipt counts); the entered price column's value, 0 when there is none.
     double supplierLastPrice(int row);
+    /// With the supplier's last price option: a line the supplier delivered before takes those
+    /// prices and is recalculated with the totals; false when there is no such price.
+    bool applySupplierLastPrice(int row);
+    /// The price a purchase line starts from: the product's tracking price `GZJ`, else its `JJ`.
+    static double purchasePrice(const foundation::DataSet& product);
     /// Edits a line with recalculation off.
     void fillProductFields(int row, const foundation::DataSet& product);
     /// Recomputes a line for a changed field on the kind's side, recalculation on for that call.
@@ -299,6 +305,38 @@ protected:
     void fillChosenProducts(const QStringList& products);
     /// Asks for a document of `table` of the master's partner; none when cancelled.
     std::optional<QString> chooseSourceDocument(const QString& caption, const QString& table);
+    /// Where a copied source line goes: always a new line, or the current line while it is blank.
+    enum class CopyTarget { NewLine, BlankCurrentLine };
+    /// Copies the lines of document `number` from `lineTable` in their order, recalculation off:
+    /// `fields` as they are, then `copyMore` for the rest of each line. A database error is shown
+    /// and ends the copy; either way the first line becomes current and the totals are recalculated.
+    void copySourceLines(
+        const QString& lineTable, const QString& number, CopyTarget target, std::initializer_list<const char*> fields,
+        const std::function<void(int row, const foundation::DataSet& source, int sourceRow)>& copyMore = {});
+    /// "请先填写[仓库]！" with the focus on the warehouse when the master has none yet.
+    bool needsWarehouse();
+    /// The approval of the kinds that save before they check the right.
+    void saveAndApprove();
+    /// The product code of the current line; empty when closed or off the lines.
+    QString currentProduct() const;
+    /// The partner step of the kinds without balances or terms: by code or, typed, also by
+    /// initials among all partners; the partner's contact becomes the handler. A typed miss clears
+    /// the partner with a warning; an untyped miss does the same when `warnUntypedMiss`, else
+    /// leaves the master as it is.
+    void plainPartnerStep(const QString& text, bool typed, bool warnUntypedMiss);
+    /// After an import added lines past `linesBefore` (none added, a negative count or a closed
+    /// document: nothing but recalculation on): each line with a product gets the product's names
+    /// where empty and its quantity split into boxes, then `completeLine` with the product row;
+    /// the totals follow. Recalculation is on afterwards.
+    void
+    completeImportedLines(int linesBefore,
+                          const std::function<void(int row, const foundation::DataSet& product)>& completeLine = {});
+    /// The line check of `CheckMX`: lines without `keyField` go, the first line `incomplete` holds
+    /// stops it with "当前行的[`missingLabel`]还没有填写呢！", the rest are numbered and the first one's
+    /// `summaryField` gives the default summary; no line left warns `noLinesText`.
+    bool checkLines(const QString& keyField, const QString& summaryField,
+                    const std::function<bool(int row)>& incomplete, const QString& missingLabel,
+                    const QString& noLinesText);
 
     /// The out-of-range notices collected during the approval, shown after it ended.
     QStringList m_postingNotices;
@@ -311,6 +349,9 @@ private:
     void onMasterChanged(int row, int field);
     void onLineChanged(int row, int field);
     void claimDocument(inventory::StockDirection direction);
+    /// The stored master as the un-approval finds it: not deleted, not booked, and the two
+    /// settlement fields of `settledPair` ("EJS,XJS") still equal. Throws DbError to refuse.
+    void recheckStoredSettlement(const QString& settledPair);
 
     DocumentKind m_kind;
     foundation::DataSet m_master;

@@ -4,10 +4,7 @@
 #include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
 #include "foundation/operator_context.h"
-#include "foundation/pickers/pickers.h"
-#include "foundation/pickers/source_document_picker.h"
 #include "foundation/program_folder.h"
-#include "foundation/rights.h"
 
 using foundation::DataSet;
 using foundation::DbError;
@@ -51,42 +48,8 @@ void PeerQuotationModel::FormCreate()
 
 void PeerQuotationModel::PartnerStep(const QString& text, bool typed)
 {
-    if (!isOpen() || text.isEmpty())
-        return;
-    QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
-    foundation::Params params = {{"bm", text}};
-    if (typed) {
-        sql += QStringLiteral(" or ") + db().dialect().like(QStringLiteral("JP"), QStringLiteral(":p"));
-        params << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" order by BM") + db().dialect().textOrder();
-    DataSet found;
-    try {
-        found.open(db(), sql, params);
-    } catch (const DbError& e) {
-        warn(e.message());
-        return;
-    }
-    int row = 0;
-    if (found.rowCount() == 0) {
-        if (!typed)
-            return;
-        warn(QStringLiteral("无符合条件的客户！"));
-        requestFocus(QStringLiteral("DWBM"));
-        row = -1;
-    } else if (found.rowCount() > 1) {
-        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
-        if (chosen && *chosen >= 0 && *chosen < found.rowCount())
-            row = *chosen;
-        else if (typed)
-            requestFocus(QStringLiteral("DWBM"));
-    }
-    setMaster(QStringLiteral("DWBM"), row >= 0 ? found.value(row, QStringLiteral("BM")) : QVariant(QString()));
-    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")) : QVariant(QString()));
-    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
-    setHandler(contact.isEmpty() ? context().operatorCode : contact);
-    emit documentLoaded();
+    if (isOpen() && !text.isEmpty())
+        plainPartnerStep(text, typed, false);
 }
 
 void PeerQuotationModel::noProductFound(const QString&, LookUpMode mode)
@@ -100,11 +63,8 @@ void PeerQuotationModel::fillLinePrices(int row, const DataSet& product)
 {
     setLine(row, QStringLiteral("RT"), m_newLineTaxRate > 0 ? QVariant(m_newLineTaxRate) : QVariant());
     setLine(row, QStringLiteral("ZK"), wholeDiscount());
-    double price = product.value(0, QStringLiteral("GZJ")).toDouble();
-    if (price == 0)
-        price = product.value(0, QStringLiteral("JJ")).toDouble();
     setRecalculating(true);
-    assignLine(row, enteredPriceColumn(), price);
+    assignLine(row, enteredPriceColumn(), purchasePrice(product));
     DBEdit_SPBMChange();
 }
 
@@ -123,11 +83,8 @@ void PeerQuotationModel::onLineFieldChanged(int row, int field)
 void PeerQuotationModel::DBEdit_SPBMChange()
 {
     m_history.clear();
-    const int row = currentLine();
     const QString peer = masterText(QStringLiteral("DWBM"));
-    const QString product = isOpen() && row >= 0 && row < lines().rowCount()
-                                ? lines().value(row, QStringLiteral("SPBM")).toString()
-                                : QString();
+    const QString product = currentProduct();
     if (!peer.isEmpty() && !product.isEmpty()) {
         try {
             m_history.open(db(),
@@ -152,43 +109,20 @@ void PeerQuotationModel::DBGridEh1ColExit()
 
 void PeerQuotationModel::tbCKClick()
 {
-    if (!editable())
+    if (!editable() || needsWarehouse())
         return;
-    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
-        warn(QStringLiteral("请先填写[仓库]！"));
-        requestFocus(QStringLiteral("CKBM"));
-        return;
-    }
     const std::optional<QString> chosen = chooseSourceDocument(kind().caption, QStringLiteral("BJD_ZB"));
     if (!chosen)
         return;
-    try {
-        DataSet source;
-        source.open(db(), QStringLiteral("select * from BJD_MX where ID=:id order by XH"), {{"id", *chosen}});
-        setRecalculating(false);
-        // The quoted figures are kept exactly: copied, not recomputed.
-        for (int i = 0; i < source.rowCount(); ++i) {
-            const int row = appendLine();
-            for (const char* field : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "SL", "YJ", "YJ_HS", "ZK",
-                                      "DJ", "DJ_HS", "JE", "RT", "SE", "HJ", "BZ"})
-                setLine(row, QString::fromLatin1(field), source.value(i, QString::fromLatin1(field)));
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setCurrentLine(0);
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    // The quoted figures are kept exactly: copied, not recomputed.
+    copySourceLines(QStringLiteral("BJD_MX"), *chosen, CopyTarget::NewLine,
+                    {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "SL", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS",
+                     "JE", "RT", "SE", "HJ", "BZ"});
 }
 
 void PeerQuotationModel::btOKClick()
 {
-    if (!isOpen() || isApproved() || !Save(true))
-        return;
-    if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
-        return;
-    WriteKC(inventory::StockDirection::Approve);
+    saveAndApprove();
 }
 
 void PeerQuotationModel::tbBHClick(const ShowReplenishmentRequest& show)

@@ -203,17 +203,10 @@ void PurchaseOrderModel::fillLinePrices(int row, const DataSet& product)
     setLine(row, QStringLiteral("YDSL"), QVariant());
     for (const char* field : kSalePrices)
         setLine(row, QString::fromLatin1(field), product.value(0, QString::fromLatin1(field)));
-    if (useLastPrice && GetPrice(row) > 0) {
-        setRecalculating(true);
-        recalcLine(row, QStringLiteral("SL"));
-        Calculate();
-    } else {
-        double price = product.value(0, QStringLiteral("GZJ")).toDouble();
-        if (price == 0)
-            price = product.value(0, QStringLiteral("JJ")).toDouble();
+    if (!useLastPrice || !applySupplierLastPrice(row)) {
         setLine(row, QStringLiteral("ZK"), 100.0);
         setRecalculating(true);
-        assignLine(row, enteredPriceColumn(), price);
+        assignLine(row, enteredPriceColumn(), purchasePrice(product));
     }
     DBEdit_SPBMChange();
 }
@@ -289,10 +282,7 @@ void PurchaseOrderModel::DBEdit_SPBMChange()
     m_history.clear();
     m_stockQuantity.clear();
     m_salesQuantity.clear();
-    const int row = currentLine();
-    const QString product = isOpen() && row >= 0 && row < lines().rowCount()
-                                ? lines().value(row, QStringLiteral("SPBM")).toString()
-                                : QString();
+    const QString product = currentProduct();
     if (!product.isEmpty()) {
         try {
             m_history.open(db(),
@@ -475,11 +465,7 @@ bool PurchaseOrderModel::CheckMX()
 
 void PurchaseOrderModel::btOKClick()
 {
-    if (!isOpen() || isApproved() || !Save(true))
-        return;
-    if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
-        return;
-    WriteKC(StockDirection::Approve);
+    saveAndApprove();
 }
 
 QString PurchaseOrderModel::referringReceipt()

@@ -87,15 +87,9 @@ void PurchaseReceiptModel::fillLinePrices(int row, const DataSet& product)
 {
     GetSalePrice(row, product.value(0, QStringLiteral("PFJ")), product.value(0, QStringLiteral("LSJ")),
                  product.value(0, QStringLiteral("HYJ")));
-    if (useLastPrice && GetPrice(row) > 0) {
-        setRecalculating(true);
-        recalcLine(row, QStringLiteral("SL"));
-        Calculate();
+    if (useLastPrice && applySupplierLastPrice(row))
         return;
-    }
-    double price = product.value(0, QStringLiteral("GZJ")).toDouble();
-    if (price == 0)
-        price = product.value(0, QStringLiteral("JJ")).toDouble();
+    const double price = purchasePrice(product);
     setLine(row, QStringLiteral("ZK"), wholeDiscount());
     setRecalculating(true);
     assignLine(row, enteredPriceColumn(), price);
@@ -144,23 +138,12 @@ void PurchaseReceiptModel::PopupMenu1_DHDClick(ReceiptSource source)
     setMaster(QStringLiteral("ID_DHD"), fromOrder ? number : QString());
     if (number.isEmpty())
         return;
-    DataSet source_lines;
-    try {
-        source_lines.open(db(),
-                          QStringLiteral("select * from ") +
-                              (fromOrder ? QStringLiteral("DHD_MX") : QStringLiteral("RKD_MX")) +
-                              QStringLiteral(" where ID=:id order by XH"),
-                          {{"id", number}});
-        setRecalculating(false);
-        for (int i = 0; i < source_lines.rowCount(); ++i) {
-            int row = currentLine();
-            if (lines().rowCount() == 0 || !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-                row = appendLine();
-            for (const char* field :
-                 {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS"})
-                setLine(row, QString::fromLatin1(field), source_lines.value(i, QString::fromLatin1(field)));
+    copySourceLines(
+        fromOrder ? QStringLiteral("DHD_MX") : QStringLiteral("RKD_MX"), number, CopyTarget::BlankCurrentLine,
+        {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL", "YJ", "YJ_HS", "ZK", "DJ", "DJ_HS"},
+        [&](int row, const DataSet& copied, int i) {
             setLine(row, QStringLiteral("SL"),
-                    source_lines.value(i, fromOrder ? QStringLiteral("WDSL") : QStringLiteral("SL")).toDouble());
+                    copied.value(i, fromOrder ? QStringLiteral("WDSL") : QStringLiteral("SL")).toDouble());
             foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
             recalcLine(row, QStringLiteral("SL"));
             QSqlQuery prices = db().exec(QStringLiteral("select PFJ,LSJ,HYJ from BM_SP where BM=:bm"),
@@ -169,71 +152,30 @@ void PurchaseReceiptModel::PopupMenu1_DHDClick(ReceiptSource source)
                 GetSalePrice(row, prices.value(0), prices.value(1), prices.value(2));
             else
                 GetSalePrice(row, QVariant(), QVariant(), QVariant());
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setCurrentLine(0);
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+        });
 }
 
 void PurchaseReceiptModel::afterImport(int linesBefore)
 {
-    if (lines().rowCount() == linesBefore || !editable()) {
-        setRecalculating(true);
-        return;
-    }
-    foundation::BusyCursor busy(foundation::prompter());
-    setRecalculating(false);
     const QString priceColumn = enteredPriceColumn();
-    try {
-        for (int row = 0; row < lines().rowCount(); ++row) {
-            const QString code = lines().value(row, QStringLiteral("SPBM")).toString();
-            if (code.isEmpty())
-                continue;
-            if (lines().value(row, QStringLiteral("ID")).toString() != currentNumber())
-                setLine(row, QStringLiteral("ID"), currentNumber());
-            DataSet product;
-            product.open(db(), QStringLiteral("select * from BM_SP where BM=:bm"), {{"bm", code}});
-            if (product.rowCount() > 0)
-                for (const char* field : {"SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL"}) {
-                    const QString name = QString::fromLatin1(field);
-                    if (lines().value(row, name).toString().isEmpty())
-                        setLine(row, name, product.value(0, name == u"SPMC" ? QStringLiteral("MC") : name));
-                }
-            const double quantity = lineNumber(row, QStringLiteral("SL"));
-            const double parts = lineNumber(row, QStringLiteral("JS")) + lineNumber(row, QStringLiteral("SS"));
-            if (quantity > 0 && parts == 0)
-                foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
-            else if (quantity == 0 && parts > 0)
-                foundation::SplitBoxQuantity(QStringLiteral("SS"), lines(), row);
-            const auto discountAndTax = [&] {
-                foundation::ApplyDiscountAndTax(QStringLiteral("JJ"), lines(), row, 1, wholeDiscount(),
-                                                context().defaultTaxRate);
-            };
-            if (lineNumber(row, priceColumn) == 0) {
-                double price = product.rowCount() > 0 ? product.value(0, QStringLiteral("GZJ")).toDouble() : 0.0;
-                if (price == 0 && product.rowCount() > 0)
-                    price = product.value(0, QStringLiteral("JJ")).toDouble();
-                setLine(row, priceColumn, price);
-                discountAndTax();
-            }
-            const double amount = lineNumber(row, QStringLiteral("JE"));
-            if (amount != 0 && lineNumber(row, QStringLiteral("HJ")) == 0)
-                setLine(
-                    row, QStringLiteral("HJ"),
-                    foundation::RoundMoney(QStringLiteral("价税合计"), amount + lineNumber(row, QStringLiteral("SE"))));
-            else if (amount == 0)
-                discountAndTax();
+    completeImportedLines(linesBefore, [&](int row, const DataSet& product) {
+        if (lines().value(row, QStringLiteral("ID")).toString() != currentNumber())
+            setLine(row, QStringLiteral("ID"), currentNumber());
+        const auto discountAndTax = [&] {
+            foundation::ApplyDiscountAndTax(QStringLiteral("JJ"), lines(), row, 1, wholeDiscount(),
+                                            context().defaultTaxRate);
+        };
+        if (lineNumber(row, priceColumn) == 0) {
+            setLine(row, priceColumn, product.rowCount() > 0 ? purchasePrice(product) : 0.0);
+            discountAndTax();
         }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+        const double amount = lineNumber(row, QStringLiteral("JE"));
+        if (amount != 0 && lineNumber(row, QStringLiteral("HJ")) == 0)
+            setLine(row, QStringLiteral("HJ"),
+                    foundation::RoundMoney(QStringLiteral("价税合计"), amount + lineNumber(row, QStringLiteral("SE"))));
+        else if (amount == 0)
+            discountAndTax();
+    });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -241,15 +183,7 @@ void PurchaseReceiptModel::afterImport(int linesBefore)
 
 void PurchaseReceiptModel::beginPosting(StockDirection)
 {
-    m_orderLines.clear();
-    const QString order = masterText(QStringLiteral("ID_DHD"));
-    if (order.isEmpty())
-        return;
-    m_orderLines.setUpdateTable(QStringLiteral("DHD_MX"), {QStringLiteral("ID"), QStringLiteral("XH")});
-    m_orderLines.open(db(),
-                      QStringLiteral("select * from DHD_MX where ID=:ID order by SPBM") + db().dialect().textOrder() +
-                          QStringLiteral(",XH") + db().dialect().forUpdate(),
-                      {{"ID", order}});
+    m_orderLines.open(db(), masterText(QStringLiteral("ID_DHD")));
 }
 
 void PurchaseReceiptModel::postLine(int row, StockDirection direction)
@@ -258,25 +192,16 @@ void PurchaseReceiptModel::postLine(int row, StockDirection direction)
     if (approve)
         SetPrice(row, lineNumber(row, enteredPriceColumn()));
     postStock(inventory::StockEffect::PurchaseReceipt, direction, row, true);
-    if (m_orderLines.rowCount() == 0)
-        return;
-    const int orderLine = m_orderLines.locate(QStringLiteral("SPBM"), lines().value(row, QStringLiteral("SPBM")));
-    if (orderLine < 0)
-        return;
-    const double quantity = approve ? lineNumber(row, QStringLiteral("SL")) : -lineNumber(row, QStringLiteral("SL"));
-    m_orderLines.setValue(
-        orderLine, QStringLiteral("YDSL"),
-        foundation::roundToDecimals(4, m_orderLines.value(orderLine, QStringLiteral("YDSL")).toDouble() + quantity));
-    m_orderLines.setValue(
-        orderLine, QStringLiteral("WDSL"),
-        foundation::roundToDecimals(4, m_orderLines.value(orderLine, QStringLiteral("WDSL")).toDouble() - quantity));
+    const int orderLine = m_orderLines.locate(lines().value(row, QStringLiteral("SPBM")).toString());
+    if (orderLine >= 0)
+        m_orderLines.move(orderLine,
+                          approve ? lineNumber(row, QStringLiteral("SL")) : -lineNumber(row, QStringLiteral("SL")));
 }
 
 void PurchaseReceiptModel::postDocument(StockDirection direction)
 {
     postPartnerBalance(QStringLiteral("YINFYE"), direction, masterNumber(QStringLiteral("WJS")));
-    if (m_orderLines.rowCount() > 0)
-        m_orderLines.writeChanges(db());
+    m_orderLines.write(db());
 }
 
 void PurchaseReceiptModel::endPosting(bool)

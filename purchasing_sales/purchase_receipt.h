@@ -6,6 +6,7 @@
 // payable and the purchase price memory.
 
 #include "purchasing_sales/document_model.h"
+#include "purchasing_sales/source_order_lines.h"
 
 namespace purchasing_sales {
 
@@ -54,7 +55,7 @@ protected:
     void endPosting(bool committed) override;
 
 private:
-    foundation::DataSet m_orderLines; ///< `SQL_DHD_MX` while an approval runs
+    SourceOrderLines m_orderLines{QStringLiteral("DHD_MX"), QStringLiteral("YDSL"), QStringLiteral("WDSL")};
 };
 
 } // namespace purchasing_sales

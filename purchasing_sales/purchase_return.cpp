@@ -75,15 +75,6 @@ void PurchaseReturnModel::afterPartnerStep()
     Calculate();
 }
 
-bool PurchaseReturnModel::needsWarehouse()
-{
-    if (!masterText(QStringLiteral("CKBM")).isEmpty())
-        return false;
-    warn(QStringLiteral("请先填写[仓库]！"));
-    emit focusRequested(QStringLiteral("CKBM"));
-    return true;
-}
-
 bool PurchaseReturnModel::FillSP(const QString& text, LookUpMode mode)
 {
     if (!editable() || needsWarehouse())
@@ -106,15 +97,9 @@ void PurchaseReturnModel::noProductFound(const QString&, LookUpMode mode)
 
 void PurchaseReturnModel::fillLinePrices(int row, const DataSet& product)
 {
-    if (useLastPrice && GetPrice(row) > 0) {
-        setRecalculating(true);
-        recalcLine(row, QStringLiteral("SL"));
-        Calculate();
+    if (useLastPrice && applySupplierLastPrice(row))
         return;
-    }
-    double price = product.value(0, QStringLiteral("GZJ")).toDouble();
-    if (price == 0)
-        price = product.value(0, QStringLiteral("JJ")).toDouble();
+    const double price = purchasePrice(product);
     setLine(row, QStringLiteral("ZK"), wholeDiscount());
     setRecalculating(true);
     if (price != 0) {
@@ -146,25 +131,9 @@ void PurchaseReturnModel::tbCKClick()
     const std::optional<QString> chosen = chooseSourceDocument(QStringLiteral("采购入库单"), QStringLiteral("RKD_ZB"));
     if (!chosen)
         return;
-    try {
-        DataSet source;
-        source.open(db(), QStringLiteral("select * from RKD_MX where ID=:id order by XH"), {{"id", *chosen}});
-        setRecalculating(false);
-        for (int i = 0; i < source.rowCount(); ++i) {
-            int row = currentLine();
-            if (lines().rowCount() == 0 || !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-                row = appendLine();
-            for (const char* field : {"SPBM", "SPMC", "SX01",  "SX02",  "SX03", "SX04", "JLDW", "MJSL", "SL", "JS",
-                                      "SS",   "YJ",   "YJ_HS", "DJ_HS", "ZK",   "DJ",   "JE",   "RT",   "SE", "HJ"})
-                setLine(row, QString::fromLatin1(field), source.value(i, QString::fromLatin1(field)));
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setCurrentLine(0);
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    copySourceLines(QStringLiteral("RKD_MX"), *chosen, CopyTarget::BlankCurrentLine,
+                    {"SPBM", "SPMC", "SX01",  "SX02",  "SX03", "SX04", "JLDW", "MJSL", "SL", "JS",
+                     "SS",   "YJ",   "YJ_HS", "DJ_HS", "ZK",   "DJ",   "JE",   "RT",   "SE", "HJ"});
 }
 
 void PurchaseReturnModel::postLine(int row, StockDirection direction)

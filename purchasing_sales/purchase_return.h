@@ -36,10 +36,6 @@ protected:
     void noProductFound(const QString& text, LookUpMode mode) override;
     void postLine(int row, inventory::StockDirection direction) override;
     void postDocument(inventory::StockDirection direction) override;
-
-private:
-    /// "请先填写[仓库]！" when the return has no warehouse yet.
-    bool needsWarehouse();
 };
 
 } // namespace purchasing_sales

@@ -5,7 +5,6 @@
 #include "foundation/numbering.h"
 #include "foundation/numeric_input.h"
 #include "foundation/operator_context.h"
-#include "foundation/rights.h"
 #include "foundation/rounding.h"
 
 #include <cmath>
@@ -175,11 +174,7 @@ void ReplenishmentRequestModel::Calculate()
 
 void ReplenishmentRequestModel::btOKClick()
 {
-    if (!isOpen() || isApproved() || !Save(true))
-        return;
-    if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
-        return;
-    WriteKC(inventory::StockDirection::Approve);
+    saveAndApprove();
 }
 
 } // namespace purchasing_sales

@@ -544,13 +544,8 @@ void SalesDeliveryModel::ProductButtonClick()
 
 void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
 {
-    if (!editable())
+    if (!editable() || needsWarehouse())
         return;
-    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
-        warn(QStringLiteral("请先填写[仓库]！"));
-        requestFocus(QStringLiteral("CKBM"));
-        return;
-    }
     const bool fromOrder = source == DeliverySource::SalesOrder;
     DataSet documents;
     const std::optional<QString> chosen = foundation::pickers().ChooseSourceDocument(
@@ -561,26 +556,16 @@ void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
     if (number.isEmpty())
         return;
     const QString warehouse = masterText(QStringLiteral("CKBM"));
-    setRecalculating(false);
-    try {
-        DataSet source_lines;
-        source_lines.open(db(),
-                          QStringLiteral("select * from ") +
-                              (fromOrder ? QStringLiteral("XDD_MX") : QStringLiteral("XSD_MX")) +
-                              QStringLiteral(" where ID=:id order by XH"),
-                          {{"id", number}});
-        for (int i = 0; i < source_lines.rowCount(); ++i) {
-            int row = currentLine();
-            if (lines().rowCount() == 0 || !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-                row = appendLine();
-            for (const char* field : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL", "JFGZ"})
-                setLine(row, QString::fromLatin1(field), source_lines.value(i, QString::fromLatin1(field)));
+    copySourceLines(
+        fromOrder ? QStringLiteral("XDD_MX") : QStringLiteral("XSD_MX"), number, CopyTarget::BlankCurrentLine,
+        {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL", "JFGZ"},
+        [&](int row, const DataSet& copied, int i) {
             setLine(row, QStringLiteral("SL"),
-                    source_lines.value(i, fromOrder ? QStringLiteral("WFSL") : QStringLiteral("SL")).toDouble());
+                    copied.value(i, fromOrder ? QStringLiteral("WFSL") : QStringLiteral("SL")).toDouble());
             for (const char* field : {"YJ", "YJ_HS", "ZK", "DJ", "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "ZP", "DZ", "JF", "DEF1",
                                       "DEF2", "DEF3", "DEF4", "DEF5"})
-                if (source_lines.hasField(QString::fromLatin1(field)))
-                    setLine(row, QString::fromLatin1(field), source_lines.value(i, QString::fromLatin1(field)));
+                if (copied.hasField(QString::fromLatin1(field)))
+                    setLine(row, QString::fromLatin1(field), copied.value(i, QString::fromLatin1(field)));
             foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
             recalcLine(row, QStringLiteral("SL"));
             const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
@@ -595,14 +580,7 @@ void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
             if (cost == 0)
                 cost = db().scalar(QStringLiteral("select JJ from BM_SP where BM=:bm"), {{"bm", product}}).toDouble();
             setLine(row, QStringLiteral("CBJJ"), cost);
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setCurrentLine(0);
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+        });
 }
 
 void SalesDeliveryModel::PopupMenu21Click(const QString& item)
@@ -633,14 +611,7 @@ void SalesDeliveryModel::tbBHClick(const ShowReplenishmentRequest& show)
 
 bool SalesDeliveryModel::tbCLClick()
 {
-    if (!editable())
-        return false;
-    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
-        warn(QStringLiteral("请先填写[仓库]！"));
-        requestFocus(QStringLiteral("CKBM"));
-        return false;
-    }
-    return true;
+    return editable() && !needsWarehouse();
 }
 
 bool SalesDeliveryModel::takeCounterSplit(const QString& wholeProduct, const QString& part)
@@ -856,15 +827,7 @@ void SalesDeliveryModel::btOKClick()
 
 void SalesDeliveryModel::beginPosting(StockDirection)
 {
-    m_orderLines.clear();
-    const QString order = masterText(QStringLiteral("ID_DHD"));
-    if (order.isEmpty())
-        return;
-    m_orderLines.setUpdateTable(QStringLiteral("XDD_MX"), {QStringLiteral("ID"), QStringLiteral("XH")});
-    m_orderLines.open(db(),
-                      QStringLiteral("select * from XDD_MX where ID=:ID order by SPBM") + db().dialect().textOrder() +
-                          QStringLiteral(",XH") + db().dialect().forUpdate(),
-                      {{"ID", order}});
+    m_orderLines.open(db(), masterText(QStringLiteral("ID_DHD")));
 }
 
 void SalesDeliveryModel::postLine(int row, StockDirection direction)
@@ -875,9 +838,9 @@ void SalesDeliveryModel::postLine(int row, StockDirection direction)
 
     // r: the part of the line that the source order's reservation covered.
     double released = 0;
-    const int orderLine = m_orderLines.rowCount() > 0 ? m_orderLines.locate(QStringLiteral("SPBM"), product) : -1;
+    const int orderLine = m_orderLines.locate(product);
     if (orderLine >= 0) {
-        const double pending = m_orderLines.value(orderLine, QStringLiteral("WFSL")).toDouble();
+        const double pending = m_orderLines.pending(orderLine);
         if (approve)
             released = pending >= quantity ? quantity : pending;
         else
@@ -907,13 +870,7 @@ void SalesDeliveryModel::postLine(int row, StockDirection direction)
 
     if (orderLine < 0)
         return;
-    const double moved = approve ? quantity : -quantity;
-    m_orderLines.setValue(
-        orderLine, QStringLiteral("YFSL"),
-        foundation::roundToDecimals(4, m_orderLines.value(orderLine, QStringLiteral("YFSL")).toDouble() + moved));
-    m_orderLines.setValue(
-        orderLine, QStringLiteral("WFSL"),
-        foundation::roundToDecimals(4, m_orderLines.value(orderLine, QStringLiteral("WFSL")).toDouble() - moved));
+    m_orderLines.move(orderLine, approve ? quantity : -quantity);
 }
 
 void SalesDeliveryModel::postDocument(StockDirection direction)
@@ -921,8 +878,7 @@ void SalesDeliveryModel::postDocument(StockDirection direction)
     postCustomer(QStringLiteral("YINSYE"), direction,
                  direction == StockDirection::Approve ? foundation::MemberPosting::Post
                                                       : foundation::MemberPosting::TakeBack);
-    if (m_orderLines.rowCount() > 0)
-        m_orderLines.writeChanges(db());
+    m_orderLines.write(db());
 }
 
 void SalesDeliveryModel::endPosting(bool)

@@ -13,6 +13,7 @@
 #include "purchasing_sales/document_model.h"
 #include "purchasing_sales/replenishment_request.h"
 #include "purchasing_sales/sales_pricing.h"
+#include "purchasing_sales/source_order_lines.h"
 
 namespace foundation {
 struct PrintJob;
@@ -197,7 +198,7 @@ private:
 
     bool m_settling = false;
     int m_rowsPerPage = 7;
-    foundation::DataSet m_orderLines; ///< `SQL_DHD_MX` while an approval runs
+    SourceOrderLines m_orderLines{QStringLiteral("XDD_MX"), QStringLiteral("YFSL"), QStringLiteral("WFSL")};
 };
 
 } // namespace purchasing_sales

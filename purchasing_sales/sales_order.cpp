@@ -105,11 +105,8 @@ void SalesOrderModel::onDocumentShown()
 void SalesOrderModel::DBEdit_SPBMChange()
 {
     m_history.clear();
-    const int row = currentLine();
     const QString customer = masterText(QStringLiteral("DWBM"));
-    const QString product = isOpen() && row >= 0 && row < lines().rowCount()
-                                ? lines().value(row, QStringLiteral("SPBM")).toString()
-                                : QString();
+    const QString product = currentProduct();
     if (!customer.isEmpty() && !product.isEmpty()) {
         const foundation::Dialect& d = db().dialect();
         try {
@@ -176,35 +173,19 @@ void SalesOrderModel::onLineFieldChanged(int row, int field)
 
 void SalesOrderModel::tbCKClick()
 {
-    if (!editable())
+    if (!editable() || needsWarehouse())
         return;
-    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
-        warn(QStringLiteral("请先填写[仓库]！"));
-        requestFocus(QStringLiteral("CKBM"));
-        return;
-    }
     const std::optional<QString> chosen = chooseSourceDocument(kind().caption, QStringLiteral("XDD_ZB"));
     if (!chosen)
         return;
-    setRecalculating(false);
-    try {
-        DataSet source;
-        source.open(db(), QStringLiteral("select * from XDD_MX where ID=:id order by XH"), {{"id", *chosen}});
-        for (int i = 0; i < source.rowCount(); ++i) {
-            const int row = appendLine();
-            for (const char* field :
-                 {"SPBM",  "SPMC", "SX01", "SX02",  "SX03",   "SX04",   "JLDW", "MJSL", "JFGZ", "SL", "JS", "SS", "YJ",
-                  "YJ_HS", "ZK",   "DJ",   "DJ_HS", "DJ_LSJ", "DJ_ZDJ", "JE",   "RT",   "SE",   "HJ", "ZP", "DZ", "JF"})
-                setLine(row, QString::fromLatin1(field), source.value(i, QString::fromLatin1(field)));
-            setLine(row, QStringLiteral("WFSL"), source.value(i, QStringLiteral("SL")));
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setCurrentLine(0);
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    // A copied order has delivered nothing yet.
+    copySourceLines(QStringLiteral("XDD_MX"), *chosen, CopyTarget::NewLine,
+                    {"SPBM",   "SPMC", "SX01", "SX02", "SX03",  "SX04", "JLDW", "MJSL",  "JFGZ",
+                     "SL",     "JS",   "SS",   "YJ",   "YJ_HS", "ZK",   "DJ",   "DJ_HS", "DJ_LSJ",
+                     "DJ_ZDJ", "JE",   "RT",   "SE",   "HJ",    "ZP",   "DZ",   "JF"},
+                    [this](int row, const DataSet& source, int i) {
+                        setLine(row, QStringLiteral("WFSL"), source.value(i, QStringLiteral("SL")));
+                    });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -271,11 +252,7 @@ bool SalesOrderModel::CheckZB()
 
 void SalesOrderModel::btOKClick()
 {
-    if (!isOpen() || isApproved() || !Save(true))
-        return;
-    if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
-        return;
-    WriteKC(StockDirection::Approve);
+    saveAndApprove();
 }
 
 QString SalesOrderModel::referringDelivery()

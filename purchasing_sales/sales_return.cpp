@@ -79,64 +79,21 @@ void SalesReturnModel::tbCKClick()
         return;
     }
     pricing().GetJG(partner(), masterText(QStringLiteral("LX")));
-    setRecalculating(false);
-    try {
-        DataSet source;
-        source.open(db(), QStringLiteral("select * from XSD_MX where ID=:id order by XH"), {{"id", *chosen}});
-        for (int i = 0; i < source.rowCount(); ++i) {
-            int row = currentLine();
-            if (lines().rowCount() == 0 || !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-                row = appendLine();
-            for (const char* field :
-                 {"SPBM",  "SPMC", "SX01", "SX02",  "SX03", "SX04", "JLDW", "MJSL", "JFGZ", "SL", "JS", "SS", "YJ",
-                  "YJ_HS", "ZK",   "DJ",   "DJ_HS", "JE",   "RT",   "SE",   "HJ",   "CBJJ", "ZP", "DZ", "JF"})
-                setLine(row, QString::fromLatin1(field), source.value(i, QString::fromLatin1(field)));
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setCurrentLine(0);
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
+    copySourceLines(QStringLiteral("XSD_MX"), *chosen, CopyTarget::BlankCurrentLine,
+                    {"SPBM",  "SPMC", "SX01", "SX02",  "SX03", "SX04", "JLDW", "MJSL", "JFGZ", "SL", "JS", "SS", "YJ",
+                     "YJ_HS", "ZK",   "DJ",   "DJ_HS", "JE",   "RT",   "SE",   "HJ",   "CBJJ", "ZP", "DZ", "JF"});
 }
 
 bool SalesReturnModel::CheckMX()
 {
-    int row = 0;
-    int stopped = -1;
-    while (row < lines().rowCount()) {
-        if (lines().value(row, QStringLiteral("SPBM")).toString().isEmpty()) {
-            lines().remove(row);
-            continue;
-        }
-        const bool gift = lines().value(row, QStringLiteral("ZP")).toString().trimmed() == u"T";
-        if (!gift && lineNumber(row, QStringLiteral("SL")) == 0) {
-            stopped = row;
-            break;
-        }
-        if (lineNumber(row, QStringLiteral("XH")) != row + 1)
-            setLine(row, QStringLiteral("XH"), row + 1);
-        if (lines().value(row, QStringLiteral("ID")).toString() != currentNumber())
-            setLine(row, QStringLiteral("ID"), currentNumber());
-        if (row == 0)
-            foundation::SetDefaultSummary(kind().code, master(), lines().value(row, QStringLiteral("SPMC")).toString());
-        ++row;
-    }
-    if (stopped >= 0) {
-        setCurrentLine(stopped);
-        warn(QStringLiteral("当前行的[数量]还没有填写呢！"));
-        requestFocus(kFocusGrid);
-        return false;
-    }
-    if (lines().rowCount() == 0) {
-        warn(QStringLiteral("还没有填写商品明细呢！"));
-        requestFocus(kFocusGrid);
-        return false;
-    }
-    if (currentLine() >= lines().rowCount())
-        setCurrentLine(lines().rowCount() - 1);
-    return true;
+    // A gift line may go back without a quantity.
+    return checkLines(
+        QStringLiteral("SPBM"), QStringLiteral("SPMC"),
+        [this](int row) {
+            const bool gift = lines().value(row, QStringLiteral("ZP")).toString().trimmed() == u"T";
+            return !gift && lineNumber(row, QStringLiteral("SL")) == 0;
+        },
+        QStringLiteral("数量"), QStringLiteral("还没有填写商品明细呢！"));
 }
 
 void SalesReturnModel::btOKClick()

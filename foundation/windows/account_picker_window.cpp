@@ -4,7 +4,6 @@
 #include "foundation/db/db_error.h"
 #include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
-#include "foundation/windows/picker_keys.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -26,14 +25,8 @@
 namespace foundation {
 namespace {
 
-const QString kNotice = QStringLiteral("提示：");
 const QString kCaption = QStringLiteral("<<会计科目>>选择");
 constexpr int kNodeDataRole = Qt::UserRole;
-
-void showDbError(const DbError& e)
-{
-    prompter().message(kNotice, e.message(), MessageIcon::Warning);
-}
 
 /// The columns the grid shows: field, title and width in characters. Every other field is hidden.
 struct TitleColumn
@@ -86,10 +79,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (index.isValid() && isFlagField(fieldName(index.column()))) {
-            if (role == Qt::CheckStateRole)
-                return dataSet()->value(index.row(), index.column()).toString() == u"T" ? Qt::Checked : Qt::Unchecked;
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
-                return {};
+            if (const auto cell = flagCellData(dataSet()->value(index.row(), index.column()).toString(), role))
+                return *cell;
         }
         return DataSetModel::data(index, role);
     }
@@ -113,10 +104,8 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        Qt::ItemFlags f = DataSetModel::flags(index);
-        if (isFlagField(fieldName(index.column())) && (f & Qt::ItemIsEditable))
-            f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
-        return f;
+        const Qt::ItemFlags f = DataSetModel::flags(index);
+        return isFlagField(fieldName(index.column())) ? tickableFlags(f) : f;
     }
 
 private:
@@ -133,15 +122,6 @@ const QStringList* titlePickList(const QString& field)
     return nullptr;
 }
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 QAction* menuAction(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* action = menu->addAction(caption);
@@ -152,11 +132,14 @@ QAction* menuAction(QMenu* menu, const char* name, const QString& caption)
 } // namespace
 
 TFormChoiceKM::TFormChoiceKM(const QString& classDigit, const QString& name, QWidget* parent)
-    : QDialog(parent), m_tabs(new QTabBar(this)), m_tree(new QTreeWidget(this)), m_grid(new DataGrid(this)),
-      m_treeMenu(new QMenu(this)), m_gridMenu(new QMenu(this)),
-      m_insert(toolButton("nbInsert", QStringLiteral("新增"), this)),
-      m_delete(toolButton("nbDelete", QStringLiteral("删除"), this))
+    : PickerDialog(parent), m_tabs(new QTabBar(this)), m_tree(new QTreeWidget(this))
 {
+    // Created in tab order.
+    m_grid = new DataGrid(this);
+    m_treeMenu = new QMenu(this);
+    m_gridMenu = new QMenu(this);
+    m_insert = pickerToolButton("nbInsert", QStringLiteral("新增"), this);
+    m_delete = pickerToolButton("nbDelete", QStringLiteral("删除"), this);
     buildLayout();
 
     m_picker.start();
@@ -217,9 +200,9 @@ void TFormChoiceKM::buildLayout()
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TFormChoiceKM::tv_kmDblClick);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormChoiceKM::DBGridEh1DblClick);
 
-    auto* choice = toolButton("tbChoice", QStringLiteral("选中[&O]"), this);
-    auto* save = toolButton("tbSave", QStringLiteral("保存[&S]"), this);
-    auto* exitButton = toolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* save = pickerToolButton("tbSave", QStringLiteral("保存[&S]"), this);
+    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     connect(choice, &QToolButton::clicked, this, &TFormChoiceKM::tbChoiceClick);
     connect(save, &QToolButton::clicked, this, &TFormChoiceKM::tbSaveClick);
     connect(exitButton, &QToolButton::clicked, this, &TFormChoiceKM::tbExitClick);
@@ -288,11 +271,6 @@ int TFormChoiceKM::levelOf(const QTreeWidgetItem* node)
     return level;
 }
 
-int TFormChoiceKM::currentRow() const
-{
-    return m_grid->currentRow();
-}
-
 void TFormChoiceKM::setCurrentRow(int row)
 {
     m_grid->setCurrentRow(row, 0);
@@ -315,7 +293,7 @@ void TFormChoiceKM::buildTree(const QString& name)
         selected = named >= 0 ? root->child(named) : root;
         m_tree->setCurrentItem(selected);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return;
     }
     loadNode(selected);
@@ -338,30 +316,12 @@ bool TFormChoiceKM::loadNode(QTreeWidgetItem* node)
     try {
         m_picker.selectNode(nodeData(node), levelOf(node));
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return false;
     }
     m_listed = node;
     showColumns();
     setCurrentRow(0);
-    return true;
-}
-
-void TFormChoiceKM::postEdit()
-{
-    m_grid->postEdit();
-}
-
-bool TFormChoiceKM::settlePendingChanges()
-{
-    postEdit();
-    if (!m_picker.titles().hasPendingChanges())
-        return true;
-    if (prompter().ask(QStringLiteral("提示"), QStringLiteral("数据没有保存，现在保存吗？"), Buttons::YesNo,
-                       Answer::Yes) == Answer::Yes)
-        return tbSaveClick();
-    // Said here, so that a later question does not ask again.
-    m_picker.titles().cancelUpdates();
     return true;
 }
 
@@ -405,7 +365,7 @@ void TFormChoiceKM::tv_kmClick(QTreeWidgetItem* node)
     try {
         loadChildNodes(node);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -431,7 +391,7 @@ void TFormChoiceKM::choose(bool fromTree)
     try {
         picked = fromTree ? m_picker.chooseNode() : m_picker.chooseRow(currentRow());
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return;
     }
     if (!picked)
@@ -464,7 +424,7 @@ bool TFormChoiceKM::tbSaveClick()
     try {
         loadChildNodes(m_listed);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return true;
     }
     if (currentBelow) {
@@ -484,7 +444,7 @@ void TFormChoiceKM::extract(SubTitleSource source)
         if (m_picker.extractSubTitles(source))
             setCurrentRow(0);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -494,14 +454,8 @@ void TFormChoiceKM::TQ_QKClick()
     try {
         m_picker.clearTitles();
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
-}
-
-bool TFormChoiceKM::FormKeyDown(int key)
-{
-    // Only Esc: the tree and the grid keep their own keys here.
-    return pickerKeyDown(this, key, nullptr, nullptr);
 }
 
 void TFormChoiceKM::keyPressEvent(QKeyEvent* event)
@@ -510,30 +464,9 @@ void TFormChoiceKM::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
-bool TFormChoiceKM::FormCloseQuery()
+void TFormChoiceKM::closeRefused(int /*result*/)
 {
-    postEdit();
-    if (!m_picker.titles().hasPendingChanges())
-        return true;
-    return foundation::ConfirmLeaveUnsaved();
-}
-
-void TFormChoiceKM::FormClose()
-{
-    m_picker.titles().clear();
-}
-
-void TFormChoiceKM::done(int result)
-{
-    if (m_closing)
-        return;
-    if (!FormCloseQuery()) {
-        m_chosen.reset();
-        return;
-    }
-    m_closing = true;
-    FormClose();
-    QDialog::done(result);
+    m_chosen.reset();
 }
 
 bool TFormChoiceKM::SQL_ZBBeforeInsert()
@@ -546,7 +479,7 @@ void TFormChoiceKM::SQL_ZBAfterInsert(int row)
     try {
         m_picker.afterInsert(row);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -555,7 +488,7 @@ bool TFormChoiceKM::SQL_ZBBeforeDelete(int row)
     try {
         return !m_picker.accountInUse(row);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return false;
     }
 }
@@ -569,21 +502,12 @@ void TFormChoiceKM::insertTitle()
 {
     if (!m_picker.hasNode())
         return;
-    postEdit();
-    if (!SQL_ZBBeforeInsert())
-        return;
-    const int row = m_picker.titles().append();
-    SQL_ZBAfterInsert(row);
-    m_grid->setCurrentIndex(m_grid->model()->index(row, std::max(0, m_grid->columnOfField(QStringLiteral("MC")))));
-    m_grid->setFocus();
+    insertRow([this] { return SQL_ZBBeforeInsert(); }, [this](int row) { SQL_ZBAfterInsert(row); });
 }
 
 void TFormChoiceKM::deleteTitle()
 {
-    postEdit();
-    const int row = currentRow();
-    if (row >= 0 && SQL_ZBBeforeDelete(row))
-        m_picker.titles().remove(row);
+    deleteCurrentRow([this](int row) { return SQL_ZBBeforeDelete(row); });
 }
 
 std::optional<PickedCode> showAccountByClass(const QString& classDigit, const QString& name, QWidget* parent)
@@ -593,7 +517,7 @@ std::optional<PickedCode> showAccountByClass(const QString& classDigit, const QS
         if (form.exec() == QDialog::Accepted && form.chosen())
             return PickedCode{form.chosen()->code(), form.chosen()->fullName};
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     return std::nullopt;
 }
@@ -605,7 +529,7 @@ std::optional<ChosenAccount> showAccount(const QString& classDigit, QWidget* par
         if (form.exec() == QDialog::Accepted)
             return form.chosen();
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     return std::nullopt;
 }

@@ -5,8 +5,7 @@
 
 #include "foundation/pickers/account_picker.h"
 #include "foundation/pickers/pickers.h"
-
-#include <QDialog>
+#include "foundation/windows/picker_dialog.h"
 
 #include <optional>
 
@@ -19,9 +18,7 @@ class QTreeWidgetItem;
 
 namespace foundation {
 
-class DataGrid;
-
-class TFormChoiceKM : public QDialog
+class TFormChoiceKM : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -36,11 +33,8 @@ public:
 
     QTabBar* tabs() const { return m_tabs; }
     QTreeWidget* tree() const { return m_tree; }
-    DataGrid* grid() const { return m_grid; }
     QMenu* treeMenu() const { return m_treeMenu; }
     QMenu* gridMenu() const { return m_gridMenu; }
-    /// The grid's current row; -1 when the list is empty.
-    int currentRow() const;
     void setCurrentRow(int row);
 
     /// A tab was chosen: unsaved changes are settled first, then the tree is built anew.
@@ -57,7 +51,7 @@ public:
     /// Chooses the grid's current row.
     void DBGridEh1DblClick();
     /// "选中[&O]": the selected node's title while the tree has the focus, else the grid's row.
-    void tbChoiceClick();
+    void tbChoiceClick() override;
     /// "保存[&S]": posts the open edit and saves; a saved list reloads the node's child nodes.
     bool tbSaveClick();
     void tbExitClick() { reject(); }
@@ -67,12 +61,6 @@ public:
     void TQ_YGClick() { extract(SubTitleSource::Employees); }
     /// "清空科目(&Q)"
     void TQ_QKClick();
-    /// Esc closes; true when the key was used.
-    bool FormKeyDown(int key);
-    /// With unsaved changes asks whether to leave; false keeps the window open.
-    bool FormCloseQuery();
-    /// Closes the list.
-    void FormClose();
 
     // The list's edit events.
     bool SQL_ZBBeforeInsert();
@@ -86,10 +74,12 @@ public:
     /// The navigator's delete of the current row, after the delete checks.
     void deleteTitle();
 
-    /// Every close (OK, Esc, the close box) asks `FormCloseQuery` first and runs `FormClose`.
-    void done(int result) override;
-
 protected:
+    DataSet* editedRows() override { return &m_picker.titles(); }
+    bool saveEdits() override { return tbSaveClick(); }
+    /// A refused close keeps nothing chosen.
+    void closeRefused(int result) override;
+    /// Only Esc: the tree and the grid keep their own keys here.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -102,19 +92,14 @@ private:
     void loadChildNodes(QTreeWidgetItem* node);
     /// Lists the children of a node in the grid.
     bool loadNode(QTreeWidgetItem* node);
-    /// Asks to save unsaved changes (Yes saves, No drops them); false when a failed save keeps them.
-    bool settlePendingChanges();
     void choose(bool fromTree);
     void extract(SubTitleSource source);
-    /// Commits the text of an open cell editor to the list.
-    void postEdit();
     static int levelOf(const QTreeWidgetItem* node);
 
     AccountPicker m_picker;
     std::optional<ChosenAccount> m_chosen;
     QTabBar* m_tabs;
     QTreeWidget* m_tree;
-    DataGrid* m_grid;
     QMenu* m_treeMenu;
     QMenu* m_gridMenu;
     QToolButton* m_insert;
@@ -124,7 +109,6 @@ private:
     int m_tab = 0;
     /// Set while the tree is built: its change events are ignored.
     bool m_building = false;
-    bool m_closing = false;
 };
 
 /// `ChooseAccountByClass`: shows the picker modally on the class digit with the top-level title

@@ -8,6 +8,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/paging_widgets.h"
+#include "foundation/windows/picker_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,10 +110,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (isEnabledFlag(index)) {
-            if (role == Qt::CheckStateRole)
-                return dataSet()->value(index.row(), index.column()).toString() == u"T" ? Qt::Checked : Qt::Unchecked;
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
-                return {};
+            if (const auto cell = flagCellData(dataSet()->value(index.row(), index.column()).toString(), role))
+                return *cell;
         }
         return DataSetModel::data(index, role);
     }
@@ -121,13 +120,8 @@ public:
     {
         if (!index.isValid() || !dataSet())
             return false;
-        if (isEnabledFlag(index)) {
-            if (role != Qt::CheckStateRole)
-                return false;
-            dataSet()->setValue(index.row(), index.column(),
-                                value.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F"));
-            return true;
-        }
+        if (isEnabledFlag(index))
+            return setFlagCell(dataSet(), index, value, role);
         const QString field = fieldName(index.column());
         if (role != Qt::EditRole || !(isField(field, kCode) || isField(field, kName)))
             return DataSetModel::setData(index, value, role);

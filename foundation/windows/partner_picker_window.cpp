@@ -9,36 +9,24 @@
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/paging_widgets.h"
-#include "foundation/windows/picker_keys.h"
 
 #include <QAbstractItemDelegate>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace foundation {
 namespace {
 
-const QString kNotice = QStringLiteral("提示：");
 const QString kCaption = QStringLiteral("<<往来单位>>选择");
 const QString kGridName = QStringLiteral("FormChoiceWldw");
-
-void showDbError(const DbError& e)
-{
-    prompter().message(kNotice, e.message(), MessageIcon::Warning);
-}
 
 /// How the picker shows one of its fields: caption, width in characters, kind and visibility.
 struct PickerColumn
@@ -92,10 +80,8 @@ public:
     {
         const QString field = fieldName(index.column());
         if (field.compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0) {
-            if (role == Qt::CheckStateRole)
-                return dataSet()->value(index.row(), index.column()).toString() == u"T" ? Qt::Checked : Qt::Unchecked;
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
-                return {};
+            if (const auto cell = flagCellData(dataSet()->value(index.row(), index.column()).toString(), role))
+                return *cell;
         }
         if (role == Qt::DisplayRole && field.compare(QLatin1String("DJRQ"), Qt::CaseInsensitive) == 0) {
             const QVariant value = dataSet()->value(index.row(), index.column());
@@ -109,13 +95,8 @@ public:
         if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
             return false;
         const QString field = fieldName(index.column());
-        if (field.compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0) {
-            if (role != Qt::CheckStateRole)
-                return false;
-            dataSet()->setValue(index.row(), index.column(),
-                                value.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F"));
-            return true;
-        }
+        if (field.compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0)
+            return setFlagCell(dataSet(), index, value, role);
         if (role != Qt::EditRole)
             return false;
         if (field.compare(QLatin1String("BM"), Qt::CaseInsensitive) == 0)
@@ -129,11 +110,9 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        Qt::ItemFlags f = DataSetModel::flags(index);
-        if (fieldName(index.column()).compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0 &&
-            (f & Qt::ItemIsEditable))
-            f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
-        return f;
+        const Qt::ItemFlags f = DataSetModel::flags(index);
+        return fieldName(index.column()).compare(QLatin1String("QY_FLAG"), Qt::CaseInsensitive) == 0 ? tickableFlags(f)
+                                                                                                     : f;
     }
 
 private:
@@ -147,26 +126,21 @@ const QStringList* partnerPickList(const QString& field)
     return field.compare(QLatin1String("XB"), Qt::CaseInsensitive) == 0 ? &sexes : nullptr;
 }
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 } // namespace
 
 TFormChoiceWldw::TFormChoiceWldw(const QString& kindText, QWidget* parent)
-    : QDialog(parent), m_rb1(new QRadioButton(QStringLiteral("供货商"), this)),
+    : PickerDialog(parent), m_rb1(new QRadioButton(QStringLiteral("供货商"), this)),
       m_rb2(new QRadioButton(QStringLiteral("VIP会员"), this)),
-      m_rb3(new QRadioButton(QStringLiteral("普通客户"), this)), m_filterItems(new QComboBox(this)),
-      m_filterText(new QLineEdit(this)), m_doubleClick(new QCheckBox(QStringLiteral("双击选中"), this)),
-      m_insert(toolButton("nbInsert", QStringLiteral("新增"), this)),
-      m_delete(toolButton("nbDelete", QStringLiteral("删除"), this)), m_grid(new DataGrid(this)),
-      m_pager(new PagerBar(this)), m_filter(nullptr)
+      m_rb3(new QRadioButton(QStringLiteral("普通客户"), this))
 {
+    // Created in tab order.
+    m_filterItems = new QComboBox(this);
+    m_filterText = new QLineEdit(this);
+    m_doubleClick = new QCheckBox(QStringLiteral("双击选中"), this);
+    m_insert = pickerToolButton("nbInsert", QStringLiteral("新增"), this);
+    m_delete = pickerToolButton("nbDelete", QStringLiteral("删除"), this);
+    m_grid = new DataGrid(this);
+    m_pager = new PagerBar(this);
     buildLayout();
 
     // The list exists with its fields before the grid style applies to its columns.
@@ -178,17 +152,12 @@ TFormChoiceWldw::TFormChoiceWldw(const QString& kindText, QWidget* parent)
     setupColumns();
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormChoiceWldw::DBGridEh1DblClick);
 
-    m_pager->loadPageSize({kGridName, kPartnerPickerCap});
     FillPartnerFilterItems(m_filterItems, 0);
-    m_filter = new FilterBox(m_filterItems, m_filterText, m_pager, m_grid, this);
-    m_filter->setChooseOnEnter(true);
-    connect(m_filter, &FilterBox::chooseRequested, this, &TFormChoiceWldw::tbChoiceClick);
+    wireFilter({kGridName, kPartnerPickerCap});
     connect(m_pager, &PagerBar::reloadRequested, this, &TFormChoiceWldw::ShowWldwInfo);
 
-    // Keys are seen here before the controls get them; open cell editors are left alone.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (child->focusPolicy() != Qt::NoFocus)
-            child->installEventFilter(this);
+    // The filter text's Enter belongs to the filter box, the grid's to the grid.
+    watchKeys({m_filterText, m_grid, nullptr, {m_filterText, m_grid}});
 
     const PartnerKindRights rights = partnerKindRights();
     m_rb1->setEnabled(rights.suppliers);
@@ -225,12 +194,12 @@ void TFormChoiceWldw::buildLayout()
         connect(button, &QRadioButton::clicked, this, &TFormChoiceWldw::RB1Click);
     }
 
-    auto* choice = toolButton("tbChoice", QStringLiteral("选中[&O]"), this);
-    auto* save = toolButton("tbSave", QStringLiteral("保存[&S]"), this);
-    auto* pinyin = toolButton("tbJP", QStringLiteral("简拼[&J]"), this);
-    auto* columns = toolButton("tbBL", QStringLiteral("表栏[&B]"), this);
-    auto* hotKeys = toolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
-    auto* exitButton = toolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* save = pickerToolButton("tbSave", QStringLiteral("保存[&S]"), this);
+    auto* pinyin = pickerToolButton("tbJP", QStringLiteral("简拼[&J]"), this);
+    auto* columns = pickerToolButton("tbBL", QStringLiteral("表栏[&B]"), this);
+    auto* hotKeys = pickerToolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
+    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     connect(choice, &QToolButton::clicked, this, &TFormChoiceWldw::tbChoiceClick);
     connect(save, &QToolButton::clicked, this, &TFormChoiceWldw::tbSaveClick);
     connect(pinyin, &QToolButton::clicked, this, &TFormChoiceWldw::tbJPClick);
@@ -240,23 +209,8 @@ void TFormChoiceWldw::buildLayout()
     connect(m_insert, &QToolButton::clicked, this, &TFormChoiceWldw::insertPartner);
     connect(m_delete, &QToolButton::clicked, this, &TFormChoiceWldw::deletePartner);
 
-    auto* tools = new QHBoxLayout;
-    for (QToolButton* button : {choice, save, pinyin, columns, hotKeys, exitButton})
-        tools->addWidget(button);
-    tools->addStretch(1);
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(QStringLiteral("过滤："), this));
-    filterRow->addWidget(m_filterItems);
-    filterRow->addWidget(m_filterText, 1);
-    filterRow->addWidget(m_insert);
-    filterRow->addWidget(m_delete);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_rb1, m_rb2, m_rb3, m_doubleClick})
-        filterRow->addWidget(w);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(tools);
-    layout->addLayout(filterRow);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_pager);
+    layOutList({choice, save, pinyin, columns, hotKeys, exitButton},
+               {m_insert, m_delete, m_rb1, m_rb2, m_rb3, m_doubleClick});
     resize(800, 500);
 }
 
@@ -296,11 +250,6 @@ void TFormChoiceWldw::selectKindButton(const QString& kind)
     m_rb3->setChecked(kind == kCustomerKind);
 }
 
-int TFormChoiceWldw::currentRow() const
-{
-    return m_grid->currentRow();
-}
-
 void TFormChoiceWldw::setCurrentRow(int row)
 {
     m_grid->setCurrentRow(row, 0);
@@ -312,7 +261,7 @@ void TFormChoiceWldw::RB1Click()
                          : m_rb2->isChecked() ? kMemberKind
                          : m_rb3->isChecked() ? kCustomerKind
                                               : QString();
-    if (!settlePendingChanges()) {
+    if (!settlePendingChanges(m_picker.asksBeforeReload())) {
         selectKindButton(m_picker.kind());
         return;
     }
@@ -323,44 +272,17 @@ void TFormChoiceWldw::RB1Click()
     ShowWldwInfo();
 }
 
-bool TFormChoiceWldw::settlePendingChanges()
-{
-    postEdit();
-    if (!m_picker.partners().hasPendingChanges())
-        return true;
-    if (m_picker.asksBeforeReload() &&
-        prompter().ask(QStringLiteral("提示"), QStringLiteral("数据没有保存，现在保存吗？"), Buttons::YesNo,
-                       Answer::Yes) == Answer::Yes)
-        return Save();
-    // Reloading drops them; said here so a later question does not ask again.
-    m_picker.partners().cancelUpdates();
-    return true;
-}
-
 bool TFormChoiceWldw::ShowWldwInfo()
 {
-    if (!settlePendingChanges())
+    if (!settlePendingChanges(m_picker.asksBeforeReload()))
         return false;
     if (m_picker.kind().isEmpty())
         return true;
-    try {
-        {
-            BusyCursor busy(prompter());
-            m_picker.load(m_pager->state(), m_filter->item(), m_filter->text());
-        }
-        m_pager->showPager();
-    } catch (const DbError& e) {
-        showDbError(e);
+    if (!loadPage([this] { m_picker.load(m_pager->state(), m_filter->item(), m_filter->text()); }))
         return false;
-    }
     showPersonColumns();
     setCurrentRow(0);
     return true;
-}
-
-void TFormChoiceWldw::postEdit()
-{
-    m_grid->postEdit();
 }
 
 bool TFormChoiceWldw::Save(PartnerPicker::Report report)
@@ -386,7 +308,7 @@ void TFormChoiceWldw::tbChoiceClick()
     try {
         picked = m_picker.choose(row);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return;
     }
     if (!picked) {
@@ -421,47 +343,9 @@ void TFormChoiceWldw::DBGridEh1DblClick()
         tbChoiceClick();
 }
 
-bool TFormChoiceWldw::FormKeyDown(int key)
+void TFormChoiceWldw::closeRefused(int /*result*/)
 {
-    return pickerKeyDown(this, key, m_filterText, m_grid);
-}
-
-bool TFormChoiceWldw::FormKeyPress(QWidget* focused, int key, const QString& text)
-{
-    return pickerKeyPress(this, focused, key, text, [this] { tbChoiceClick(); });
-}
-
-bool TFormChoiceWldw::eventFilter(QObject* watched, QEvent* event)
-{
-    // The filter text's Enter belongs to the filter box, the grid's to the grid.
-    return filterPickerKey(this, watched, event, {m_filterText, m_grid}) || QDialog::eventFilter(watched, event);
-}
-
-bool TFormChoiceWldw::FormCloseQuery()
-{
-    postEdit();
-    if (!m_picker.partners().hasPendingChanges())
-        return true;
-    return foundation::ConfirmLeaveUnsaved();
-}
-
-void TFormChoiceWldw::FormClose()
-{
-    m_picker.partners().clear();
-    m_pager->savePageSize();
-}
-
-void TFormChoiceWldw::done(int result)
-{
-    if (m_closing)
-        return;
-    if (!FormCloseQuery()) {
-        m_chosen.reset();
-        return;
-    }
-    m_closing = true;
-    FormClose();
-    QDialog::done(result);
+    m_chosen.reset();
 }
 
 void TFormChoiceWldw::SQL_BM_WLDWBeforeInsert()
@@ -474,7 +358,7 @@ void TFormChoiceWldw::SQL_BM_SPAfterInsert(int row)
     try {
         m_picker.fillNewPartner(row);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -483,7 +367,7 @@ bool TFormChoiceWldw::SQL_BM_WLDWBeforeDelete(int row)
     try {
         return m_picker.mayDelete(row);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return false;
     }
 }
@@ -493,7 +377,7 @@ bool TFormChoiceWldw::SQL_BM_WLDWBMSetText(int row, const QString& text)
     try {
         return m_picker.setCode(row, text);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return false;
     }
 }
@@ -503,7 +387,7 @@ void TFormChoiceWldw::SQL_BM_WLDWMCChange(int row, const QString& name)
     try {
         m_picker.setName(row, name);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -511,38 +395,29 @@ void TFormChoiceWldw::insertPartner()
 {
     if (m_picker.kind().isEmpty())
         return;
-    postEdit();
-    SQL_BM_WLDWBeforeInsert();
-    const int row = m_picker.partners().append();
-    SQL_BM_SPAfterInsert(row);
-    m_grid->setCurrentIndex(m_grid->model()->index(row, std::max(0, m_grid->columnOfField(QStringLiteral("MC")))));
-    m_grid->setFocus();
+    insertRow(
+        [this] {
+            SQL_BM_WLDWBeforeInsert();
+            return true;
+        },
+        [this](int row) { SQL_BM_SPAfterInsert(row); });
 }
 
 void TFormChoiceWldw::deletePartner()
 {
-    postEdit();
-    const int row = currentRow();
-    if (row >= 0 && SQL_BM_WLDWBeforeDelete(row))
-        m_picker.partners().remove(row);
+    deleteCurrentRow([this](int row) { return SQL_BM_WLDWBeforeDelete(row); });
 }
 
-TFormShowWLDW::TFormShowWLDW(DataSet& list, QWidget* parent) : QDialog(parent), m_list(list), m_grid(new DataGrid(this))
+TFormShowWLDW::TFormShowWLDW(DataSet& list, QWidget* parent) : QuickListDialog(kCaption, list, parent)
 {
-    setWindowTitle(kCaption);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setDataSet(&m_list);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataSetModel* fields = m_grid->dataModel();
-    fields->setReadOnly(true);
     const struct
     {
         const char* field;
         const char* caption;
         int width;
     } shown[] = {{"BM", "编码", 0}, {"MC", "名称", 30}, {"DZ", "地址", 30}, {"DH", "电话", 20}, {"SJ", "手机", 20}};
-    for (const QString& field : m_list.fieldNames()) {
+    for (const QString& field : m_rows.fieldNames()) {
         FieldInfo info = fields->fieldInfo(field);
         info.visible = false;
         for (const auto& s : shown) {
@@ -554,49 +429,13 @@ TFormShowWLDW::TFormShowWLDW(DataSet& list, QWidget* parent) : QDialog(parent), 
         }
         fields->setFieldInfo(field, info);
     }
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormShowWLDW::choose);
-    m_grid->installEventFilter(this);
-
-    auto* hint = new QLabel(QStringLiteral("双击.回车或+ =>选中  Esc=>退出"), this);
-    hint->setObjectName(QStringLiteral("footer"));
-    auto* chooseButton = new QPushButton(QStringLiteral("选中(&O)"), this);
-    chooseButton->setObjectName(QStringLiteral("btChoice"));
-    chooseButton->setAutoDefault(false);
-    chooseButton->installEventFilter(this);
-    connect(chooseButton, &QPushButton::clicked, this, &TFormShowWLDW::choose);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(hint, 1);
-    bottom->addWidget(chooseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(bottom);
-    resize(640, 360);
-    if (m_list.rowCount() > 0)
-        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
-    m_grid->setFocus();
-}
-
-TFormShowWLDW::~TFormShowWLDW()
-{
-    delete m_grid;
+    startAtFirstRow(0);
 }
 
 QString TFormShowWLDW::currentCode() const
 {
-    if (m_list.rowCount() == 0)
-        return {};
-    const QModelIndex current = m_grid->currentIndex();
-    const int row = current.isValid() && current.row() < m_list.rowCount() ? current.row() : 0;
-    return m_list.value(row, QStringLiteral("BM")).toString();
-}
-
-bool TFormShowWLDW::eventFilter(QObject* watched, QEvent* event)
-{
-    if (isQuickListChooseKey(event)) {
-        choose();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    const int row = currentRow();
+    return row < 0 ? QString() : m_rows.value(row, QStringLiteral("BM")).toString();
 }
 
 std::optional<PickedCode> showPartnerPicker(const QString& kindText, QWidget* parent)
@@ -606,7 +445,7 @@ std::optional<PickedCode> showPartnerPicker(const QString& kindText, QWidget* pa
         if (form.exec() == QDialog::Accepted)
             return form.chosen();
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     return std::nullopt;
 }
@@ -630,7 +469,7 @@ std::optional<int> showPartnerList(DataSet& matches, QWidget* parent)
         if (confirmed && matches.rowCount() > 0)
             return 0;
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     return std::nullopt;
 }

@@ -4,24 +4,17 @@
 // are in partner_picker.h; these windows bind them.
 
 #include "foundation/pickers/partner_picker.h"
-
-#include <QDialog>
+#include "foundation/windows/picker_dialog.h"
 
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
 namespace foundation {
 
-class DataGrid;
-class FilterBox;
-class PagerBar;
-
-class TFormChoiceWldw : public QDialog
+class TFormChoiceWldw : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -37,14 +30,11 @@ public:
     QRadioButton* supplierButton() const { return m_rb1; } ///< "供货商"
     QRadioButton* memberButton() const { return m_rb2; }   ///< "VIP会员"
     QRadioButton* customerButton() const { return m_rb3; } ///< "普通客户"
-    DataGrid* grid() const { return m_grid; }
     PagerBar* pager() const { return m_pager; }
     FilterBox* filter() const { return m_filter; }
     QComboBox* filterItems() const { return m_filterItems; }
     QLineEdit* filterText() const { return m_filterText; }
     QCheckBox* doubleClickChooses() const { return m_doubleClick; } ///< "双击选中"
-    /// The grid's current row; -1 when the list is empty.
-    int currentRow() const;
     void setCurrentRow(int row);
 
     /// A radio button was chosen: its kind, page 1, and the list reloaded.
@@ -55,7 +45,7 @@ public:
     bool Save(PartnerPicker::Report report = PartnerPicker::Report::Shown);
     void tbSaveClick() { Save(); }
     /// Chooses the current row (saving it first when it holds unsaved edits) and closes with OK.
-    void tbChoiceClick();
+    void tbChoiceClick() override;
     /// "简拼[&J]": the pinyin initials of the loaded rows made anew.
     void tbJPClick();
     /// "表栏[&B]": the column setup, then the sex and birthday columns again as the kind wants.
@@ -64,14 +54,6 @@ public:
     void tbHotKeyClick();
     void tbExitClick() { reject(); }
     void DBGridEh1DblClick();
-    /// Esc closes, F1 goes to the filter text, F2 to the grid; true when the key was used.
-    bool FormKeyDown(int key);
-    /// "+" chooses; Enter moves to the next control. True when the key was used.
-    bool FormKeyPress(QWidget* focused, int key, const QString& text);
-    /// With unsaved changes asks whether to leave; false keeps the window open.
-    bool FormCloseQuery();
-    /// Closes the list and writes the page size back.
-    void FormClose();
 
     // The list's edit events.
     void SQL_BM_WLDWBeforeInsert();
@@ -85,21 +67,16 @@ public:
     /// The navigator's delete of the current row, after the delete checks.
     void deletePartner();
 
-    /// Every close (OK, Esc, the close box) asks `FormCloseQuery` first and runs `FormClose`.
-    void done(int result) override;
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    DataSet* editedRows() override { return &m_picker.partners(); }
+    bool saveEdits() override { return Save(); }
+    /// A refused close keeps nothing chosen.
+    void closeRefused(int result) override;
 
 private:
-    /// Asks to save unsaved changes before a reload (Yes saves, No drops them); false when a failed
-    /// save keeps them.
-    bool settlePendingChanges();
     void buildLayout();
     void showPersonColumns();
     void setupColumns();
-    /// Commits the text of an open cell editor to the list.
-    void postEdit();
     void selectKindButton(const QString& kind);
 
     PartnerPicker m_picker;
@@ -107,38 +84,21 @@ private:
     QRadioButton* m_rb1;
     QRadioButton* m_rb2;
     QRadioButton* m_rb3;
-    QComboBox* m_filterItems;
-    QLineEdit* m_filterText;
     QCheckBox* m_doubleClick;
     QToolButton* m_insert;
     QToolButton* m_delete;
-    DataGrid* m_grid;
-    PagerBar* m_pager;
-    FilterBox* m_filter;
-    bool m_closing = false;
 };
 
 /// The quick list "<<往来单位>>选择" over a read-only copy of the matches: code, name, address, phone
 /// and mobile. A double click, Enter, "+" or "选中(&O)" confirm; Esc closes.
-class TFormShowWLDW : public QDialog
+class TFormShowWLDW : public QuickListDialog
 {
     Q_OBJECT
 public:
     explicit TFormShowWLDW(DataSet& list, QWidget* parent = nullptr);
-    ~TFormShowWLDW() override;
 
-    DataGrid* grid() const { return m_grid; }
     /// `BM` of the current row; empty when the list is empty.
     QString currentCode() const;
-    /// Confirms the current row.
-    void choose() { accept(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    DataSet& m_list;
-    DataGrid* m_grid;
 };
 
 /// `ChoosePartner`: shows the partner picker modally for the kind text ("GHS" or "KH") and returns

@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace foundation {
 
 bool isEnterKey(int key)
@@ -55,7 +53,7 @@ bool pickerKeyPress(QDialog* dialog, QWidget* focused, int key, const QString& t
 
 bool filterPickerKey(QObject* watched, QEvent* event, const std::function<bool(int)>& keyDown,
                      const std::function<bool(QWidget*, int, const QString&)>& keyPress,
-                     std::initializer_list<const QWidget*> ownEnter)
+                     const QList<const QWidget*>& ownEnter)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
@@ -63,7 +61,7 @@ bool filterPickerKey(QObject* watched, QEvent* event, const std::function<bool(i
     auto* widget = static_cast<QWidget*>(watched);
     if (key->key() != Qt::Key_Escape && keyDown(key->key()))
         return true;
-    if (isEnterKey(key->key()) && std::find(ownEnter.begin(), ownEnter.end(), widget) != ownEnter.end())
+    if (isEnterKey(key->key()) && ownEnter.contains(widget))
         return false;
     return keyPress(widget, key->key(), key->text());
 }

@@ -3,10 +3,10 @@
 // the category tree where there is one; "+" chooses the current row; Enter moves on to the next
 // control, except where a control keeps its own Enter.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 
 class QDialog;
 class QEvent;
@@ -31,17 +31,7 @@ bool pickerKeyPress(QDialog* dialog, QWidget* focused, int key, const QString& t
 /// True when the key was used; every other event is left alone.
 bool filterPickerKey(QObject* watched, QEvent* event, const std::function<bool(int)>& keyDown,
                      const std::function<bool(QWidget*, int, const QString&)>& keyPress,
-                     std::initializer_list<const QWidget*> ownEnter);
-
-/// `filterPickerKey` for a picker window's own `FormKeyDown` and `FormKeyPress`.
-template <class Form>
-bool filterPickerKey(Form* form, QObject* watched, QEvent* event, std::initializer_list<const QWidget*> ownEnter)
-{
-    return filterPickerKey(
-        watched, event, [form](int key) { return form->FormKeyDown(key); },
-        [form](QWidget* focused, int key, const QString& text) { return form->FormKeyPress(focused, key, text); },
-        ownEnter);
-}
+                     const QList<const QWidget*>& ownEnter);
 
 /// The quick match lists confirm with Enter or "+": true for such a key press.
 bool isQuickListChooseKey(const QEvent* event);

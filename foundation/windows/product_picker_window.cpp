@@ -10,7 +10,6 @@
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/paging_widgets.h"
-#include "foundation/windows/picker_keys.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -19,34 +18,23 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
-#include <QPushButton>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace foundation {
 namespace {
 
-const QString kNotice = QStringLiteral("提示：");
 const QString kCaption = QStringLiteral("<<商品资料>>选择");
 const QString kGridName = QStringLiteral("FormChoiceSP");
 const QString kCategoryTable = QStringLiteral("BM_SPLB");
-
-void showDbError(const DbError& e)
-{
-    prompter().message(kNotice, e.message(), MessageIcon::Warning);
-}
 
 bool isField(const QString& field, const char* name)
 {
@@ -135,13 +123,10 @@ public:
         const QString field = fieldName(index.column());
         const bool checkMark = isField(field, "XZ");
         if (checkMark || isFlagField(field)) {
-            if (role == Qt::CheckStateRole) {
-                const QString value = checkMark ? m_window->picker().mark(index.row())
-                                                : dataSet()->value(index.row(), index.column()).toString();
-                return value == u"T" ? Qt::Checked : Qt::Unchecked;
-            }
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
-                return {};
+            const QString value = checkMark ? m_window->picker().mark(index.row())
+                                            : dataSet()->value(index.row(), index.column()).toString();
+            if (const auto cell = flagCellData(value, role))
+                return *cell;
         }
         if (role == Qt::ForegroundRole && dataSet()->value(index.row(), QStringLiteral("QY_FLAG")).toString() == u"F")
             return QGuiApplication::palette().color(QPalette::Dark);
@@ -154,13 +139,8 @@ public:
             return false;
         const QString field = fieldName(index.column());
         const int row = index.row();
-        if (isFlagField(field)) {
-            if (role != Qt::CheckStateRole)
-                return false;
-            dataSet()->setValue(row, index.column(),
-                                value.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F"));
-            return true;
-        }
+        if (isFlagField(field))
+            return setFlagCell(dataSet(), index, value, role);
         if (role != Qt::EditRole)
             return false;
         const QString text = value.toString();
@@ -187,9 +167,7 @@ public:
         const QString field = fieldName(index.column());
         if (isField(field, "XZ"))
             return f & ~Qt::ItemIsEditable;
-        if (isFlagField(field) && (f & Qt::ItemIsEditable))
-            f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
-        return f;
+        return isFlagField(field) ? tickableFlags(f) : f;
     }
 
 private:
@@ -284,28 +262,24 @@ private:
     TFormChoiceSP* m_window;
 };
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 } // namespace
 
 TFormChoiceSP::TFormChoiceSP(const ProductPickerOptions& options, QWidget* parent)
-    : QDialog(parent), m_picker(options), m_tree(new QTreeWidget(this)), m_filterItems(new QComboBox(this)),
-      m_filterText(new QLineEdit(this)), m_doubleClick(new QCheckBox(QStringLiteral("双击选中"), this)),
-      m_selectAll(toolButton("spChoiceAll", QStringLiteral("全选(&C)"), this)),
-      m_removeAll(toolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this)),
-      m_copy(toolButton("sbCopy", QStringLiteral("整行复制(&F)"), this)),
-      m_paste(toolButton("sbPaste", QStringLiteral("整行粘贴(&N)"), this)),
-      m_insert(toolButton("nbInsert", QStringLiteral("新增"), this)),
-      m_delete(toolButton("nbDelete", QStringLiteral("删除"), this)), m_grid(new DataGrid(this)),
-      m_pager(new PagerBar(this)), m_history(new QMenu(this))
+    : PickerDialog(parent), m_picker(options), m_tree(new QTreeWidget(this))
 {
+    // Created in tab order.
+    m_filterItems = new QComboBox(this);
+    m_filterText = new QLineEdit(this);
+    m_doubleClick = new QCheckBox(QStringLiteral("双击选中"), this);
+    m_selectAll = pickerToolButton("spChoiceAll", QStringLiteral("全选(&C)"), this);
+    m_removeAll = pickerToolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this);
+    m_copy = pickerToolButton("sbCopy", QStringLiteral("整行复制(&F)"), this);
+    m_paste = pickerToolButton("sbPaste", QStringLiteral("整行粘贴(&N)"), this);
+    m_insert = pickerToolButton("nbInsert", QStringLiteral("新增"), this);
+    m_delete = pickerToolButton("nbDelete", QStringLiteral("删除"), this);
+    m_grid = new DataGrid(this);
+    m_pager = new PagerBar(this);
+    m_history = new QMenu(this);
     FormCreate();
 }
 
@@ -332,11 +306,8 @@ void TFormChoiceSP::FormCreate()
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { SQL_BM_SPAfterScroll(current.row()); });
 
-    m_pager->loadPageSize({kGridName, kProductPickerCap});
     FillProductFilterItems(m_filterItems);
-    m_filter = new FilterBox(m_filterItems, m_filterText, m_pager, m_grid, this);
-    m_filter->setChooseOnEnter(true);
-    connect(m_filter, &FilterBox::chooseRequested, this, &TFormChoiceSP::tbChoiceClick);
+    wireFilter({kGridName, kProductPickerCap});
     connect(m_pager, &PagerBar::reloadRequested, this, &TFormChoiceSP::ShowGoodsInfo);
 
     if (m_picker.options().singleChoice) {
@@ -345,9 +316,8 @@ void TFormChoiceSP::FormCreate()
     }
     m_pager->setVisible(!m_picker.options().addMode);
 
-    // Keys are seen here before the controls get them; open cell editors are left alone.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    // The filter text's Enter belongs to the filter box, the grid's to the grid.
+    watchKeys({m_filterText, m_grid, m_tree, {m_filterText, m_grid}}, false);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TFormChoiceSP::tv_lbChange);
     connect(m_tree, &QTreeWidget::itemClicked, this, &TFormChoiceSP::tv_lbClick);
@@ -366,12 +336,12 @@ void TFormChoiceSP::buildLayout()
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_paste->setEnabled(false);
 
-    auto* choice = toolButton("tbChoice", QStringLiteral("选中[&O]"), this);
-    auto* save = toolButton("tbSave", QStringLiteral("保存[&S]"), this);
-    auto* pinyin = toolButton("tbJP", QStringLiteral("简拼[&J]"), this);
-    auto* columns = toolButton("tbBL", QStringLiteral("表栏[&B]"), this);
-    auto* hotKeys = toolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
-    auto* exitButton = toolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* save = pickerToolButton("tbSave", QStringLiteral("保存[&S]"), this);
+    auto* pinyin = pickerToolButton("tbJP", QStringLiteral("简拼[&J]"), this);
+    auto* columns = pickerToolButton("tbBL", QStringLiteral("表栏[&B]"), this);
+    auto* hotKeys = pickerToolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
+    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     connect(choice, &QToolButton::clicked, this, &TFormChoiceSP::tbChoiceClick);
     connect(save, &QToolButton::clicked, this, &TFormChoiceSP::tbSaveClick);
     connect(pinyin, &QToolButton::clicked, this, &TFormChoiceSP::tbJPClick);
@@ -401,30 +371,8 @@ void TFormChoiceSP::buildLayout()
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_history->popup(m_grid->viewport()->mapToGlobal(at)); });
 
-    auto* tools = new QHBoxLayout;
-    for (QToolButton* button : {choice, save, pinyin, columns, hotKeys, exitButton})
-        tools->addWidget(button);
-    tools->addStretch(1);
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(QStringLiteral("过滤："), this));
-    filterRow->addWidget(m_filterItems);
-    filterRow->addWidget(m_filterText, 1);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_insert, m_delete, m_selectAll, m_removeAll, m_copy, m_paste, m_doubleClick})
-        filterRow->addWidget(w);
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addLayout(filterRow);
-    rightLayout->addWidget(m_grid, 1);
-    rightLayout->addWidget(m_pager);
-    auto* split = new QSplitter(this);
-    split->addWidget(m_tree);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(tools);
-    layout->addWidget(split, 1);
+    layOutList({choice, save, pinyin, columns, hotKeys, exitButton},
+               {m_insert, m_delete, m_selectAll, m_removeAll, m_copy, m_paste, m_doubleClick}, m_tree);
     resize(900, 540);
 }
 
@@ -456,11 +404,6 @@ void TFormChoiceSP::keepCheckMarkHidden()
     const int column = m_grid->columnOfField(QStringLiteral("XZ"));
     if (column >= 0 && m_picker.options().singleChoice)
         m_grid->setColumnVisible(column, false);
-}
-
-int TFormChoiceSP::currentRow() const
-{
-    return m_grid->currentRow();
 }
 
 void TFormChoiceSP::setCurrentRow(int row)
@@ -499,7 +442,7 @@ void TFormChoiceSP::showCategory(QTreeWidgetItem* node)
     try {
         ExpandCategoryNode(m_tree, m_tree, code, kCategoryTable, 1);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     m_shownNode = node;
     m_picker.setCategory({code, node->text(0), node->childCount() > 0});
@@ -515,48 +458,23 @@ void TFormChoiceSP::tv_lbClick()
     try {
         ExpandCategoryNode(m_tree, m_tree, categoryCode(node), kCategoryTable, 1);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     ProductCategory category = m_picker.category();
     category.hasChildren = node->childCount() > 0;
     m_picker.setCategory(category);
 }
 
-bool TFormChoiceSP::settlePendingChanges()
-{
-    postEdit();
-    if (!m_picker.products().hasPendingChanges())
-        return true;
-    if (prompter().ask(QStringLiteral("提示"), QStringLiteral("数据没有保存，现在保存吗？"), Buttons::YesNo,
-                       Answer::Yes) == Answer::Yes)
-        return Save();
-    // Reloading drops them; said here so a later question does not ask again.
-    m_picker.products().cancelUpdates();
-    return true;
-}
-
 bool TFormChoiceSP::ShowGoodsInfo()
 {
     if (!settlePendingChanges())
         return false;
-    try {
-        {
-            BusyCursor busy(prompter());
-            m_picker.load(m_pager->state(), m_filter->item(), m_filter->text());
-        }
-        if (!m_picker.options().addMode)
-            m_pager->showPager();
-    } catch (const DbError& e) {
-        showDbError(e);
+    // The add mode shows no pager.
+    if (!loadPage([this] { m_picker.load(m_pager->state(), m_filter->item(), m_filter->text()); },
+                  m_picker.options().addMode))
         return false;
-    }
     setCurrentRow(0);
     return true;
-}
-
-void TFormChoiceSP::postEdit()
-{
-    m_grid->postEdit();
 }
 
 void TFormChoiceSP::refreshMarks()
@@ -653,48 +571,10 @@ void TFormChoiceSP::DBGridEh1DblClick()
         tbChoiceClick();
 }
 
-bool TFormChoiceSP::FormKeyDown(int key)
+void TFormChoiceSP::closeRefused(int result)
 {
-    return pickerKeyDown(this, key, m_filterText, m_grid, m_tree);
-}
-
-bool TFormChoiceSP::FormKeyPress(QWidget* focused, int key, const QString& text)
-{
-    return pickerKeyPress(this, focused, key, text, [this] { tbChoiceClick(); });
-}
-
-bool TFormChoiceSP::eventFilter(QObject* watched, QEvent* event)
-{
-    // The filter text's Enter belongs to the filter box, the grid's to the grid.
-    return filterPickerKey(this, watched, event, {m_filterText, m_grid}) || QDialog::eventFilter(watched, event);
-}
-
-bool TFormChoiceSP::FormCloseQuery()
-{
-    postEdit();
-    if (!m_picker.products().hasPendingChanges())
-        return true;
-    return foundation::ConfirmLeaveUnsaved();
-}
-
-void TFormChoiceSP::FormClose()
-{
-    m_picker.products().clear();
-    m_pager->savePageSize();
-}
-
-void TFormChoiceSP::done(int result)
-{
-    if (m_closing)
-        return;
-    if (!FormCloseQuery()) {
-        if (result == QDialog::Accepted)
-            m_picker.setSelection(m_beforeChoice);
-        return;
-    }
-    m_closing = true;
-    FormClose();
-    QDialog::done(result);
+    if (result == QDialog::Accepted)
+        m_picker.setSelection(m_beforeChoice);
 }
 
 bool TFormChoiceSP::SQL_BM_SPBeforeInsert()
@@ -710,7 +590,7 @@ void TFormChoiceSP::SQL_BM_SPAfterInsert(int row)
     try {
         m_picker.fillNewProduct(row);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -719,7 +599,7 @@ bool TFormChoiceSP::SQL_BM_SPBeforeDelete(int row)
     try {
         return m_picker.mayDelete(row);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return false;
     }
 }
@@ -734,7 +614,7 @@ bool TFormChoiceSP::SQL_BM_SPBMSetText(int row, const QString& text)
     try {
         return m_picker.setCode(row, text);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return false;
     }
 }
@@ -744,7 +624,7 @@ void TFormChoiceSP::SQL_BM_SPTMSetText(int row, const QString& text)
     try {
         m_picker.setBarcode(row, text);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -753,7 +633,7 @@ void TFormChoiceSP::SQL_BM_SPMCChange(int row, const QString& name)
     try {
         m_picker.setName(row, name);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -762,7 +642,7 @@ bool TFormChoiceSP::lookUpSetText(int row, const QString& field, const QString& 
     try {
         return m_picker.lookUp(row, field, text);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return false;
     }
 }
@@ -779,76 +659,19 @@ bool TFormChoiceSP::DBGridEh1EditButtonClick(int row, const QString& field)
 
 void TFormChoiceSP::insertProduct()
 {
-    postEdit();
-    if (!SQL_BM_SPBeforeInsert())
-        return;
-    const int row = m_picker.products().append();
-    SQL_BM_SPAfterInsert(row);
-    m_grid->setCurrentIndex(m_grid->model()->index(row, std::max(0, m_grid->columnOfField(QStringLiteral("MC")))));
-    m_grid->setFocus();
+    insertRow([this] { return SQL_BM_SPBeforeInsert(); }, [this](int row) { SQL_BM_SPAfterInsert(row); });
 }
 
 void TFormChoiceSP::deleteProduct()
 {
-    postEdit();
-    const int row = currentRow();
-    if (row >= 0 && SQL_BM_SPBeforeDelete(row))
-        m_picker.products().remove(row);
+    deleteCurrentRow([this](int row) { return SQL_BM_SPBeforeDelete(row); });
 }
 
 TFormShowSP::TFormShowSP(DataSet& matches, const QString& priceColumns, QWidget* parent)
-    : QDialog(parent), m_matches(matches), m_grid(new DataGrid(this))
+    : QuickListDialog(kCaption, matches, parent)
 {
-    setWindowTitle(kCaption);
-    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setDataSet(&m_matches);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataSetModel* fields = m_grid->dataModel();
-    fields->setReadOnly(true);
-    setupProductListFields(*fields, priceColumns);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormShowSP::choose);
-    m_grid->installEventFilter(this);
-
-    auto* hint = new QLabel(QStringLiteral("双击.回车或+ =>选中  Esc=>退出"), this);
-    hint->setObjectName(QStringLiteral("footer"));
-    auto* chooseButton = new QPushButton(QStringLiteral("选中(&O)"), this);
-    chooseButton->setObjectName(QStringLiteral("btChoice"));
-    chooseButton->setAutoDefault(false);
-    chooseButton->installEventFilter(this);
-    connect(chooseButton, &QPushButton::clicked, this, &TFormShowSP::choose);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(hint, 1);
-    bottom->addWidget(chooseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(bottom);
-    resize(640, 360);
-    if (m_matches.rowCount() > 0)
-        m_grid->setCurrentIndex(m_grid->model()->index(0, std::max(0, m_grid->columnOfField(QStringLiteral("BM")))));
-    m_grid->setFocus();
-}
-
-TFormShowSP::~TFormShowSP()
-{
-    delete m_grid;
-}
-
-int TFormShowSP::currentRow() const
-{
-    if (m_matches.rowCount() == 0)
-        return -1;
-    const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() && current.row() < m_matches.rowCount() ? current.row() : 0;
-}
-
-bool TFormShowSP::eventFilter(QObject* watched, QEvent* event)
-{
-    if (isQuickListChooseKey(event)) {
-        choose();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    setupProductListFields(*m_grid->dataModel(), priceColumns);
+    startAtFirstRow(std::max(0, m_grid->columnOfField(QStringLiteral("BM"))));
 }
 
 std::optional<QStringList> showProductPicker(const ProductPickerOptions& options, QWidget* parent)
@@ -858,7 +681,7 @@ std::optional<QStringList> showProductPicker(const ProductPickerOptions& options
         if (form.exec() == QDialog::Accepted && !form.chosen().isEmpty())
             return form.chosen();
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     return std::nullopt;
 }

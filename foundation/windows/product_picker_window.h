@@ -4,14 +4,11 @@
 // typed text matched. The rules are in product_picker.h; these windows bind them.
 
 #include "foundation/pickers/product_picker.h"
-
-#include <QDialog>
+#include "foundation/windows/picker_dialog.h"
 
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
 class QMenu;
 class QToolButton;
 class QTreeWidget;
@@ -19,11 +16,7 @@ class QTreeWidgetItem;
 
 namespace foundation {
 
-class DataGrid;
-class FilterBox;
-class PagerBar;
-
-class TFormChoiceSP : public QDialog
+class TFormChoiceSP : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -36,7 +29,6 @@ public:
     /// The codes chosen, in ticking order; meaningful once the window closed with OK.
     const QStringList& chosen() const { return m_picker.selection(); }
 
-    DataGrid* grid() const { return m_grid; }
     PagerBar* pager() const { return m_pager; }
     QTreeWidget* categoryTree() const { return m_tree; }
     QComboBox* filterItems() const { return m_filterItems; }
@@ -48,8 +40,6 @@ public:
     QToolButton* pasteButton() const { return m_paste; }            ///< "整行粘贴(&N)"
     /// The grid's pop-up menu of product histories.
     QMenu* historyMenu() const { return m_history; }
-    /// The grid's current row; -1 when the list is empty.
-    int currentRow() const;
     void setCurrentRow(int row);
     /// Makes the node of a category code current, as a click would; false when the tree has not
     /// loaded such a node.
@@ -66,7 +56,7 @@ public:
     void tbSaveClick() { Save(); }
     /// "选中[&O]", "+", a double click while "双击选中" is ticked: with nothing ticked the current row
     /// is chosen; the window closes with OK once a code is chosen.
-    void tbChoiceClick();
+    void tbChoiceClick() override;
     /// "简拼[&J]": the pinyin initials of the loaded rows made anew.
     void tbJPClick();
     /// "表栏[&B]": the column setup; the check mark stays hidden in single choice.
@@ -81,15 +71,6 @@ public:
     /// A click in the check-mark column ticks or unticks the row (multiple choice).
     void DBGridEh1CellClick(int row, int column);
     void DBGridEh1DblClick();
-    /// Esc closes, F1 goes to the filter text, F2 to the grid, F3 to the category tree; true when
-    /// the key was used.
-    bool FormKeyDown(int key);
-    /// "+" chooses; Enter moves to the next control. True when the key was used.
-    bool FormKeyPress(QWidget* focused, int key, const QString& text);
-    /// With unsaved changes asks whether to leave; false keeps the window open.
-    bool FormCloseQuery();
-    /// Closes the list and writes the page size back.
-    void FormClose();
 
     // The list's edit events.
     bool SQL_BM_SPBeforeInsert();
@@ -111,31 +92,23 @@ public:
     /// The navigator's delete of the current row, after the delete check.
     void deleteProduct();
 
-    /// Every close (OK, Esc, the close box) asks `FormCloseQuery` first and runs `FormClose`; a
-    /// refused OK close also takes back the code that choosing added.
-    void done(int result) override;
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    DataSet* editedRows() override { return &m_picker.products(); }
+    bool saveEdits() override { return Save(); }
+    /// A refused OK close takes back the code that choosing added.
+    void closeRefused(int result) override;
 
 private:
     void FormCreate();
     void buildLayout();
     void setupColumns();
     void keepCheckMarkHidden();
-    /// Asks to save unsaved changes before a reload (Yes saves, No drops them); false when a failed
-    /// save keeps them.
-    bool settlePendingChanges();
-    /// Commits the text of an open cell editor to the list.
-    void postEdit();
     void refreshMarks();
     void showCategory(QTreeWidgetItem* node);
 
     ProductPicker m_picker;
     QStringList m_beforeChoice;
     QTreeWidget* m_tree;
-    QComboBox* m_filterItems;
-    QLineEdit* m_filterText;
     QCheckBox* m_doubleClick;
     QToolButton* m_selectAll;
     QToolButton* m_removeAll;
@@ -143,35 +116,17 @@ private:
     QToolButton* m_paste;
     QToolButton* m_insert;
     QToolButton* m_delete;
-    DataGrid* m_grid;
-    PagerBar* m_pager;
-    FilterBox* m_filter = nullptr;
     QMenu* m_history;
     QTreeWidgetItem* m_shownNode = nullptr;
-    bool m_closing = false;
 };
 
 /// The quick list "<<商品资料>>选择" over the matches of a typed text, read-only: a double click,
 /// Enter, "+" or "选中(&O)" confirm; Esc closes.
-class TFormShowSP : public QDialog
+class TFormShowSP : public QuickListDialog
 {
     Q_OBJECT
 public:
     TFormShowSP(DataSet& matches, const QString& priceColumns, QWidget* parent = nullptr);
-    ~TFormShowSP() override;
-
-    DataGrid* grid() const { return m_grid; }
-    /// The grid's current row; -1 when the list is empty.
-    int currentRow() const;
-    /// Confirms the current row.
-    void choose() { accept(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    DataSet& m_matches;
-    DataGrid* m_grid;
 };
 
 /// `ChooseProducts`: shows the full picker modally and returns the codes chosen with OK, in ticking

@@ -7,6 +7,8 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/form_widgets.h"
+#include "foundation/windows/picker_dialog.h"
+#include "foundation/windows/picker_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,22 +23,6 @@
 namespace foundation {
 namespace {
 
-const QString kNotice = QStringLiteral("提示：");
-
-void showDbError(const DbError& e)
-{
-    prompter().message(kNotice, e.message(), MessageIcon::Warning);
-}
-
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 QDateEdit* datePicker(const char* name, QWidget* parent)
 {
     auto* picker = new QDateEdit(parent);
@@ -44,11 +30,6 @@ QDateEdit* datePicker(const char* name, QWidget* parent)
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return picker;
-}
-
-bool isEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -118,9 +99,9 @@ void TFormCX_CKDJ::buildLayout()
     numberRow->addWidget(m_note, 1);
     numberRow->addWidget(m_limit);
 
-    auto* summary = toolButton("tbHZ", QStringLiteral("汇总[&H]"), m_datePanel);
-    auto* choice = toolButton("tbChoice", QStringLiteral("选中[&O]"), m_datePanel);
-    auto* exitButton = toolButton("tbExit", QStringLiteral("退出[&E]"), m_datePanel);
+    auto* summary = pickerToolButton("tbHZ", QStringLiteral("汇总[&H]"), m_datePanel);
+    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), m_datePanel);
+    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), m_datePanel);
     connect(summary, &QToolButton::clicked, this, &TFormCX_CKDJ::tbHZClick);
     connect(choice, &QToolButton::clicked, this, &TFormCX_CKDJ::tbChoiceClick);
     connect(exitButton, &QToolButton::clicked, this, &TFormCX_CKDJ::tbExitClick);
@@ -174,7 +155,7 @@ void TFormCX_CKDJ::reload(const std::function<void()>& load)
         load();
     } catch (const DbError& e) {
         m_picker.close();
-        showDbError(e);
+        showPickerDbError(e);
         return;
     }
     if (m_picker.documents().rowCount() > 0)

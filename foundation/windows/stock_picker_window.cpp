@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,7 +31,6 @@
 namespace foundation {
 namespace {
 
-const QString kNotice = QStringLiteral("提示：");
 const QString kGridName = QStringLiteral("FormChoiceSP_KC");
 const QString kCategoryTable = QStringLiteral("BM_SPLB");
 
@@ -40,11 +38,6 @@ TFormChoiceSP_KC::HistoryOpener& historyOpener()
 {
     static TFormChoiceSP_KC::HistoryOpener opener;
     return opener;
-}
-
-void showDbError(const DbError& e)
-{
-    prompter().message(kNotice, e.message(), MessageIcon::Warning);
 }
 
 /// How the picker shows one of its fields: caption, width in characters, kind and visibility.
@@ -100,13 +93,10 @@ public:
         const QString field = fieldName(index.column());
         const bool mark = isField(field, "XZ");
         if (mark || isField(field, "ZP_FLAG") || isField(field, "DZ_FLAG") || isField(field, "JF_FLAG")) {
-            if (role == Qt::CheckStateRole) {
-                const QString value = mark ? m_picker.SQL_BM_SPCalcFields(index.row())
-                                           : dataSet()->value(index.row(), index.column()).toString();
-                return value == u"T" ? Qt::Checked : Qt::Unchecked;
-            }
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
-                return {};
+            const QString value = mark ? m_picker.SQL_BM_SPCalcFields(index.row())
+                                       : dataSet()->value(index.row(), index.column()).toString();
+            if (const auto cell = flagCellData(value, role))
+                return *cell;
         }
         return DataSetModel::data(index, role);
     }
@@ -123,15 +113,6 @@ private:
     StockPicker& m_picker;
 };
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 } // namespace
 
 void TFormChoiceSP_KC::setHistoryOpener(HistoryOpener opener)
@@ -140,11 +121,16 @@ void TFormChoiceSP_KC::setHistoryOpener(HistoryOpener opener)
 }
 
 TFormChoiceSP_KC::TFormChoiceSP_KC(const StockPickerOptions& options, QWidget* parent)
-    : QDialog(parent), m_picker(options), m_filterItems(new QComboBox(this)), m_filterText(new QLineEdit(this)),
-      m_tree(new QTreeWidget(this)), m_chooseAll(toolButton("spChoiceAll", QStringLiteral("全选(&C)"), this)),
-      m_removeAll(toolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this)), m_grid(new DataGrid(this)),
-      m_pager(new PagerBar(this))
+    : PickerDialog(parent), m_picker(options)
 {
+    // Created in tab order.
+    m_filterItems = new QComboBox(this);
+    m_filterText = new QLineEdit(this);
+    m_tree = new QTreeWidget(this);
+    m_chooseAll = pickerToolButton("spChoiceAll", QStringLiteral("全选(&C)"), this);
+    m_removeAll = pickerToolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this);
+    m_grid = new DataGrid(this);
+    m_pager = new PagerBar(this);
     buildLayout();
     m_grid->setModel(new StockGridModel(m_picker, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -157,17 +143,12 @@ TFormChoiceSP_KC::TFormChoiceSP_KC(const StockPickerOptions& options, QWidget* p
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormChoiceSP_KC::DBGridEh1DblClick);
     connect(m_grid->frozenView(), &QAbstractItemView::doubleClicked, this, &TFormChoiceSP_KC::DBGridEh1DblClick);
 
-    m_pager->loadPageSize({kGridName, kProductPickerCap});
     FillProductFilterItems(m_filterItems);
-    m_filter = new FilterBox(m_filterItems, m_filterText, m_pager, m_grid, this);
-    m_filter->setChooseOnEnter(true);
-    connect(m_filter, &FilterBox::chooseRequested, this, &TFormChoiceSP_KC::tbChoiceClick);
+    wireFilter({kGridName, kProductPickerCap});
     connect(m_pager, &PagerBar::reloadRequested, this, &TFormChoiceSP_KC::ShowGoodsInfo);
 
-    // Keys are seen here before the controls get them.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (child->focusPolicy() != Qt::NoFocus)
-            child->installEventFilter(this);
+    // The filter text's Enter belongs to the filter box.
+    watchKeys({m_filterText, m_grid, m_tree, {m_filterText}});
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TFormChoiceSP_KC::tv_lbChange);
     connect(m_tree, &QTreeWidget::itemClicked, this, &TFormChoiceSP_KC::tv_lbClick);
@@ -189,10 +170,10 @@ void TFormChoiceSP_KC::buildLayout()
     m_tree->setObjectName(QStringLiteral("tv_lb"));
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
 
-    auto* choice = toolButton("tbChoice", QStringLiteral("选中[&O]"), this);
-    auto* columns = toolButton("tbBL", QStringLiteral("表栏[&B]"), this);
-    auto* hotKeys = toolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
-    auto* exitButton = toolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* columns = pickerToolButton("tbBL", QStringLiteral("表栏[&B]"), this);
+    auto* hotKeys = pickerToolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
+    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     connect(choice, &QToolButton::clicked, this, &TFormChoiceSP_KC::tbChoiceClick);
     connect(columns, &QToolButton::clicked, this, &TFormChoiceSP_KC::tbBLClick);
     connect(hotKeys, &QToolButton::clicked, this, &TFormChoiceSP_KC::tbHotKeyClick);
@@ -217,29 +198,7 @@ void TFormChoiceSP_KC::buildLayout()
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_historyMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
 
-    auto* tools = new QHBoxLayout;
-    for (QToolButton* button : {choice, columns, hotKeys, exitButton})
-        tools->addWidget(button);
-    tools->addStretch(1);
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(new QLabel(QStringLiteral("过滤："), this));
-    filterRow->addWidget(m_filterItems);
-    filterRow->addWidget(m_filterText, 1);
-    filterRow->addWidget(m_chooseAll);
-    filterRow->addWidget(m_removeAll);
-    auto* list = new QWidget(this);
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->addLayout(filterRow);
-    listLayout->addWidget(m_grid, 1);
-    listLayout->addWidget(m_pager);
-    auto* split = new QSplitter(this);
-    split->addWidget(m_tree);
-    split->addWidget(list);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(tools);
-    layout->addWidget(split, 1);
+    layOutList({choice, columns, hotKeys, exitButton}, {m_chooseAll, m_removeAll}, m_tree);
     resize(900, 520);
 }
 
@@ -281,11 +240,6 @@ void TFormChoiceSP_KC::refreshMarks()
     static_cast<StockGridModel*>(m_grid->dataModel())->marksChanged();
 }
 
-int TFormChoiceSP_KC::currentRow() const
-{
-    return m_grid->currentRow();
-}
-
 void TFormChoiceSP_KC::setCurrentRow(int row)
 {
     m_grid->setCurrentRow(row, 1);
@@ -293,16 +247,8 @@ void TFormChoiceSP_KC::setCurrentRow(int row)
 
 bool TFormChoiceSP_KC::ShowGoodsInfo()
 {
-    try {
-        {
-            BusyCursor busy(prompter());
-            m_picker.load(m_pager->state(), m_category, m_filter->item(), m_filter->text());
-        }
-        m_pager->showPager();
-    } catch (const DbError& e) {
-        showDbError(e);
+    if (!loadPage([this] { m_picker.load(m_pager->state(), m_category, m_filter->item(), m_filter->text()); }))
         return false;
-    }
     setCurrentRow(0);
     return true;
 }
@@ -321,7 +267,7 @@ void TFormChoiceSP_KC::tv_lbClick()
     try {
         ExpandCategoryNode(m_tree, m_tree, m_category, kCategoryTable, 1);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
 }
 
@@ -360,36 +306,6 @@ void TFormChoiceSP_KC::DBGridEh1CellClick(const QModelIndex& index)
         return;
     m_picker.toggle(index.row());
     refreshMarks();
-}
-
-bool TFormChoiceSP_KC::FormKeyDown(int key)
-{
-    return pickerKeyDown(this, key, m_filterText, m_grid, m_tree);
-}
-
-bool TFormChoiceSP_KC::FormKeyPress(QWidget* focused, int key, const QString& text)
-{
-    return pickerKeyPress(this, focused, key, text, [this] { tbChoiceClick(); });
-}
-
-bool TFormChoiceSP_KC::eventFilter(QObject* watched, QEvent* event)
-{
-    // The filter text's Enter belongs to the filter box.
-    return filterPickerKey(this, watched, event, {m_filterText}) || QDialog::eventFilter(watched, event);
-}
-
-void TFormChoiceSP_KC::FormClose()
-{
-    m_pager->savePageSize();
-}
-
-void TFormChoiceSP_KC::done(int result)
-{
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    QDialog::done(result);
 }
 
 void TFormChoiceSP_KC::openHistory(History history, bool withWarehouse)
@@ -440,7 +356,7 @@ void TFormChoiceSP_KC::KCFBClick()
 
 TFormSearchSP::TFormSearchSP(DocumentLines& lines, int mode, ProductSearchPickers pickers, QWidget* parent)
     : QDialog(parent), m_search(lines, mode), m_pickers(std::move(pickers)), m_product(new QLineEdit(this)),
-      m_codeButton(toolButton("btCode", QStringLiteral("..."), this)), m_name(new QLabel(this)),
+      m_codeButton(pickerToolButton("btCode", QStringLiteral("..."), this)), m_name(new QLabel(this)),
       m_quantityLabel(new QLabel(QStringLiteral("实盘数量(F2)："), this)), m_quantity(new QLineEdit(this)),
       m_searchButton(new QPushButton(this)), m_exitButton(new QPushButton(QStringLiteral("退出[&E]"), this))
 {
@@ -549,7 +465,7 @@ void TFormSearchSP::lookUp(const QString& text, bool codeOnly)
     try {
         result = m_search.lookUp(text, codeOnly, m_pickers);
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
         return;
     }
     if (result.outcome == ProductSearch::LookUp::NoMatch) {
@@ -623,7 +539,7 @@ std::optional<QStringList> showStockPicker(const StockPickerOptions& options, QW
         if (form.exec() == QDialog::Accepted && !form.picker().chosen().isEmpty())
             chosen = form.picker().chosen();
     } catch (const DbError& e) {
-        showDbError(e);
+        showPickerDbError(e);
     }
     QCoreApplication::processEvents();
     return chosen;

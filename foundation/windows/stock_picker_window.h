@@ -4,28 +4,20 @@
 // over the lines of an open document. The rules are in stock_picker.h; these windows bind them.
 
 #include "foundation/pickers/stock_picker.h"
-
-#include <QDialog>
+#include "foundation/windows/picker_dialog.h"
 
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QPushButton;
-class QToolButton;
 class QTreeWidget;
 
 namespace foundation {
 
-class DataGrid;
-class FilterBox;
-class PagerBar;
-
-class TFormChoiceSP_KC : public QDialog
+class TFormChoiceSP_KC : public PickerDialog
 {
     Q_OBJECT
 public:
@@ -46,7 +38,6 @@ public:
     /// The extra cost columns the grid style and the column setup were given.
     const QString& extraCostFields() const { return m_extraCostFields; }
 
-    DataGrid* grid() const { return m_grid; }
     PagerBar* pager() const { return m_pager; }
     FilterBox* filter() const { return m_filter; }
     QComboBox* filterItems() const { return m_filterItems; }
@@ -57,8 +48,6 @@ public:
     QMenu* historyMenu() const { return m_historyMenu; }
     /// The category whose products are listed ("%" for all).
     const QString& category() const { return m_category; }
-    /// The grid's current row; -1 when the list is empty.
-    int currentRow() const;
     void setCurrentRow(int row);
 
     /// Reloads the current page of the category under the filter.
@@ -68,7 +57,7 @@ public:
     /// A category node was clicked: its children are loaded once.
     void tv_lbClick();
     /// "选中[&O]": with nothing ticked the current row is chosen; closes with OK once a code is chosen.
-    void tbChoiceClick();
+    void tbChoiceClick() override;
     /// "表栏[&B]": the column setup, keeping the extra cost columns and the single choice's hidden mark.
     void tbBLClick();
     /// "热键[&H]"
@@ -80,12 +69,6 @@ public:
     void DBGridEh1CellClick(const QModelIndex& index);
     /// A double click always chooses.
     void DBGridEh1DblClick() { tbChoiceClick(); }
-    /// Esc closes, F1 goes to the filter text, F2 to the grid, F3 to the category tree; true when used.
-    bool FormKeyDown(int key);
-    /// "+" chooses; Enter moves to the next control. True when the key was used.
-    bool FormKeyPress(QWidget* focused, int key, const QString& text);
-    /// Writes the page size back.
-    void FormClose();
 
     // The pop-up menu of the grid; nothing happens on a row without a code.
     void RKJLClick(); ///< "采购记录(&J)", only with the cost right
@@ -94,12 +77,6 @@ public:
     void JCJLClick(); ///< "借出记录(&C)"
     void BJJLClick(); ///< "报价记录(&B)"
     void KCFBClick(); ///< "库存分布(&F)"
-
-    /// Every close runs `FormClose` once.
-    void done(int result) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
@@ -111,16 +88,10 @@ private:
     StockPicker m_picker;
     QString m_extraCostFields;
     QString m_category = QStringLiteral("%");
-    QComboBox* m_filterItems;
-    QLineEdit* m_filterText;
     QTreeWidget* m_tree;
     QToolButton* m_chooseAll;
     QToolButton* m_removeAll;
-    DataGrid* m_grid;
-    PagerBar* m_pager;
-    FilterBox* m_filter = nullptr;
     QMenu* m_historyMenu = nullptr;
-    bool m_closed = false;
 };
 
 class TFormSearchSP : public QDialog

@@ -1,22 +1,15 @@
 #include "inventory/windows/assembly_document_window.h"
 
 #include "foundation/data_module.h"
-#include "foundation/db/db_error.h"
 #include "foundation/operator_context.h"
-#include "foundation/prompter.h"
-#include "foundation/windows/data_grid.h"
 #include "inventory/windows/product_definition_window.h"
 #include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace inventory {
@@ -25,8 +18,6 @@ namespace {
 using purchasing_sales::MasterField;
 
 constexpr int kEditTag = 9;
-const QString kKit = QStringLiteral("SPBM");
-const QString kQuantity = QStringLiteral("SL");
 const QString kFee = QStringLiteral("FY");
 
 purchasing_sales::DocumentWindowLayout assemblyLayout()
@@ -49,30 +40,16 @@ QLineEdit* box(const char* name, QWidget* parent, bool editable)
 } // namespace
 
 TFormKC_ZZD::TFormKC_ZZD(QWidget* parent)
-    : DocumentWindow(new AssemblyDocumentModel, assemblyLayout(), parent),
+    : WholeProductWindow(new AssemblyDocumentModel, assemblyLayout(), parent),
       m_assembly(static_cast<AssemblyDocumentModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormKC_ZZD"));
-    DBEdit_SPBM = box("DBEdit_SPBM", this, true);
-    DBEdit_SPBM->setMaxLength(30);
-    DBEdit_SPMC = box("DBEdit_SPMC", this, false);
-    DBEdit_SX01 = box("DBEdit_SX01", this, false);
-    DBEdit_SX02 = box("DBEdit_SX02", this, false);
-    DBEdit_JLDW = box("DBEdit_JLDW", this, false);
-    DBEdit_SL = box("DBEdit_SL", this, true);
     DBEdit_FY = box("DBEdit_FY", this, true);
     DBEdit_DJ = box("DBEdit_DJ", this, false);
     DBEdit_JE = box("DBEdit_JE", this, false);
-    for (QLineEdit* number : {DBEdit_SL, DBEdit_FY, DBEdit_DJ, DBEdit_JE})
+    for (QLineEdit* number : {DBEdit_FY, DBEdit_DJ, DBEdit_JE})
         number->setAlignment(Qt::AlignRight);
-    auto* kit = new QWidget(this);
-    auto* kitRow = new QHBoxLayout(kit);
-    kitRow->setContentsMargins(0, 0, 0, 0);
-    kitRow->setSpacing(2);
-    kitRow->addWidget(DBEdit_SPBM, 2);
-    // The shared picker button, which the assembly has no partner for, picks the kit.
-    kitRow->addWidget(btTS, 0);
-    kitRow->addWidget(DBEdit_SPMC, 5);
+    QWidget* kit = wholeProductRow();
 
     const auto& captions = foundation::dm().context().attributeCaptions;
     masterFields() = {{QStringLiteral("单号："), Edit_ID},
@@ -107,8 +84,6 @@ TFormKC_ZZD::TFormKC_ZZD(QWidget* parent)
     lbSPMC->setMinimumWidth(lbSPMC->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20);
     addOption(lbSPMC);
 
-    connect(DBEdit_SPBM, &QLineEdit::editingFinished, this, &TFormKC_ZZD::SQL_ZBSPBMSetText);
-    connect(DBEdit_SL, &QLineEdit::editingFinished, this, &TFormKC_ZZD::SQL_ZBSLSetText);
     connect(DBEdit_FY, &QLineEdit::editingFinished, this, &TFormKC_ZZD::SQL_ZBFYSetText);
     connect(tbZZ, &QToolButton::clicked, this, &TFormKC_ZZD::tbZZClick);
     connect(m_assembly, &purchasing_sales::DocumentModel::currentLineChanged, this, &TFormKC_ZZD::showProductName);
@@ -118,33 +93,16 @@ TFormKC_ZZD::TFormKC_ZZD(QWidget* parent)
 
 void TFormKC_ZZD::afterShowMaster()
 {
-    showKit();
+    showWhole();
     showProductName();
 }
 
-void TFormKC_ZZD::showKit()
+void TFormKC_ZZD::showWhole()
 {
-    const AssemblyDocumentModel& m = *m_assembly;
-    const auto show = [](QLineEdit* edit, const QString& text) {
-        if (edit->text() != text)
-            edit->setText(text);
-    };
-    const auto number = [&m](const QString& field, int decimals) {
-        if (!m.isOpen() || m.masterText(field).isEmpty())
-            return QString();
-        const double value = m.masterNumber(field);
-        return decimals < 0 ? QString::number(value, 'f', QLocale::FloatingPointShortest)
-                            : QString::number(value, 'f', decimals);
-    };
-    show(DBEdit_SPBM, m.masterText(kKit));
-    show(DBEdit_SPMC, m.masterText(QStringLiteral("SPMC")));
-    show(DBEdit_SX01, m.masterText(QStringLiteral("SX01")));
-    show(DBEdit_SX02, m.masterText(QStringLiteral("SX02")));
-    show(DBEdit_JLDW, m.masterText(QStringLiteral("JLDW")));
-    show(DBEdit_SL, number(kQuantity, -1));
-    show(DBEdit_FY, number(kFee, 2));
-    show(DBEdit_DJ, number(QStringLiteral("DJ"), m.context().priceDecimals));
-    show(DBEdit_JE, number(QStringLiteral("JE"), 2));
+    WholeProductWindow::showWhole();
+    showText(DBEdit_FY, numberText(kFee, 2));
+    showText(DBEdit_DJ, numberText(QStringLiteral("DJ"), m_assembly->context().priceDecimals));
+    showText(DBEdit_JE, numberText(QStringLiteral("JE"), 2));
 }
 
 void TFormKC_ZZD::showProductName()
@@ -158,13 +116,9 @@ void TFormKC_ZZD::showProductName()
 
 QWidget* TFormKC_ZZD::ownControl(const QString& field) const
 {
-    if (field.compare(kKit, Qt::CaseInsensitive) == 0)
-        return DBEdit_SPBM;
-    if (field.compare(kQuantity, Qt::CaseInsensitive) == 0)
-        return DBEdit_SL;
     if (field.compare(kFee, Qt::CaseInsensitive) == 0)
         return DBEdit_FY;
-    return nullptr;
+    return WholeProductWindow::ownControl(field);
 }
 
 bool TFormKC_ZZD::runOwnHotKey(int code)
@@ -193,44 +147,10 @@ bool TFormKC_ZZD::runOwnHotKey(int code)
     return true;
 }
 
-std::optional<QString> TFormKC_ZZD::printValue(const QString& variable, int)
-{
-    return frReport1GetValue(variable);
-}
-
-std::optional<QString> TFormKC_ZZD::frReport1GetValue(const QString& variable) const
-{
-    return m_assembly->frReport1GetValue(variable);
-}
-
 void TFormKC_ZZD::commitOwnEdits()
 {
-    SQL_ZBSPBMSetText();
-    SQL_ZBSLSetText();
+    WholeProductWindow::commitOwnEdits();
     SQL_ZBFYSetText();
-}
-
-void TFormKC_ZZD::enterText(QLineEdit* edit, const QString& field)
-{
-    if (m_entering || showing() || !edit->isModified())
-        return;
-    edit->setModified(false);
-    {
-        const QScopedValueRollback entering(m_entering, true);
-        m_assembly->setMasterText(field, field == kKit ? edit->text().trimmed() : edit->text());
-    }
-    // A kit not found or a refused number shows what stays.
-    showKit();
-}
-
-void TFormKC_ZZD::SQL_ZBSPBMSetText()
-{
-    enterText(DBEdit_SPBM, kKit);
-}
-
-void TFormKC_ZZD::SQL_ZBSLSetText()
-{
-    enterText(DBEdit_SL, kQuantity);
 }
 
 void TFormKC_ZZD::SQL_ZBFYSetText()
@@ -240,19 +160,7 @@ void TFormKC_ZZD::SQL_ZBFYSetText()
 
 void TFormKC_ZZD::tbZZClick()
 {
-    DBGridEh1->postEdit();
-    commitOwnEdits();
-    const QString kit = m_assembly->tbZZClick();
-    if (kit.isEmpty())
-        return;
-    std::unique_ptr<TFormSPAssemble> form;
-    try {
-        form = TFormSPAssemble::CreateForProduct(this, kit);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
-        return;
-    }
-    form->exec();
+    runDefinition([this](const QString& kit) { return TFormSPAssemble::CreateForProduct(this, kit); });
 }
 
 } // namespace inventory

@@ -1,22 +1,15 @@
 #include "inventory/windows/split_document_window.h"
 
 #include "foundation/data_module.h"
-#include "foundation/db/db_error.h"
 #include "foundation/operator_context.h"
-#include "foundation/prompter.h"
-#include "foundation/windows/data_grid.h"
 #include "foundation/windows/product_picture_window.h"
 #include "inventory/windows/product_definition_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace inventory {
@@ -24,9 +17,7 @@ namespace {
 
 using purchasing_sales::MasterField;
 
-constexpr int kEditTag = 9;
 const QString kWhole = QStringLiteral("SPBM");
-const QString kQuantity = QStringLiteral("SL");
 
 purchasing_sales::DocumentWindowLayout splitLayout(bool counter)
 {
@@ -46,39 +37,12 @@ purchasing_sales::DocumentWindowLayout splitLayout(bool counter)
     return layout;
 }
 
-QLineEdit* box(const char* name, QWidget* parent, bool editable)
-{
-    return purchasing_sales::panel::masterBox(name, parent, editable, kEditTag);
-}
-
-QString quantityText(const purchasing_sales::DocumentModel& model, const QString& field)
-{
-    if (!model.isOpen() || model.masterText(field).isEmpty())
-        return QString();
-    return QString::number(model.masterNumber(field), 'f', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 SplitWindow::SplitWindow(SplitDocumentModel* model, bool counter, QWidget* parent)
-    : DocumentWindow(model, splitLayout(counter), parent), m_split(model)
+    : WholeProductWindow(model, splitLayout(counter), parent), m_split(model)
 {
-    DBEdit_SPBM = box("DBEdit_SPBM", this, true);
-    DBEdit_SPBM->setMaxLength(30);
-    DBEdit_SPMC = box("DBEdit_SPMC", this, false);
-    DBEdit_SX01 = box("DBEdit_SX01", this, false);
-    DBEdit_SX02 = box("DBEdit_SX02", this, false);
-    DBEdit_JLDW = box("DBEdit_JLDW", this, false);
-    DBEdit_SL = box("DBEdit_SL", this, true);
-    DBEdit_SL->setAlignment(Qt::AlignRight);
-    auto* whole = new QWidget(this);
-    auto* wholeRow = new QHBoxLayout(whole);
-    wholeRow->setContentsMargins(0, 0, 0, 0);
-    wholeRow->setSpacing(2);
-    wholeRow->addWidget(DBEdit_SPBM, 2);
-    // The shared picker button, which the split has no partner for, picks the whole product.
-    wholeRow->addWidget(btTS, 0);
-    wholeRow->addWidget(DBEdit_SPMC, 5);
+    QWidget* whole = wholeProductRow();
 
     const auto& captions = foundation::dm().context().attributeCaptions;
     const MasterField wholeProduct{QStringLiteral("拆零商品："), whole, 2};
@@ -114,39 +78,14 @@ SplitWindow::SplitWindow(SplitDocumentModel* model, bool counter, QWidget* paren
     tbCL->setText(QStringLiteral("定义[&C]"));
     addGridButton(tbCL);
 
-    connect(DBEdit_SPBM, &QLineEdit::editingFinished, this, &SplitWindow::SQL_ZBSPBMSetText);
-    connect(DBEdit_SL, &QLineEdit::editingFinished, this, &SplitWindow::SQL_ZBSLSetText);
     connect(tbCL, &QToolButton::clicked, this, &SplitWindow::tbCLClick);
-}
-
-void SplitWindow::afterShowMaster()
-{
-    showWhole();
-}
-
-void SplitWindow::showWhole()
-{
-    const auto show = [](QLineEdit* edit, const QString& text) {
-        if (edit->text() != text)
-            edit->setText(text);
-    };
-    show(DBEdit_SPBM, m_split->masterText(kWhole));
-    show(DBEdit_SPMC, m_split->masterText(QStringLiteral("SPMC")));
-    show(DBEdit_SX01, m_split->masterText(QStringLiteral("SX01")));
-    show(DBEdit_SX02, m_split->masterText(QStringLiteral("SX02")));
-    show(DBEdit_JLDW, m_split->masterText(QStringLiteral("JLDW")));
-    show(DBEdit_SL, quantityText(*m_split, kQuantity));
 }
 
 QWidget* SplitWindow::ownControl(const QString& field) const
 {
-    if (field.compare(kWhole, Qt::CaseInsensitive) == 0)
-        return DBEdit_SPBM;
-    if (field.compare(kQuantity, Qt::CaseInsensitive) == 0)
-        return DBEdit_SL;
     if (field == kFocusApprove)
         return btOK;
-    return nullptr;
+    return WholeProductWindow::ownControl(field);
 }
 
 bool SplitWindow::runOwnHotKey(int code)
@@ -178,65 +117,11 @@ bool SplitWindow::runOwnHotKey(int code)
     }
 }
 
-std::optional<QString> SplitWindow::printValue(const QString& variable, int)
-{
-    return frReport1GetValue(variable);
-}
-
-std::optional<QString> SplitWindow::frReport1GetValue(const QString& variable) const
-{
-    return m_split->frReport1GetValue(variable);
-}
-
-void SplitWindow::commitOwnEdits()
-{
-    SQL_ZBSPBMSetText();
-    SQL_ZBSLSetText();
-}
-
-void SplitWindow::SQL_ZBSPBMSetText()
-{
-    if (m_entering || showing() || !DBEdit_SPBM->isModified())
-        return;
-    DBEdit_SPBM->setModified(false);
-    {
-        const QScopedValueRollback entering(m_entering, true);
-        m_split->SQL_ZBSPBMSetText(DBEdit_SPBM->text().trimmed());
-    }
-    // A product not found leaves the one entered before.
-    showWhole();
-}
-
-void SplitWindow::SQL_ZBSLSetText()
-{
-    if (m_entering || showing() || !DBEdit_SL->isModified())
-        return;
-    DBEdit_SL->setModified(false);
-    {
-        const QScopedValueRollback entering(m_entering, true);
-        m_split->SQL_ZBSLSetText(DBEdit_SL->text());
-    }
-    // A refused quantity shows the one that stays.
-    showWhole();
-}
-
 void SplitWindow::tbCLClick()
 {
-    DBGridEh1->postEdit();
-    commitOwnEdits();
-    const QString product = m_split->tbCLClick();
-    if (product.isEmpty())
-        return;
-    std::unique_ptr<TFormSPSplit> form;
-    try {
-        form = TFormSPSplit::CreateForProduct(this, product);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
-        return;
-    }
-    form->exec();
-    form.reset();
-    definitionClosed();
+    // The dialog is gone before the split hears of it.
+    if (runDefinition([this](const QString& product) { return TFormSPSplit::CreateForProduct(this, product); }))
+        definitionClosed();
 }
 
 TFormKC_CLD::TFormKC_CLD(QWidget* parent) : SplitWindow(new SplitDocumentModel, false, parent)

@@ -7,6 +7,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "purchasing_sales/windows/document_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,14 +23,7 @@
 namespace purchasing_sales {
 namespace {
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
+using panel::toolButton;
 
 QDateEdit* datePicker(const char* name, QWidget* parent)
 {

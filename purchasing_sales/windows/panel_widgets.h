@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QString>
 #include <QToolButton>
 #include <QVariant>
@@ -30,6 +31,43 @@ inline QLabel* captionOf(QWidget* box)
     grid->getItemPosition(index, &row, &column, &rows, &columns);
     QLayoutItem* item = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
     return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+}
+
+/// A tool button that shows its caption only.
+inline QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+/// The menu `button` pops up at once, without a click on an arrow.
+inline QMenu* popupMenu(QToolButton* button, const char* name)
+{
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QLatin1String(name));
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    return menu;
+}
+
+/// The orders take a prepayment where the other documents show the amount due: the reduction and
+/// paid-now boxes go with their captions, and `due` becomes an editable box under `caption`.
+inline void prepaymentInDueBox(QLineEdit* reduction, QLineEdit* paidNow, QLineEdit* due, const QString& caption,
+                               int editTag)
+{
+    for (QLineEdit* box : {reduction, paidNow}) {
+        if (QLabel* label = captionOf(box))
+            label->hide();
+        box->hide();
+    }
+    if (QLabel* label = captionOf(due))
+        label->setText(caption);
+    due->setReadOnly(false);
+    due->setFocusPolicy(Qt::StrongFocus);
+    due->setProperty("tag", editTag);
 }
 
 /// A master box: an editable one carries `editTag`, a read-only one is left out of the tab chain.

@@ -53,7 +53,6 @@ QLineEdit* textBox(const char* name, int maxLength, QWidget* parent)
     return box;
 }
 
-using panel::captionOf;
 using panel::moneyText;
 
 } // namespace
@@ -95,22 +94,16 @@ TFormCG_DHD::TFormCG_DHD(QWidget* parent)
     tbCK = new QToolButton(this);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    PopupMenu1 = new QMenu(tbCK);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = panel::popupMenu(tbCK, "PopupMenu1");
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
     PopupMenu1_BHD = PopupMenu1->addAction(QStringLiteral("销售补货单(&B)"));
-    tbCK->setMenu(PopupMenu1);
-    tbCK->setPopupMode(QToolButton::InstantPopup);
     tbZNDH = new QToolButton(this);
     tbZNDH->setObjectName(QStringLiteral("tbZNDH"));
     tbZNDH->setText(QStringLiteral("智能订货"));
-    PopupMenu2 = new QMenu(tbZNDH);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2 = panel::popupMenu(tbZNDH, "PopupMenu2");
     MenuItem_Model = PopupMenu2->addAction(QStringLiteral("根据数学模型生成订单(&A)"));
     MenuItem_Sales = PopupMenu2->addAction(QStringLiteral("根据期间销售数量生成订单(&B)"));
     MenuItem_Stocks = PopupMenu2->addAction(QStringLiteral("根据最高与最低库存设置生成订单(&C)"));
-    tbZNDH->setMenu(PopupMenu2);
-    tbZNDH->setPopupMode(QToolButton::InstantPopup);
     addGridButton(tbCK);
     addGridButton(tbZNDH);
     CheckBox_Price = new QCheckBox(QStringLiteral("使用当前供货商最近一次供货价格"), this);
@@ -153,17 +146,7 @@ TFormCG_DHD::TFormCG_DHD(QWidget* parent)
 
 void TFormCG_DHD::adaptSettlementPanel()
 {
-    // The order has neither reduction nor paid-now; its prepayment is typed where the amount due shows.
-    for (QLineEdit* box : {DBEdit_TJ, paidNowBox()}) {
-        if (QLabel* caption = captionOf(box))
-            caption->hide();
-        box->hide();
-    }
-    if (QLabel* caption = captionOf(DBEdit_YF))
-        caption->setText(QStringLiteral("预付："));
-    DBEdit_YF->setReadOnly(false);
-    DBEdit_YF->setFocusPolicy(Qt::StrongFocus);
-    DBEdit_YF->setProperty("tag", kEditTag);
+    panel::prepaymentInDueBox(DBEdit_TJ, paidNowBox(), DBEdit_YF, QStringLiteral("预付："), kEditTag);
 }
 
 QWidget* TFormCG_DHD::buildProductPanel()

@@ -5,6 +5,7 @@
 #include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/import_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,12 +30,9 @@ TFormCG_RKD::TFormCG_RKD(QWidget* parent)
     tbCK = new QToolButton(this);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    PopupMenu1 = new QMenu(tbCK);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = panel::popupMenu(tbCK, "PopupMenu1");
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
     PopupMenu1_RKD = PopupMenu1->addAction(QStringLiteral("采购入库单(&R)"));
-    tbCK->setMenu(PopupMenu1);
-    tbCK->setPopupMode(QToolButton::InstantPopup);
     addGridButton(tbImport);
     addGridButton(tbCK);
 

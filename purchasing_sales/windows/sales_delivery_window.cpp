@@ -12,6 +12,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"
 
 #include <QAction>
@@ -42,19 +43,8 @@ const QString kDiscount = QStringLiteral("ZK");
 /// The columns an operator without the right `SJTZ` may not change on the delivery.
 const QString kDeliveryLockedColumns = QStringLiteral("YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,DZ");
 
-QString moneyText(const QVariant& value)
-{
-    return value.isNull() || value.toString().isEmpty() ? QString() : QString::number(value.toDouble(), 'f', 2);
-}
-
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
+using panel::moneyText;
+using panel::toolButton;
 
 /// A box the clerk reads but never types into: Enter and Tab pass over it.
 void makeReadOnly(QLineEdit* box)
@@ -515,12 +505,9 @@ TFormXS_XSD::TFormXS_XSD(QWidget* parent)
     // The counter split comes with the inventory windows, which hand in their dialog at start.
     tbCL->setEnabled(hasCounterSplitDialog());
     tbCK = toolButton("tbCK", QStringLiteral("参考[&K]"), this);
-    PopupMenu1 = new QMenu(tbCK);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = panel::popupMenu(tbCK, "PopupMenu1");
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("销售订货单(&D)"));
     PopupMenu1_XSD = PopupMenu1->addAction(QStringLiteral("销售出库单(&C)"));
-    tbCK->setMenu(PopupMenu1);
-    tbCK->setPopupMode(QToolButton::InstantPopup);
     for (QToolButton* button : {tbCL, tbBH, tbCK})
         addGridButton(button);
 

@@ -51,7 +51,6 @@ const QList<std::pair<const char*, QString>>& historyColumns()
     return columns;
 }
 
-using panel::captionOf;
 using panel::moneyText;
 
 /// Puts `button` right after `after` in the row of buttons of a grid-laid panel.
@@ -108,17 +107,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* parent)
 
 void TFormXS_DHD::adaptSettlementPanel()
 {
-    // The prepayment is typed where the amount due shows; there is no reduction and no paid-now.
-    for (QLineEdit* box : {DBEdit_TJ, paidNowBox()}) {
-        if (QLabel* caption = captionOf(box))
-            caption->hide();
-        box->hide();
-    }
-    if (QLabel* caption = captionOf(DBEdit_YS))
-        caption->setText(QStringLiteral("预收："));
-    DBEdit_YS->setReadOnly(false);
-    DBEdit_YS->setFocusPolicy(Qt::StrongFocus);
-    DBEdit_YS->setProperty("tag", kEditTag);
+    panel::prepaymentInDueBox(DBEdit_TJ, paidNowBox(), DBEdit_YS, QStringLiteral("预收："), kEditTag);
     insertButtonAfter(btNotOK, btGenerate);
 }
 

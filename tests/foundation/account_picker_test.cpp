@@ -10,6 +10,7 @@
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/account_picker.h"
 #include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -23,6 +24,7 @@ using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::SubTitleSource;
+using testing_support::columnTexts;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
 using testing_support::TempProgramFolder;
@@ -30,14 +32,6 @@ using testing_support::TempProgramFolder;
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
-
-QStringList column(const DataSet& rows, const QString& field)
-{
-    QStringList values;
-    for (int row = 0; row < rows.rowCount(); ++row)
-        values << rows.value(row, field).toString();
-    return values;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Rules without a database
@@ -139,19 +133,9 @@ protected:
               "2121|2121|应付账款|应付账款|2|0|贷|FF"})
             addTitle(row);
         db().exec(QStringLiteral("insert into QCKMD_MX (ID,KMID,KMBM) values ('QC001','1002','1002')"));
-
-        m_prompts = std::make_unique<ScriptedPrompter>();
-        m_scoped = std::make_unique<ScopedPrompter>(*m_prompts);
     }
 
-    void TearDown() override
-    {
-        m_scoped.reset();
-        m_prompts.reset();
-        CatalogueTablesTest::TearDown();
-    }
-
-    ScriptedPrompter& prompts() { return *m_prompts; }
+    ScriptedPrompter& prompts() { return m_prompts; }
 
     /// "ID|BM|MC|QC|FL|CC|FX|flags": the flags set `FZ_DW` and `FZ_YG`; an empty `CC` is null.
     void addTitle(const char* row)
@@ -188,8 +172,8 @@ protected:
         picker.selectNode(nodeData, level);
     }
 
-    std::unique_ptr<ScriptedPrompter> m_prompts;
-    std::unique_ptr<ScopedPrompter> m_scoped;
+    ScriptedPrompter m_prompts;
+    ScopedPrompter m_scoped{m_prompts};
 };
 
 TEST_P(AccountPickerTest, NodesAndTheListOfTheSelectedNode)
@@ -229,7 +213,7 @@ TEST_P(AccountPickerTest, NodesAndTheListOfTheSelectedNode)
         EXPECT_EQ(picker.parentCode(), QString::fromUtf8(c.parentCode));
         EXPECT_EQ(picker.parentFullName(), QString::fromUtf8(c.parentFullName));
         EXPECT_EQ(picker.parentDirection(), QStringLiteral("借"));
-        EXPECT_EQ(column(picker.titles(), QStringLiteral("BM")).join(u','), QString::fromLatin1(c.listed));
+        EXPECT_EQ(columnTexts(picker.titles(), QStringLiteral("BM")).join(u','), QString::fromLatin1(c.listed));
         EXPECT_EQ(picker.showsTypeColumn(), c.typeColumn);
         EXPECT_EQ(picker.showsAuxiliaryColumns(), c.auxiliaryColumns);
     }
@@ -403,8 +387,8 @@ TEST_P(AccountPickerTest, ExtractedSubTitlesComeFromEnabledItemsAndAreNotRepeate
         prompts().expectQuestion(kNotice, question, Answer::Yes);
         EXPECT_TRUE(picker.extractSubTitles(c.source));
         const DataSet& rows = picker.titles();
-        EXPECT_EQ(column(rows, QStringLiteral("BM")).join(u','), QString::fromLatin1(c.codes));
-        EXPECT_EQ(column(rows, QStringLiteral("MC")).join(u','), QString::fromUtf8(c.names));
+        EXPECT_EQ(columnTexts(rows, QStringLiteral("BM")).join(u','), QString::fromLatin1(c.codes));
+        EXPECT_EQ(columnTexts(rows, QStringLiteral("MC")).join(u','), QString::fromUtf8(c.names));
         const int last = rows.rowCount() - 1;
         EXPECT_EQ(rows.value(last, QStringLiteral("FL")).toString(), QString::fromUtf8(c.node));
         EXPECT_EQ(rows.value(last, QStringLiteral("FX")).toString(), picker.parentDirection());
@@ -419,7 +403,7 @@ TEST_P(AccountPickerTest, ExtractedSubTitlesComeFromEnabledItemsAndAreNotRepeate
     db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,DWLX,QY_FLAG) values ('S4','新供货商',1,'T')"));
     prompts().expectQuestion(kNotice, QStringLiteral("您确信要提取供货商吗?"), Answer::Yes);
     EXPECT_TRUE(picker.extractSubTitles(SubTitleSource::Suppliers));
-    EXPECT_EQ(column(picker.titles(), QStringLiteral("BM")).join(u','), QStringLiteral("2121s1,2121S2,2121S4"));
+    EXPECT_EQ(columnTexts(picker.titles(), QStringLiteral("BM")).join(u','), QStringLiteral("2121s1,2121S2,2121S4"));
 }
 
 TEST_P(AccountPickerTest, ClearingTestsEveryRowFirst)
@@ -529,9 +513,9 @@ TEST(NewAccountSetChart, HoldsEveryTitleTheStatementLayoutsName)
 
         DataSet classes;
         classes.open(*db, QStringLiteral("select ID,BM,FL,FX from BM_KM where FL='*' order by ID"));
-        EXPECT_EQ(column(classes, "ID"), (QStringList{"1", "2", "3", "4", "5"}));
-        EXPECT_EQ(column(classes, "BM"), column(classes, "ID"));
-        EXPECT_EQ(column(classes, "FX"), (QStringList{"借", "贷", "贷", "借", "贷"}));
+        EXPECT_EQ(columnTexts(classes, "ID"), (QStringList{"1", "2", "3", "4", "5"}));
+        EXPECT_EQ(columnTexts(classes, "BM"), columnTexts(classes, "ID"));
+        EXPECT_EQ(columnTexts(classes, "FX"), (QStringList{"借", "贷", "贷", "借", "贷"}));
 
         DataSet titles;
         titles.open(*db, QStringLiteral("select * from BM_KM where FL<>'*'"));

@@ -5,13 +5,13 @@
 #include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/windows/account_picker_window.h"
 #include "foundation/windows/data_grid.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -27,35 +27,23 @@
 
 using foundation::Answer;
 using foundation::ChosenAccount;
-using foundation::Database;
-using foundation::DataSet;
 using foundation::PickedCode;
 using foundation::TFormChoiceKM;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
 
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
 
-class AccountPickerWindowTest : public ::testing::Test
+class AccountPickerWindowTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/titles.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_KM", "QCKMD_MX", "BM_WLDW", "GG_TB_ZB", "GG_TB_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
-        administration::writeCatalogue(db(), catalogue.value(), QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
+        if (!setUpTables(QStringLiteral("data/titles.db"), {"BM_KM", "QCKMD_MX", "BM_WLDW", "GG_TB_ZB", "GG_TB_MX"}))
+            return;
+        administration::writeCatalogue(db(), m_catalogue, QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX"));
         for (const char* row : {"1|1|<<资产类>>||*|借|F", "2|2|<<负债类>>||*|贷|F", "1001|1001|现金|现金|1|借|F",
                                 "1002|1002|银行存款|银行存款|1|借|F", "1131|1131|应收账款|应收账款|1|借|T",
                                 "1001,1001001|1001001|人民币|现金 - 人民币|1001|借|F",
@@ -74,17 +62,10 @@ protected:
         }
         db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,DWLX,QY_FLAG) values ('S1','华丰食品',1,'T')"));
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     static QStringList listed(TFormChoiceKM& form)
     {
-        QStringList codes;
-        const DataSet& rows = form.picker().titles();
-        for (int row = 0; row < rows.rowCount(); ++row)
-            codes << rows.value(row, QStringLiteral("BM")).toString();
-        return codes;
+        return testing_support::columnTexts(form.picker().titles(), QStringLiteral("BM"));
     }
 
     static QStringList childCaptions(const QTreeWidgetItem* node)
@@ -142,8 +123,6 @@ protected:
             .toString();
     }
 
-    TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };

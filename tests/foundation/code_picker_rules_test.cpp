@@ -2,31 +2,27 @@
 // rows, new rows, typed codes and names and its save, the employee list by warehouse, and the
 // auxiliary-item kinds with their look-up and pickers; the database parts on both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/code_picker_rules.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
-
-#include <QSqlQuery>
 
 #include <functional>
 #include <gtest/gtest.h>
 
 using foundation::CodeList;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::PickedCode;
+using testing_support::columnTexts;
 using testing_support::ScopedPickers;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPickers;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -35,14 +31,6 @@ const QString kTip = QStringLiteral("提示：");
 QStringList split(const char* text)
 {
     return QString::fromUtf8(text).split(u',', Qt::SkipEmptyParts);
-}
-
-QStringList column(const DataSet& set, const QString& field)
-{
-    QStringList values;
-    for (int row = 0; row < set.rowCount(); ++row)
-        values << set.value(row, field).toString();
-    return values;
 }
 
 /// An in-memory list with the given fields; each row text holds the values separated by "|".
@@ -85,7 +73,7 @@ TEST(CodeListFilterTest, CodesFromTheirStartNamesAndInitialsAnywhere)
     };
     for (const FilterCase& c : cases) {
         codes.setFilter(foundation::codeListFilter(QString::fromUtf8(c.item), QString::fromUtf8(c.text)));
-        EXPECT_EQ(column(codes, QStringLiteral("BM")), split(c.codes)) << c.item << " " << c.text;
+        EXPECT_EQ(columnTexts(codes, QStringLiteral("BM")), split(c.codes)) << c.item << " " << c.text;
     }
     EXPECT_EQ(foundation::codeFilterItems(), split("全部,编码,名称,简拼"));
 }
@@ -100,7 +88,7 @@ TEST(EmployeeListFilterTest, EveryItemMatchesAnywhere)
     };
     for (const FilterCase& c : cases) {
         employees.setFilter(foundation::employeeListFilter(QString::fromUtf8(c.item), QString::fromUtf8(c.text)));
-        EXPECT_EQ(column(employees, QStringLiteral("BM")), split(c.codes)) << c.item << " " << c.text;
+        EXPECT_EQ(columnTexts(employees, QStringLiteral("BM")), split(c.codes)) << c.item << " " << c.text;
     }
     EXPECT_EQ(foundation::employeeFilterItems(), split("全部,编码,名称,登录名称"));
 }
@@ -146,39 +134,16 @@ TEST(AuxItemKindTest, KindsGiveNameTableAndPicker)
 
 /// An account set on one engine with the code tables the pickers read, made from the catalogue,
 /// the units table `BM_JLDW` listed in the account set's catalogue copy `GG_TB_MX`.
-class CodePickerDbTest : public ::testing::TestWithParam<DbKind>
+class CodePickerDbTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_module.setMainConnection(m_test.connectAgain());
-        ASSERT_NE(m_module.mainConnection(), nullptr);
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_JLDW", "BM_YG", "BM_WLDW", "GG_TB_MX", "GG_HZ"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
-        for (const foundation::CatalogueColumn& c : catalogue->table(QStringLiteral("BM_JLDW"))->columns)
-            db().exec(QStringLiteral("insert into GG_TB_MX (TableName,XH,MC,LX,KD,XSW,AllowNull,SM) "
-                                     "values (:t,:xh,:mc,:lx,:kd,:xsw,:n,:sm)"),
-                      {{"t", c.tableName},
-                       {"xh", c.xh},
-                       {"mc", c.name},
-                       {"lx", c.type},
-                       {"kd", c.width},
-                       {"xsw", c.decimals},
-                       {"n", c.allowNull ? QStringLiteral("T") : QStringLiteral("F")},
-                       {"sm", c.comment}});
+        if (!setUpTables({"BM_JLDW", "BM_YG", "BM_WLDW", "GG_TB_MX", "GG_HZ"}))
+            return;
+        ASSERT_NO_FATAL_FAILURE(testing_support::listInCatalogueCopy(db(), m_catalogue, QStringLiteral("BM_JLDW")));
         m_module.context().loginName = QStringLiteral("zhang");
     }
-
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     void addUnit(const char* code, const char* name, const char* enabled)
     {
@@ -189,18 +154,9 @@ protected:
 
     QStringList storedUnits()
     {
-        QStringList rows;
-        QSqlQuery q = db().exec(QStringLiteral("select BM,MC,JP,QY_FLAG from BM_JLDW order by BM"));
-        while (q.next())
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString()}
-                        .join(u'|');
-        return rows;
+        return testing_support::storedRows(db(), QStringLiteral("select BM,MC,JP,QY_FLAG from BM_JLDW order by BM"));
     }
 
-    TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_installed{m_prompter};
 };
@@ -212,7 +168,7 @@ TEST_P(CodePickerDbTest, CodeListHoldsEveryRowInCodeOrderWithCatalogueWidths)
     addUnit("01", "个", "T");
     CodeList list(QStringLiteral("BM_JLDW"));
     ASSERT_TRUE(list.open());
-    EXPECT_EQ(column(list.rows(), QStringLiteral("BM")), split("01,02,10")); // the disabled row too
+    EXPECT_EQ(columnTexts(list.rows(), QStringLiteral("BM")), split("01,02,10")); // the disabled row too
     EXPECT_EQ(list.catalogueWidth(QStringLiteral("BM")), 10);
     EXPECT_EQ(list.catalogueWidth(QStringLiteral("mc")), 4);
     EXPECT_EQ(list.catalogueWidth(QStringLiteral("QY_FLAG")), 1);
@@ -374,7 +330,7 @@ TEST_P(CodePickerDbTest, EmployeesOfAWarehouseIncludeThoseBelowItAndThoseWithout
     DataSet employees;
     for (const auto& c : cases) {
         foundation::openEmployeeChoiceList(employees, QString::fromLatin1(c.warehouse));
-        EXPECT_EQ(column(employees, QStringLiteral("BM")), split(c.codes)) << c.warehouse;
+        EXPECT_EQ(columnTexts(employees, QStringLiteral("BM")), split(c.codes)) << c.warehouse;
     }
     EXPECT_FALSE(employees.hasField(QStringLiteral("MM"))); // the password hash is never read
     EXPECT_TRUE(employees.hasField(QStringLiteral("DLMC")));

@@ -2,15 +2,15 @@
 // choosing, rows added, checked and saved in the code picker, the unsaved-changes question, the
 // auxiliary item by typed code or through its picker, and the launchers that show them modally.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/windows/code_pickers.h"
 #include "foundation/windows/data_grid.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
+#include "tests/support/widget_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -29,7 +28,6 @@
 #include <gtest/gtest.h>
 
 using foundation::Answer;
-using foundation::Database;
 using foundation::DataGrid;
 using foundation::DataSet;
 using foundation::PickedCode;
@@ -41,7 +39,7 @@ using testing_support::ScopedPickers;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPickers;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
+using testing_support::shownColumnTitles;
 
 namespace {
 
@@ -63,15 +61,6 @@ QStringList shown(const DataGrid* grid, const char* field)
 }
 
 /// The titles of the columns a grid shows.
-QStringList titles(const DataGrid* grid)
-{
-    QStringList texts;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        if (grid->isColumnVisible(column))
-            texts << grid->columnTitle(column);
-    return texts;
-}
-
 QModelIndex cell(const DataGrid* grid, int row, const char* field)
 {
     return grid->model()->index(row, grid->columnOfField(QString::fromLatin1(field)));
@@ -108,31 +97,15 @@ void showActive(QWidget& window)
 
 /// An account set with units, employees, warehouses and partners; the units table listed in the
 /// catalogue copy; the operator "zhang" limited to the warehouses 01 and 0101.
-class CodePickersTest : public ::testing::Test
+class CodePickersTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/pickers.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_JLDW", "BM_YG", "BM_CK", "BM_WLDW", "GG_TB_MX", "GG_HZ"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
-        for (const foundation::CatalogueColumn& c : catalogue->table(QStringLiteral("BM_JLDW"))->columns)
-            db().exec(QStringLiteral("insert into GG_TB_MX (TableName,XH,MC,LX,KD,AllowNull) "
-                                     "values (:t,:xh,:mc,:lx,:kd,:n)"),
-                      {{"t", c.tableName},
-                       {"xh", c.xh},
-                       {"mc", c.name},
-                       {"lx", c.type},
-                       {"kd", c.width},
-                       {"n", c.allowNull ? QStringLiteral("T") : QStringLiteral("F")}});
+        if (!setUpTables(QStringLiteral("data/pickers.db"),
+                         {"BM_JLDW", "BM_YG", "BM_CK", "BM_WLDW", "GG_TB_MX", "GG_HZ"}))
+            return;
+        ASSERT_NO_FATAL_FAILURE(testing_support::listInCatalogueCopy(db(), m_catalogue, QStringLiteral("BM_JLDW")));
         for (const char* row : {"01|总仓|0|T", "0101|冷库|1|T", "02|门店|0|T", "03|旧仓|0|F"}) {
             const QStringList c = QString::fromUtf8(row).split(u'|');
             db().exec(QStringLiteral("insert into BM_CK (BM,MC,CC,QY_FLAG) values (:bm,:mc,:cc,:qy)"),
@@ -143,10 +116,6 @@ protected:
         context.warehouseScope = QStringLiteral("'01','0101'");
         context.defaultWarehouse = QStringLiteral("01");
     }
-
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     void addUnits(std::initializer_list<const char*> rows)
     {
@@ -159,17 +128,9 @@ protected:
 
     QStringList storedUnits()
     {
-        QStringList rows;
-        QSqlQuery q = db().exec(QStringLiteral("select BM,MC,JP,QY_FLAG from BM_JLDW order by BM"));
-        while (q.next())
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString()}
-                        .join(u'|');
-        return rows;
+        return testing_support::storedRows(db(), QStringLiteral("select BM,MC,JP,QY_FLAG from BM_JLDW order by BM"));
     }
 
-    TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_installed{m_prompter};
     ScriptedPickers m_pickers;
@@ -184,7 +145,7 @@ TEST_F(CodePickersTest, CodePickerListsEveryRowAndFiltersAtOnce)
     addUnits({"01|个|G|T", "02|纸箱|ZX|F", "10|件|J|T"});
     TFormChoiceCode form(QStringLiteral("zx"), QStringLiteral("BM_JLDW"), QStringLiteral("计量单位"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("<<计量单位>>选择"));
-    EXPECT_EQ(titles(form.grid()), split("编码,名称,简拼,启用"));
+    EXPECT_EQ(shownColumnTitles(*form.grid()), split("编码,名称,简拼,启用"));
     EXPECT_EQ(form.grid()->dataModel()->fieldInfo(QStringLiteral("MC")).displayWidth, 4);
     EXPECT_EQ(form.grid()->dataModel()->fieldInfo(QStringLiteral("BM")).displayWidth, 10);
 
@@ -312,7 +273,7 @@ TEST_F(CodePickersTest, EmployeePickerListsTheWarehousesStaffAndChoosesOnEnter)
     TFormChoiceYG form(QString(), QStringLiteral("01"), QStringLiteral("业务员"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("<<业务员>>选择"));
     EXPECT_EQ(form.statusLine()->text(), QStringLiteral("双击.回车或+ => 选中"));
-    EXPECT_EQ(titles(form.grid()), split("编码,名称,登录名称"));
+    EXPECT_EQ(shownColumnTitles(*form.grid()), split("编码,名称,登录名称"));
     EXPECT_EQ(shown(form.grid(), "BM"), split("0001,0003"));
     EXPECT_FALSE(form.grid()->model()->flags(cell(form.grid(), 0, "MC")) & Qt::ItemIsEditable);
 
@@ -349,7 +310,7 @@ TEST_F(CodePickersTest, WarehousePickerGivesTheSameChoiceEveryWay)
         TFormChoiceCK form;
         EXPECT_EQ(form.windowTitle(), QStringLiteral("<<仓库>>选择窗口"));
         EXPECT_EQ(form.footer()->text(), QStringLiteral("双击.回车或+ =>选中  Esc=>退出"));
-        EXPECT_EQ(titles(form.grid()), split("编码,名称"));
+        EXPECT_EQ(shownColumnTitles(*form.grid()), split("编码,名称"));
         // Enabled warehouses within the operator's scope, names indented by level, no all-row.
         EXPECT_EQ(shown(form.grid(), "BM"), split("01,0101"));
         showActive(form);

@@ -2,13 +2,12 @@
 // member level, the duplicate-barcode question and the barcode catalogue, plus the two message
 // boxes. The SQL that differs by engine runs on both.
 
-#include "administration/account_set_creation.h"
 #include "foundation/codes.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -25,8 +24,6 @@ using foundation::DbKind;
 using foundation::MessageIcon;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -34,24 +31,14 @@ const QString kNotice = QStringLiteral("提示：");
 
 /// An account set with the code tables of these services, built from the catalogue, as the
 /// data module's main connection.
-class AccountSetFixture
+class AccountSetFixture : protected testing_support::CatalogueTables
 {
 protected:
-    void createAccountSet(Database& db)
+    /// False when the test is not to go on.
+    bool createAccountSet(DbKind kind)
     {
-        m_module.setMainConnection(m_test->connectAgain());
-        ASSERT_NE(m_module.mainConnection(), nullptr);
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_SP", "BM_SPLB", "BM_JLDW", "BM_WLDW", "BM_HYJB", "GG_TB_ZB", "GG_TB_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db.exec(administration::createTableStatement(table->tableName, table->columns, db.dialect()));
-        }
+        return setUpTables(kind, {"BM_SP", "BM_SPLB", "BM_JLDW", "BM_WLDW", "BM_HYJB", "GG_TB_ZB", "GG_TB_MX"});
     }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     /// A product row: code, barcode, name, category.
     void addProduct(const char* code, const char* barcode, const char* name, const char* category)
@@ -62,22 +49,13 @@ protected:
                    {"mc", QString::fromUtf8(name)},
                    {"lb", QString::fromUtf8(category)}});
     }
-
-    TempProgramFolder m_folder;
-    std::unique_ptr<TestDatabase> m_test;
-    foundation::DataModule m_module;
 };
 
 class CodesDbTest : public ::testing::TestWithParam<DbKind>, protected AccountSetFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_test = std::make_unique<TestDatabase>(GetParam());
-        REQUIRE_ENGINE(*m_test);
-        createAccountSet(*m_test->db());
-    }
-    void TearDown() override { foundation::setDataModule(nullptr); }
+    void SetUp() override { createAccountSet(GetParam()); }
+    void TearDown() override { tearDownTables(); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -99,13 +77,8 @@ struct NextCodeCase
 class NextCodeTest : public ::testing::TestWithParam<std::tuple<DbKind, NextCodeCase>>, protected AccountSetFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_test = std::make_unique<TestDatabase>(std::get<0>(GetParam()));
-        REQUIRE_ENGINE(*m_test);
-        createAccountSet(*m_test->db());
-    }
-    void TearDown() override { foundation::setDataModule(nullptr); }
+    void SetUp() override { createAccountSet(std::get<0>(GetParam())); }
+    void TearDown() override { tearDownTables(); }
 };
 
 TEST_P(NextCodeTest, GivesTheNextFreeCode)
@@ -293,17 +266,14 @@ class BarcodeCatalogueTest : public ::testing::Test, protected AccountSetFixture
 protected:
     void SetUp() override
     {
-        m_test = std::make_unique<TestDatabase>(DbKind::SQLite);
-        REQUIRE_ENGINE(*m_test);
-        createAccountSet(*m_test->db());
-        if (HasFatalFailure())
+        if (!createAccountSet(DbKind::SQLite))
             return;
         addProduct("01010001", "6901234567892", "矿泉水", "0101");
         m_products.open(db(), QStringLiteral("select BM,TM,MC,SX01,JLDW,LSJ,LB from BM_SP order by BM"));
         m_newRow = m_products.append();
         m_products.setValue(m_newRow, QStringLiteral("LB"), QStringLiteral("0102"));
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
+    void TearDown() override { tearDownTables(); }
 
     /// A barcode catalogue file with two entries.
     void writeCatalogue(const QString& path)

@@ -2,16 +2,14 @@
 // row, the display style with a saved layout and the cost rule, read-only switching, the sale-price
 // filter, the edit-control switch and the user-defined columns.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/grid_setup_window.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -26,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DataGrid;
 using foundation::DataSet;
 using foundation::TFormSetDisplayStyle;
@@ -39,28 +36,19 @@ const QString kCaption = QStringLiteral("提示：");
 
 /// An account set with products in SP, the grid-style tables and the rights table; operator 0001
 /// holds the cost right and the right to set up grid columns.
-class DataGridTest : public ::testing::Test
+class DataGridTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/grid.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
+        if (!setUpTables(QStringLiteral("data/grid.db"),
+                         {"GG_TB_GS", "GG_TB_LS", "GG_TB_XS", "GG_QX", "GG_ZD", "GG_TB_MX"}))
+            return;
         auto& c = m_module.context();
         c.loginName = QStringLiteral("zhang");
         c.operatorCode = QStringLiteral("0001");
         c.otherRights = QStringLiteral("'SetupBL'");
         c.costHidden = false;
-
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"GG_TB_GS", "GG_TB_LS", "GG_TB_XS", "GG_QX", "GG_ZD", "GG_TB_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QLatin1String(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
         db().exec(QStringLiteral("insert into GG_QX (BM,MC,ZJF) values ('21','设置表栏权','SetupBL')"));
         db().exec(QStringLiteral("create table SP (ID integer, BM varchar(10), MC varchar(20), JJ numeric(12,4), "
                                  "CBJJ numeric(12,4), SL numeric(12,4), JE numeric(12,2), RQ text)"));
@@ -81,9 +69,7 @@ protected:
         m_grid.resize(400, 240);
         m_grid.show();
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
 
-    Database& db() { return *m_module.mainConnection(); }
     int column(const char* field) const { return m_lines.fieldIndex(QLatin1String(field)); }
     QString shown(int row, const char* field) const
     {
@@ -97,8 +83,6 @@ protected:
         return list;
     }
 
-    testing_support::TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
     DataSet m_lines;

@@ -5,6 +5,7 @@
 #include "foundation/excel_export.h"
 #include "foundation/excel_import.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/workbook.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
-#include <xlsxwriter.h>
 
 using foundation::DataSet;
 using foundation::ExcelColumn;
@@ -193,29 +193,6 @@ const QList<QVariantList> kSheet1{
     {789.0, QStringLiteral("垫片"), 1.5, QVariant(), 5.0},
 };
 const QList<QVariantList> kOther{{QStringLiteral("别的")}};
-
-void writeXlsx(const QString& path, const QList<std::pair<QString, QList<QVariantList>>>& sheets)
-{
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
-    lxw_format* date = workbook_add_format(workbook);
-    format_set_num_format(date, "yyyy-mm-dd");
-    for (const auto& [name, rows] : sheets) {
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.toUtf8().constData());
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows.at(r).size(); ++c) {
-                const QVariant& v = rows.at(r).at(c);
-                const auto row = static_cast<lxw_row_t>(r);
-                const auto col = static_cast<lxw_col_t>(c);
-                if (v.typeId() == QMetaType::QString)
-                    worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr);
-                else if (v.typeId() == QMetaType::QDate)
-                    worksheet_write_number(sheet, row, col, QDate(1899, 12, 30).daysTo(v.toDate()), date);
-                else if (!v.isNull())
-                    worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
-            }
-    }
-    workbook_close(workbook);
-}
 
 void put16(QByteArray& bytes, quint32 value)
 {
@@ -450,7 +427,8 @@ TEST_P(ExcelReadTest, WorkbookWithoutSheet1Fails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelReadTest,
-                         ::testing::Values(Format{"xlsx", "xlsx", writeXlsx}, Format{"xls", "xls", writeXls}),
+                         ::testing::Values(Format{"xlsx", "xlsx", testing_support::writeWorkbook},
+                                           Format{"xls", "xls", writeXls}),
                          [](const ::testing::TestParamInfo<Format>& p) { return std::string(p.param.name); });
 
 TEST(ExcelRead, FileThatIsNoWorkbookFails)

@@ -1,12 +1,12 @@
 // The shared window services without widgets: report periods, condition texts, date texts, file
 // helpers, and the look-ups and lists that read the account set, on both engines.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
 #include "foundation/form_routines.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -16,16 +16,14 @@
 #include <gtest/gtest.h>
 
 using foundation::CustomField;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DateRange;
 using foundation::DbKind;
 using foundation::FileTimeKind;
 using foundation::MessageIcon;
+using testing_support::columnTexts;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -212,22 +210,13 @@ TEST_F(FileRoutinesTest, FileTimesInLocalTimeToTwoSeconds)
 
 /// An account set on one engine with the tables these routines read, made from the catalogue (the
 /// chart of accounts `BM_KM` by hand), installed as the data module's current account set.
-class FormRoutinesDbTest : public ::testing::TestWithParam<DbKind>
+class FormRoutinesDbTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_module.setMainConnection(m_test.connectAgain());
-        ASSERT_NE(m_module.mainConnection(), nullptr);
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"BM_CK", "BM_YG", "GG_PZ", "GG_KM", "GG_ZD", "QCKMD_ZB", "QCKMD_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"BM_CK", "BM_YG", "GG_PZ", "GG_KM", "GG_ZD", "QCKMD_ZB", "QCKMD_MX"}))
+            return;
         db().exec(QStringLiteral("create table BM_KM (ID varchar(30) not null primary key, BM varchar(20), "
                                  "MC varchar(50), CC integer, FX varchar(2), NC_JF numeric(16,4), "
                                  "NC_DF numeric(16,4), LJ_JF numeric(16,4), LJ_DF numeric(16,4), "
@@ -247,22 +236,7 @@ protected:
         context().operatorName = QStringLiteral("张三");
     }
 
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
     foundation::OperatorContext& context() { return m_module.context(); }
-
-    static QStringList column(const DataSet& set, const QString& field)
-    {
-        QStringList values;
-        for (int row = 0; row < set.rowCount(); ++row)
-            values << set.value(row, field).toString();
-        return values;
-    }
-
-    TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_module;
 };
 
 TEST_P(FormRoutinesDbTest, DistinctItemsSkipNullsAndEmptyTexts)
@@ -320,13 +294,14 @@ TEST_P(FormRoutinesDbTest, EmployeeListAddsTheAdministrator)
     }
     DataSet employees;
     foundation::OpenEmployeeList(employees);
-    EXPECT_EQ(column(employees, QStringLiteral("BM")), (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
+    EXPECT_EQ(columnTexts(employees, QStringLiteral("BM")),
+              (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
 
     context().loginName = QStringLiteral("ADMIN");
     context().operatorCode = QStringLiteral("000");
     context().operatorName = QStringLiteral("系统管理员");
     foundation::OpenEmployeeList(employees);
-    EXPECT_EQ(column(employees, QStringLiteral("BM")),
+    EXPECT_EQ(columnTexts(employees, QStringLiteral("BM")),
               (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("000")}));
     EXPECT_EQ(employees.value(2, QStringLiteral("MC")).toString(), QStringLiteral("系统管理员"));
     EXPECT_FALSE(employees.hasPendingChanges());
@@ -353,8 +328,8 @@ TEST_P(FormRoutinesDbTest, WarehouseListFollowsScopeAndMode)
         context().defaultWarehouse = QString::fromUtf8(c.defaultBefore);
         DataSet warehouses;
         foundation::LoadWarehouseList(warehouses, QString::fromUtf8(c.mode));
-        EXPECT_EQ(column(warehouses, QStringLiteral("BM")), c.codes);
-        EXPECT_EQ(column(warehouses, QStringLiteral("MC")), c.names);
+        EXPECT_EQ(columnTexts(warehouses, QStringLiteral("BM")), c.codes);
+        EXPECT_EQ(columnTexts(warehouses, QStringLiteral("MC")), c.names);
         EXPECT_EQ(context().defaultWarehouse, QString::fromUtf8(c.defaultAfter));
         const int cold = warehouses.locate(QStringLiteral("BM"), QStringLiteral("0101"));
         ASSERT_GE(cold, 0);
@@ -368,8 +343,8 @@ TEST_P(FormRoutinesDbTest, CodeListIndentedWithTheAllRow)
     DataSet codes;
     foundation::IndentCodeList(codes, QStringLiteral("select BM,MC,CC from BM_CK where QY_FLAG=:qy order by BM"),
                                QStringLiteral("ALL"), {{"qy", QStringLiteral("T")}});
-    EXPECT_EQ(column(codes, QStringLiteral("BM")), (QStringList{"%", "01", "0101", "02", "04"}));
-    EXPECT_EQ(column(codes, QStringLiteral("MC")), (QStringList{"全部", "总仓", "    冷库", "门店", "外仓"}));
+    EXPECT_EQ(columnTexts(codes, QStringLiteral("BM")), (QStringList{"%", "01", "0101", "02", "04"}));
+    EXPECT_EQ(columnTexts(codes, QStringLiteral("MC")), (QStringList{"全部", "总仓", "    冷库", "门店", "外仓"}));
     EXPECT_FALSE(codes.hasPendingChanges());
 }
 

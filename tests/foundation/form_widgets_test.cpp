@@ -6,6 +6,7 @@
 #include "foundation/db/data_set_model.h"
 #include "foundation/form_routines.h"
 #include "foundation/windows/form_widgets.h"
+#include "tests/support/widget_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,14 +25,6 @@ using foundation::Database;
 using foundation::DataSet;
 
 namespace {
-
-QStringList items(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts << combo.itemText(i);
-    return texts;
-}
 
 /// A data module whose account set is a temporary SQLite file, working on Sunday 16 March 2025.
 class FormWidgetsTest : public ::testing::Test
@@ -59,7 +52,7 @@ TEST_F(FormWidgetsTest, PeriodComboStartsOnNoChoice)
     QComboBox combo;
     combo.addItem(QStringLiteral("旧项"));
     foundation::FillPeriodCombo(&combo);
-    EXPECT_EQ(items(combo), foundation::periodNames());
+    EXPECT_EQ(testing_support::comboTexts(combo), foundation::periodNames());
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.maxVisibleItems(), 20);
 }
@@ -95,11 +88,11 @@ TEST_F(FormWidgetsTest, DistinctItemsReplaceTheComboItems)
     QComboBox combo;
     combo.addItem(QStringLiteral("旧项"));
     foundation::FillDistinctItems(QStringLiteral("DXNR from T order by DXNR"), &combo);
-    EXPECT_EQ(items(combo), (QStringList{QStringLiteral("毛巾"), QStringLiteral("雨伞")}));
+    EXPECT_EQ(testing_support::comboTexts(combo), (QStringList{QStringLiteral("毛巾"), QStringLiteral("雨伞")}));
 
     foundation::FillDistinctItemsAll(QStringLiteral("DXNR from T where DXNR<>:not order by DXNR"), &combo,
                                      QStringLiteral("ALL"), {{"not", QStringLiteral("毛巾")}});
-    EXPECT_EQ(items(combo), (QStringList{QStringLiteral("全部"), QStringLiteral("雨伞")}));
+    EXPECT_EQ(testing_support::comboTexts(combo), (QStringList{QStringLiteral("全部"), QStringLiteral("雨伞")}));
 }
 
 /// Records the key events a widget receives as "press Key modifiers" lines.

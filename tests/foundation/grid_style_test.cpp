@@ -2,19 +2,16 @@
 // account set, the account set's number formats on the fields of a set, in-memory field
 // declarations, and the decisions on frozen columns, cost columns and sale-price columns.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/grid_style.h"
-#include "tests/support/test_folder.h"
+#include "tests/support/catalogue_tables.h"
 
 #include <gtest/gtest.h>
 
 using foundation::ColumnSetup;
 using foundation::ColumnStyle;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DataSetModel;
 using foundation::FieldKind;
@@ -23,36 +20,23 @@ using foundation::GridColumnState;
 namespace {
 
 /// An account set with the grid-style and decimals tables, operator 0001 holding the cost right.
-class GridStyleTest : public ::testing::Test
+class GridStyleTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/grid.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
+        if (!setUpTables(QStringLiteral("data/grid.db"), {"GG_TB_GS", "GG_TB_LS", "GG_TB_XS", "GG_TB_MX"}))
+            return;
         auto& c = m_module.context();
         c.loginName = QStringLiteral("zhang");
         c.operatorCode = QStringLiteral("0001");
         c.costHidden = false;
         c.attributeCaptions = {QStringLiteral("颜色"), QStringLiteral("尺码"), QStringLiteral("产地"), QString()};
-
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"GG_TB_GS", "GG_TB_LS", "GG_TB_XS", "GG_TB_MX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QLatin1String(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
         for (const auto& [xh, xsw, fw] :
              {std::tuple{1, 3, ",SL,ZSL,"}, std::tuple{2, 4, ",DJ,JJ,SL,"}, std::tuple{3, 0, ",BCJF,"}})
             db().exec(QStringLiteral("insert into GG_TB_XS (XH,XM,XSW,FW) values (:xh,'x',:xsw,:fw)"),
                       {{"xh", xh}, {"xsw", xsw}, {"fw", QLatin1String(fw)}});
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     int count(const QString& table) { return db().scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
 
@@ -65,9 +49,6 @@ protected:
                 {QStringLiteral("JJ"), QStringLiteral("进价"), 60, false, 0},
                 {QStringLiteral("SL"), QStringLiteral("数量"), 60, true, 0}};
     }
-
-    testing_support::TempProgramFolder m_folder;
-    foundation::DataModule m_module;
 };
 
 TEST(GridStyleNames, ListsMatchWholeNamesInAnyLetterCase)

@@ -8,6 +8,7 @@
 #include "foundation/windows/hot_key_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/widget_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -170,11 +171,8 @@ TEST_F(HotKeyWindowTest, TickingModifiersAndChoosingTheKeyRecomputeTheRow)
                                                           cell(form, 1, TFormHotKeyDef::KeyColumn)));
     auto* box = qobject_cast<QComboBox*>(editor.get());
     ASSERT_NE(box, nullptr);
-    QStringList names;
-    for (int i = 0; i < box->count(); ++i)
-        names << box->itemText(i);
-    EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F5"),
-                                  QStringLiteral("Del")}));
+    EXPECT_EQ(testing_support::comboTexts(*box), (QStringList{QString(), QStringLiteral("F1"), QStringLiteral("F2"),
+                                                              QStringLiteral("F5"), QStringLiteral("Del")}));
     box->setCurrentIndex(box->findText(QStringLiteral("F5")));
     chooser->setModelData(box, model, cell(form, 1, TFormHotKeyDef::KeyColumn));
 

@@ -2,12 +2,11 @@
 // press, and the definition rules, on both engines with the shipped rows; and the default keys the
 // shipped rows give the purchase receipt and return.
 
-#include "administration/account_set_creation.h"
 #include "administration/record_file.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/hot_keys.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/test_folder.h"
 
 #include <QSet>
@@ -16,12 +15,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::HotKeyRange;
 using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -137,22 +134,13 @@ TEST(HotKeyMapping, EveryShippedKeyHasAQtKey)
 // ---------------------------------------------------------------------------------------------
 // Rows of an account set
 
-class HotKeysTest : public ::testing::TestWithParam<DbKind>
+class HotKeysTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_module.setMainConnection(m_test.connectAgain());
-        ASSERT_NE(m_module.mainConnection(), nullptr);
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"GG_KEY_HOT", "GG_KEY_LIST", "GG_PZ"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables({"GG_KEY_HOT", "GG_KEY_LIST", "GG_PZ"}))
+            return;
         for (const char* name : {"GG_KEY_HOT", "GG_KEY_LIST"})
             loadShipped(QString::fromLatin1(name));
         // The look-up and definition rules are tried on the shipped commands without their keys and
@@ -161,10 +149,7 @@ protected:
             db().exec(QStringLiteral("update GG_KEY_HOT set CTRL='F', ALT='F', SHIFT='F', KEY_VALUE=null, "
                                      "KEY_LIST=null, MOD_VALUE=0, RANGE=null"));
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
     virtual bool keepShippedKeys() const { return false; }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     void loadShipped(const QString& table)
     {
@@ -203,10 +188,6 @@ protected:
             xh << set.value(row, QStringLiteral("XH")).toInt();
         return xh;
     }
-
-    TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_module;
 };
 
 TEST_P(HotKeysTest, RangeDecidesTheWindowsAKeyWorksIn)
@@ -377,7 +358,7 @@ TEST_P(HotKeysTest, FailedSaveKeepsTheEditsAndGivesTheReason)
     keys.setValue(1, QStringLiteral("KEY_VALUE"), kF5);
     foundation::recomputeHotKey(keys, 1, keyList);
     // Another computer removes the second command meanwhile.
-    m_test.db()->exec(QStringLiteral("delete from GG_KEY_HOT where XH=102"));
+    m_test->db()->exec(QStringLiteral("delete from GG_KEY_HOT where XH=102"));
 
     const auto saved = foundation::saveHotKeyDefinitions(keys);
     ASSERT_FALSE(saved);

@@ -2,12 +2,13 @@
 // their save and clearing, opening the source workbook, the ticks, the refusals before anything is
 // added, a row that stops the import, and an import that fills the grid's rows.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/windows/import_window.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/widget_support.h"
+#include "tests/support/workbook.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 using foundation::Answer;
 using foundation::DataSet;
@@ -28,8 +28,6 @@ using foundation::ExcelColumnKind;
 using foundation::TFormImportData;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -40,26 +38,16 @@ const QDateTime kMarch6 = QDate(2015, 3, 6).startOfDay();
 const QVariantList kCaptions{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("数量"),
                              QStringLiteral("日期")};
 
-class ImportWindowTest : public ::testing::TestWithParam<DbKind>
+class ImportWindowTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_module.setMainConnection(m_test.connectAgain());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        const foundation::CatalogueTable* table = catalogue->table(QStringLiteral("GG_IMPORT"));
-        ASSERT_NE(table, nullptr);
-        db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
+        if (!setUpTables({"GG_IMPORT"}))
+            return;
         m_rows.setFields({QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("SL"), QStringLiteral("RQ"),
                           QStringLiteral("BZ")});
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    foundation::Database& db() { return *m_module.mainConnection(); }
-
     int stored()
     {
         return db()
@@ -71,23 +59,7 @@ protected:
     QString workbook(const QList<QVariantList>& rows)
     {
         const QString path = m_files.filePath(QStringLiteral("book%1.xlsx").arg(++m_fileCount));
-        lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
-        lxw_format* date = workbook_add_format(book);
-        format_set_num_format(date, "yyyy-mm-dd");
-        lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows.at(r).size(); ++c) {
-                const QVariant& v = rows.at(r).at(c);
-                const auto row = static_cast<lxw_row_t>(r);
-                const auto col = static_cast<lxw_col_t>(c);
-                if (v.typeId() == QMetaType::QString)
-                    worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr);
-                else if (v.typeId() == QMetaType::QDateTime)
-                    worksheet_write_number(sheet, row, col, QDate(1899, 12, 30).daysTo(v.toDate()), date);
-                else if (!v.isNull())
-                    worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
-            }
-        workbook_close(book);
+        testing_support::writeSheet1(path, rows);
         return path;
     }
 
@@ -126,9 +98,6 @@ protected:
         return values;
     }
 
-    TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_installed{m_prompter};
     QTemporaryDir m_files;
@@ -229,10 +198,7 @@ TEST_P(ImportWindowTest, OpeningTheSourceWorkbook)
     const QModelIndex cell = form.grid()->model()->index(0, TFormImportData::SourceColumn);
     auto* box = qobject_cast<QComboBox*>(form.grid()->itemDelegateForIndex(cell)->createEditor(&parent, {}, cell));
     ASSERT_NE(box, nullptr);
-    QStringList offered;
-    for (int i = 0; i < box->count(); ++i)
-        offered << box->itemText(i);
-    EXPECT_EQ(offered, QStringList{QString()} + form.sourceColumns());
+    EXPECT_EQ(testing_support::comboTexts(*box), QStringList{QString()} + form.sourceColumns());
 }
 
 TEST_P(ImportWindowTest, ChoosingASourceColumnTicksTheRow)

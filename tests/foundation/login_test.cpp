@@ -8,6 +8,7 @@
 #include "foundation/security/md5.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/security/secret_store.h"
+#include "tests/support/demo_account_set.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -35,12 +36,7 @@ protected:
             m_started << program;
             return true;
         };
-        auto list = administration::openAccountSetList(m_prompter);
-        ASSERT_TRUE(list) << list.message().toStdString();
-        m_dm.setZtConnection(std::move(list).value());
-        auto demo = foundation::Database::openSqlite(m_folder.filePath(QStringLiteral("data/demo.db")));
-        ASSERT_TRUE(demo);
-        m_demo = std::move(demo).value();
+        ASSERT_NO_FATAL_FAILURE(testing_support::openDemoAccountSet(m_dm, m_prompter, m_folder, m_demo));
         m_demo->exec(QStringLiteral("insert into BM_YG (BM,MC,DLMC,MM,QX_CD,QX_CK,QY_FLAG) values "
                                     "('0101','张三','zhang','123',:cd,:ck,'T')"),
                      {{"cd", QStringLiteral("'CG_RKD'")}, {"ck", QStringLiteral("'01'")}});

@@ -11,6 +11,7 @@
 #include "foundation/window_registry.h"
 #include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -310,8 +311,8 @@ protected:
         const Result<Catalogue> catalogue =
             Catalogue::fromTsvFolder(ProgramFolder::filePath(QStringLiteral("catalogue")));
         ASSERT_TRUE(catalogue.ok()) << catalogue.message().toStdString();
-        for (const char* table : {"BM_WLDW", "GG_LOG"})
-            createTable(db, *catalogue, QString::fromLatin1(table));
+        ASSERT_NO_FATAL_FAILURE(testing_support::createCatalogueTables(
+            db, *catalogue, {QStringLiteral("BM_WLDW"), QStringLiteral("GG_LOG")}));
         addMembers(db);
         m_module.setMainConnection(std::move(opened).value());
         setDataModule(&m_module);
@@ -340,17 +341,6 @@ protected:
     {
         windowRegistry().clear();
         setDataModule(nullptr);
-    }
-
-    static void createTable(Database& db, const Catalogue& catalogue, const QString& name)
-    {
-        const CatalogueTable* table = catalogue.table(name);
-        ASSERT_NE(table, nullptr);
-        QStringList columns;
-        for (const CatalogueColumn& column : table->columns)
-            columns.append(column.name + QLatin1Char(' ') +
-                           db.dialect().columnType(column.type, column.width, column.decimals));
-        db.exec(QStringLiteral("create table %1 (%2)").arg(name, columns.join(QStringLiteral(", "))));
     }
 
     // Birthdays around 2024-02-07 (lunar 2023-12-28) and 2024-02-10 (lunar 2024-01-01).

@@ -3,14 +3,14 @@
 
 #include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
 #include "foundation/numbering.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -20,7 +20,6 @@ using foundation::DbKind;
 using foundation::NeighbourDirection;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -44,20 +43,13 @@ CatalogueColumn column(const char* name, const char* type, int width, bool key =
     return c;
 }
 
-class NumberingTest : public ::testing::TestWithParam<DbKind>
+class NumberingTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_dm.setMainConnection(m_test.connectAgain());
-        ASSERT_TRUE(m_dm.mainConnection());
-        foundation::setDataModule(&m_dm);
-
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const QString& table : {QStringLiteral("GG_LSH"), QStringLiteral("GG_TB_MX")})
-            db().exec(administration::createTableStatement(table, catalogue->table(table)->columns, db().dialect()));
+        if (!setUpTables({"GG_LSH", "GG_TB_MX"}))
+            return;
         // Small document masters: receipts (warehouse CKBM), transfers (issuing warehouse DCCKBM) and
         // a type without a warehouse.
         createMaster(QStringLiteral("RKD_ZB"), "CKBM");
@@ -66,7 +58,7 @@ protected:
         for (const char* table : {"RKD_ZB", "DBD_ZB", "ZZD_ZB"})
             setIdWidth(QLatin1String(table), 20);
 
-        auto& c = m_dm.context();
+        auto& c = m_module.context();
         c.loginName = QStringLiteral("zhang");
         c.operatorCode = QStringLiteral("01");
         c.operatorName = QStringLiteral("张三");
@@ -74,9 +66,6 @@ protected:
         c.workingDate = QDate(2015, 3, 6);
         c.warehouseScope = QStringLiteral("'01','02'");
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    foundation::Database& db() { return *m_dm.mainConnection(); }
 
     void createMaster(const QString& table, const char* warehouseField)
     {
@@ -123,19 +112,11 @@ protected:
     /// Every GG_LSH row as "YGBM|DJLX|RQ|LSH", sorted.
     QStringList serialRows()
     {
-        QStringList rows;
-        QSqlQuery q = db().exec(QStringLiteral("select YGBM,DJLX,RQ,LSH from GG_LSH order by YGBM%1,DJLX%1,RQ%1")
-                                    .arg(db().dialect().textOrder()));
-        while (q.next())
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString()}
-                        .join(u'|');
-        return rows;
+        return testing_support::storedRows(
+            db(), QStringLiteral("select YGBM,DJLX,RQ,LSH from GG_LSH order by YGBM%1,DJLX%1,RQ%1")
+                      .arg(db().dialect().textOrder()));
     }
 
-    testing_support::TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_dm;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };
@@ -220,8 +201,8 @@ TEST_P(NumberingTest, DrawRefusesASerialPast9999AndANumberWiderThanTheIdColumn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_dm.context().operatorCode = QLatin1String(c.operatorCode);
-        m_dm.context().accountSetPart = QLatin1String(c.accountSetPart);
+        m_module.context().operatorCode = QLatin1String(c.operatorCode);
+        m_module.context().accountSetPart = QLatin1String(c.accountSetPart);
         setIdWidth(QStringLiteral("RKD_ZB"), c.idWidth);
         db().exec(QStringLiteral("delete from GG_LSH"));
         if (c.stored)
@@ -286,7 +267,7 @@ TEST_P(NumberingTest, NeighbourStepsThroughSavedDocumentsInScopeAndBeyond)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_dm.context().otherRights = c.seesAll ? QStringLiteral("'SEE_ALL_DJ'") : QString();
+        m_module.context().otherRights = c.seesAll ? QStringLiteral("'SEE_ALL_DJ'") : QString();
         if (c.nothingBefore)
             m_prompter.expectMessage(kCaption, QStringLiteral("不好意思，前面已经没有单据了！"));
         EXPECT_EQ(foundation::NeighbourDocumentId(QLatin1String(c.type), c.current, c.direction), c.expected);

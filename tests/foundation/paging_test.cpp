@@ -7,30 +7,23 @@
 #include "foundation/ini_file.h"
 #include "foundation/pickers/paging.h"
 #include "foundation/program_folder.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 using foundation::Condition;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::FilterItems;
 using foundation::PagerView;
 using foundation::PageSource;
 using foundation::PageState;
+using testing_support::columnTexts;
 using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
-
-QStringList column(const DataSet& set, const QString& field)
-{
-    QStringList values;
-    for (int row = 0; row < set.rowCount(); ++row)
-        values << set.value(row, field).toString();
-    return values;
-}
 
 QStringList split(const char* text)
 {
@@ -206,15 +199,13 @@ TEST(LikeMatches, WildcardsEscapesAndLetterCase)
 
 /// An account set on one engine with a product table and a partner table of its own, installed as
 /// the data module's current account set.
-class PagingDbTest : public ::testing::TestWithParam<DbKind>
+class PagingDbTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_module.setMainConnection(m_test.connectAgain());
-        ASSERT_NE(m_module.mainConnection(), nullptr);
-        foundation::setDataModule(&m_module);
+        if (!setUpTables({}))
+            return;
         db().exec(QStringLiteral("create table BM_SP (BM varchar(20) not null primary key, TM varchar(20), "
                                  "MC varchar(50), JP varchar(10), SX01 varchar(20), SX02 varchar(20), "
                                  "SX03 varchar(20), HWBH varchar(20), LB varchar(10))"));
@@ -224,10 +215,6 @@ protected:
         m_module.context().attributeCaptions = {QStringLiteral("颜色"), QStringLiteral("尺码"), QStringLiteral("产地"),
                                                 QString()};
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
-
     void addProduct(const QString& code, const QString& name, const QString& jp, const QString& category = {},
                     const QString& colour = {})
     {
@@ -244,10 +231,6 @@ protected:
                        QStringLiteral("SP"), n % 2 ? QStringLiteral("A") : QStringLiteral("B"));
         }
     }
-
-    TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_module;
 };
 
 TEST_P(PagingDbTest, PagesFollowTheKeyAndCountTheCondition)
@@ -280,7 +263,7 @@ TEST_P(PagingDbTest, PagesFollowTheKeyAndCountTheCondition)
         DataSet page;
         PageState state{c.pageSize, c.page, 99, 99};
         foundation::OpenPage(page, {QStringLiteral("BM_SP")}, c.condition, state);
-        EXPECT_EQ(column(page, QStringLiteral("BM")), split(c.codes)) << c.name;
+        EXPECT_EQ(columnTexts(page, QStringLiteral("BM")), split(c.codes)) << c.name;
         EXPECT_EQ(state.pageCount, c.pageCount) << c.name;
         EXPECT_EQ(state.recordCount, c.recordCount) << c.name;
     }
@@ -328,7 +311,7 @@ TEST_P(PagingDbTest, AliasedSourceWithFilterAndJoinedConditions)
         PageState state{4, 2, 0, 0};
         foundation::OpenPage(page, source, c.condition, state);
         EXPECT_EQ(page.fieldCount(), 2) << c.name;
-        EXPECT_EQ(column(page, QStringLiteral("BM")), split(c.codes)) << c.name;
+        EXPECT_EQ(columnTexts(page, QStringLiteral("BM")), split(c.codes)) << c.name;
         EXPECT_EQ(state.pageCount, c.pageCount) << c.name;
         EXPECT_EQ(state.recordCount, c.recordCount) << c.name;
     }
@@ -368,9 +351,9 @@ TEST_P(PagingDbTest, ProductFilterMatchesAlikeInSqlAndOnTheClient)
         const QString text = QString::fromUtf8(c.text);
         DataSet queried;
         foundation::FilterProducts(item, text, queried, 0);
-        EXPECT_EQ(column(queried, QStringLiteral("BM")), split(c.codes)) << "SQL " << c.item << " " << c.text;
+        EXPECT_EQ(columnTexts(queried, QStringLiteral("BM")), split(c.codes)) << "SQL " << c.item << " " << c.text;
         foundation::FilterProducts(item, text, all, 1);
-        EXPECT_EQ(column(all, QStringLiteral("BM")), split(c.codes)) << "client " << c.item << " " << c.text;
+        EXPECT_EQ(columnTexts(all, QStringLiteral("BM")), split(c.codes)) << "client " << c.item << " " << c.text;
     }
 }
 
@@ -416,7 +399,7 @@ TEST_P(PagingDbTest, PartnersOfOneKindWithTheirFilter)
     for (const auto& c : cases) {
         DataSet partners;
         foundation::FilterPartners(QString::fromUtf8(c.item), QString::fromUtf8(c.text), partners, c.kind);
-        EXPECT_EQ(column(partners, QStringLiteral("BM")), split(c.codes)) << c.item << " " << c.text;
+        EXPECT_EQ(columnTexts(partners, QStringLiteral("BM")), split(c.codes)) << c.item << " " << c.text;
     }
 
     // With an alias, for lists that join the partner table.

@@ -6,7 +6,9 @@
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/windows/paging_widgets.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/widget_support.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,23 +25,13 @@
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::FilterBox;
 using foundation::PagerBar;
 using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
-
-QStringList items(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts << combo.itemText(i);
-    return texts;
-}
 
 QStringList split(const char* text)
 {
@@ -123,10 +115,10 @@ TEST_F(PagerSettingsTest, FilterCombosListTheirItemsAndSelectTheFirst)
     QComboBox combo;
     combo.addItem(QStringLiteral("旧项"));
     foundation::FillProductFilterItems(&combo);
-    EXPECT_EQ(items(combo), split("全部,编码,条码,名称,简拼,颜色,尺码,产地,货位编号"));
+    EXPECT_EQ(testing_support::comboTexts(combo), split("全部,编码,条码,名称,简拼,颜色,尺码,产地,货位编号"));
     EXPECT_EQ(combo.currentIndex(), 0);
     foundation::FillPartnerFilterItems(&combo, 1);
-    EXPECT_EQ(items(combo), split("全部,编码,名称,地址,电话,手机,传真,简拼,卡号,状态"));
+    EXPECT_EQ(testing_support::comboTexts(combo), split("全部,编码,名称,地址,电话,手机,传真,简拼,卡号,状态"));
     EXPECT_EQ(combo.currentIndex(), 0);
 }
 
@@ -227,24 +219,18 @@ TEST_F(FilterBoxTest, UpAndDownMoveThroughTheGridWhileTyping)
 
 /// An account set on one engine with a product table and a category table of its own, installed as
 /// the data module's current account set.
-class PagingWidgetsDbTest : public ::testing::TestWithParam<DbKind>
+class PagingWidgetsDbTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_module.setMainConnection(m_test.connectAgain());
-        ASSERT_NE(m_module.mainConnection(), nullptr);
-        foundation::setDataModule(&m_module);
+        if (!setUpTables({}))
+            return;
         db().exec(QStringLiteral("create table BM_SP (BM varchar(20) not null primary key, MC varchar(50), "
                                  "LB varchar(10))"));
         db().exec(QStringLiteral("create table BM_SPLB (BM varchar(10) not null primary key, MC varchar(50), "
                                  "FL varchar(10), QY_FLAG varchar(1))"));
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
-
     void addCategory(const char* row)
     {
         const QStringList c = QString::fromUtf8(row).split(u'|');
@@ -257,10 +243,6 @@ protected:
         db().exec(QStringLiteral("insert into BM_SP (BM,MC,LB) values (:bm,:mc,:lb)"),
                   {{"bm", code}, {"mc", QStringLiteral("商品")}, {"lb", category}});
     }
-
-    TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_module;
 };
 
 TEST_P(PagingWidgetsDbTest, PagerLabelAndButtonsAcrossPages)

@@ -6,6 +6,7 @@
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/partner_picker.h"
 #include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
@@ -17,6 +18,7 @@ using foundation::DbKind;
 using foundation::PartnerKindRights;
 using foundation::PartnerPicker;
 using foundation::PickedCode;
+using testing_support::columnTexts;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
 
@@ -112,18 +114,9 @@ protected:
         m_module.context().loginName = QStringLiteral("zhang");
         m_module.context().otherRights = QStringLiteral("'SEE_GHS','HY_SEE','HY_BJ','HY_Delete'");
         m_module.context().workingDate = kWorkingDate;
-        m_prompts = std::make_unique<ScriptedPrompter>();
-        m_scoped = std::make_unique<ScopedPrompter>(*m_prompts);
     }
 
-    void TearDown() override
-    {
-        m_scoped.reset();
-        m_prompts.reset();
-        CatalogueTablesTest::TearDown();
-    }
-
-    ScriptedPrompter& prompts() { return *m_prompts; }
+    ScriptedPrompter& prompts() { return m_prompts; }
 
     /// "code|name|kind|enabled"
     void addPartner(const char* row)
@@ -142,13 +135,7 @@ protected:
         picker.load(state, foundation::kFilterAll, {});
     }
 
-    static QStringList codes(const DataSet& rows)
-    {
-        QStringList list;
-        for (int row = 0; row < rows.rowCount(); ++row)
-            list << rows.value(row, QStringLiteral("BM")).toString();
-        return list;
-    }
+    static QStringList codes(const DataSet& rows) { return columnTexts(rows, QStringLiteral("BM")); }
 
     QStringList storedCodes()
     {
@@ -157,8 +144,8 @@ protected:
         return codes(rows);
     }
 
-    std::unique_ptr<ScriptedPrompter> m_prompts;
-    std::unique_ptr<ScopedPrompter> m_scoped;
+    ScriptedPrompter m_prompts;
+    ScopedPrompter m_scoped{m_prompts};
 };
 
 TEST_P(PartnerPickerTest, ListsTheEnabledPartnersOfTheKindUnderTheFilterAPageAtATime)

@@ -1,9 +1,7 @@
 // The partner picker window and the quick list: the kind they open on, reloading with unsaved edits,
 // partners added and chosen in place, the keys, closing, and the quick list's read-only copy.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
@@ -11,16 +9,17 @@
 #include "foundation/windows/desktop_pickers.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/partner_picker_window.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
+#include "tests/support/widget_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -29,37 +28,29 @@
 #include <gtest/gtest.h>
 
 using foundation::Answer;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::PickedCode;
 using foundation::TFormChoiceWldw;
 using foundation::TFormShowWLDW;
+using testing_support::Confirm;
+using testing_support::confirmRow;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
+using testing_support::shownColumnTitles;
 
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
 const QString kAllRights = QStringLiteral("'SEE_GHS','HY_SEE','HY_BJ','HY_Delete'");
 
-class PartnerPickerWindowTest : public ::testing::Test
+class PartnerPickerWindowTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/partners.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name :
-             {"BM_WLDW", "BM_HYJB", "GG_QX", "GG_TB_ZB", "GG_TB_MX", "GG_TB_XS", "GG_TB_GS", "GG_TB_LS"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables(QStringLiteral("data/partners.db"),
+                         {"BM_WLDW", "BM_HYJB", "GG_QX", "GG_TB_ZB", "GG_TB_MX", "GG_TB_XS", "GG_TB_GS", "GG_TB_LS"}))
+            return;
         db().exec(QStringLiteral("insert into GG_QX (BM,MC,ZJF) values ('05','会员资料修改权','HY_BJ'),"
                                  "('14','会员删除权','HY_Delete')"));
         for (const char* row :
@@ -72,17 +63,9 @@ protected:
         m_module.context().otherRights = kAllRights;
         m_module.context().workingDate = QDate(2024, 3, 15);
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
-
     static QStringList listed(TFormChoiceWldw& form)
     {
-        QStringList codes;
-        const DataSet& rows = form.picker().partners();
-        for (int row = 0; row < rows.rowCount(); ++row)
-            codes << rows.value(row, QStringLiteral("BM")).toString();
-        return codes;
+        return testing_support::columnTexts(form.picker().partners(), QStringLiteral("BM"));
     }
 
     bool stored(const char* code)
@@ -103,8 +86,6 @@ protected:
         return form.findChild<QToolButton*>(QString::fromLatin1(name));
     }
 
-    TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };
@@ -321,8 +302,6 @@ TEST_F(PartnerPickerWindowTest, TheLauncherReturnsThePartnerChosenWithOk)
 // ---------------------------------------------------------------------------------------------
 // The quick list
 
-enum class Confirm { Enter, Plus, Button, DoubleClick, Escape };
-
 TEST_F(PartnerPickerWindowTest, TheQuickListOffersWhatTheOperatorMaySeeAndReopensTheLookUp)
 {
     const struct
@@ -350,31 +329,9 @@ TEST_F(PartnerPickerWindowTest, TheQuickListOffersWhatTheOperatorMaySeeAndReopen
             EXPECT_EQ(list->windowTitle(), QStringLiteral("<<往来单位>>选择"));
             foundation::DataGrid* grid = list->grid();
             ASSERT_EQ(grid->model()->rowCount(), 2) << "the member is not offered";
-            QStringList shown;
-            for (int column = 0; column < grid->model()->columnCount(); ++column)
-                if (grid->isColumnVisible(column))
-                    shown << grid->columnTitle(column);
-            EXPECT_EQ(shown, (QStringList{"编码", "名称", "地址", "电话", "手机"}));
+            EXPECT_EQ(shownColumnTitles(*grid), (QStringList{"编码", "名称", "地址", "电话", "手机"}));
             EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
-            const QModelIndex second = grid->model()->index(1, 0);
-            grid->setCurrentIndex(second);
-            switch (how) {
-            case Confirm::Enter:
-                QTest::keyClick(grid, Qt::Key_Return);
-                break;
-            case Confirm::Plus:
-                QTest::keyClick(grid, '+');
-                break;
-            case Confirm::Button:
-                list->findChild<QPushButton*>(QStringLiteral("btChoice"))->click();
-                break;
-            case Confirm::DoubleClick:
-                emit grid->doubleClicked(second);
-                break;
-            case Confirm::Escape:
-                QTest::keyClick(grid, Qt::Key_Escape);
-                break;
-            }
+            confirmRow(*list, *grid, 1, how);
         });
         EXPECT_EQ(service.ChoosePartnerFromList(matches), c.result);
         ASSERT_EQ(matches.rowCount(), 1);

@@ -3,9 +3,9 @@
 
 #include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pinyin.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -18,7 +18,6 @@ using foundation::GetPinyin;
 using foundation::GetPinyinInitial;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -86,32 +85,18 @@ TEST(Pinyin, LevelOneTrailOutsideRangeOnlyForRowsOfOneLetter)
     }
 }
 
-class PinyinDbTest : public ::testing::TestWithParam<DbKind>
+class PinyinDbTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_dm.setMainConnection(m_test.connectAgain());
-        ASSERT_TRUE(m_dm.mainConnection());
-        foundation::setDataModule(&m_dm);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        const foundation::CatalogueTable* hz = catalogue->table(QStringLiteral("GG_HZ"));
-        ASSERT_TRUE(hz);
-        db().exec(administration::createTableStatement(hz->tableName, hz->columns, db().dialect()));
+        if (!setUpTables({"GG_HZ"}))
+            return;
         // Extension characters: 堃 (GBK 88D2) and 犇 (A0C4) are known, 鳣 (F840) has an empty initial.
         for (const auto& [character, initial] : {std::pair{"堃", "K"}, {"犇", "B"}, {"鳣", ""}})
             db().exec(QStringLiteral("insert into GG_HZ (HZ,SZM) values (:hz,:szm)"),
                       {{"hz", QString::fromUtf8(character)}, {"szm", QString::fromUtf8(initial)}});
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    foundation::Database& db() { return *m_dm.mainConnection(); }
-
-    testing_support::TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_dm;
 };
 
 struct TextCase

@@ -2,12 +2,11 @@
 // (PrintFormat.ini) and the administrator (the global row), its design command, the "格式" command's
 // refusal, and the two windows of the global formats with their save and close questions.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/ini_file.h"
 #include "foundation/window_registry.h"
 #include "foundation/windows/print_format_windows.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -29,8 +28,6 @@ using foundation::FormatEngine;
 using foundation::FormatKind;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -46,18 +43,13 @@ struct Designed
     FormatEngine engine;
 };
 
-class PrintFormatWindowsTest : public ::testing::Test
+class PrintFormatWindowsTest : public ::testing::Test, protected testing_support::CatalogueTables
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_dm.setMainConnection(m_test.connectAgain());
-        foundation::setDataModule(&m_dm);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const QString& table : {QStringLiteral("GG_PZ"), QStringLiteral("GG_BB"), QStringLiteral("BM_YG")})
-            db().exec(administration::createTableStatement(table, catalogue->table(table)->columns, db().dialect()));
+        if (!setUpTables(foundation::DbKind::SQLite, {"GG_PZ", "GG_BB", "BM_YG"}))
+            return;
         db().exec(QStringLiteral("insert into BM_YG (BM,MC,PrintFormatDJ,PrintFormatBB) values "
                                  "('01','甲','1','1'),('02','乙','2','2')"));
         const QString insert =
@@ -113,14 +105,12 @@ protected:
     {
         foundation::setFormatDesigner(FormatEngine::Report, {});
         foundation::setFormatDesigner(FormatEngine::Receipt, {});
-        foundation::setDataModule(nullptr);
+        tearDownTables();
     }
-
-    foundation::Database& db() { return *m_dm.mainConnection(); }
 
     void login(Who who)
     {
-        auto& c = m_dm.context();
+        auto& c = m_module.context();
         c.operatorCode = who == Who::PerComputer ? QStringLiteral("01") : QStringLiteral("02");
         c.loginName = who == Who::Administrator ? QStringLiteral("admin") : QStringLiteral("user") + c.operatorCode;
     }
@@ -157,9 +147,6 @@ protected:
             {{"code", QLatin1String(code)}});
     }
 
-    TempProgramFolder m_folder;
-    TestDatabase m_test{foundation::DbKind::SQLite};
-    foundation::DataModule m_dm;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scope{m_prompter};
     QList<Designed> m_designed;

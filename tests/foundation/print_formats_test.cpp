@@ -3,12 +3,11 @@
 // folders, the administrator, file names that must stay in their folders, and the refusal of the
 // "格式" command for an operator in global mode.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
 #include "foundation/ini_file.h"
 #include "foundation/print/print_formats.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -24,8 +23,6 @@ using foundation::FormatEngine;
 using foundation::FormatKind;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
-using testing_support::TestDatabase;
 
 namespace {
 
@@ -37,19 +34,13 @@ const QString kCache = QString::fromUtf8(kCachedXsd);
 // Operators: 01 per computer, 02 global, 03 without a mode.
 enum class Who { PerComputer, Global, NoMode, Administrator };
 
-class PrintFormatsTest : public ::testing::TestWithParam<DbKind>
+class PrintFormatsTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        REQUIRE_ENGINE(m_test);
-        m_dm.setMainConnection(m_test.connectAgain());
-        ASSERT_TRUE(m_dm.mainConnection());
-        foundation::setDataModule(&m_dm);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const QString& table : {QStringLiteral("GG_PZ"), QStringLiteral("GG_BB"), QStringLiteral("BM_YG")})
-            db().exec(administration::createTableStatement(table, catalogue->table(table)->columns, db().dialect()));
+        if (!setUpTables({"GG_PZ", "GG_BB", "BM_YG"}))
+            return;
         db().exec(QStringLiteral("insert into BM_YG (BM,MC,PrintFormatDJ,PrintFormatBB) values "
                                  "('01','甲','1','1'),('02','乙','2','2'),('03','丙','',''),('04','admin','1','1')"));
         // The fixture kind: a sales delivery with a stored global format.
@@ -61,9 +52,6 @@ protected:
                   {{"data", kStored}, {"added", kAdded}});
         login(Who::Global);
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    foundation::Database& db() { return *m_dm.mainConnection(); }
 
     void addDocument(const QString& code, const QString& fullName, const QString& attribute, const QString& fileName,
                      const QVariant& data)
@@ -82,7 +70,7 @@ protected:
 
     void login(Who who)
     {
-        auto& c = m_dm.context();
+        auto& c = m_module.context();
         const char* code = who == Who::PerComputer ? "01"
                            : who == Who::Global    ? "02"
                            : who == Who::NoMode    ? "03"
@@ -115,9 +103,6 @@ protected:
         ASSERT_TRUE(ini.save());
     }
 
-    TempProgramFolder m_folder;
-    TestDatabase m_test{GetParam()};
-    foundation::DataModule m_dm;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scope{m_prompter};
     int m_rows = 0;

@@ -8,6 +8,7 @@
 #include "foundation/db/data_set_model.h"
 #include "foundation/pickers/product_picker.h"
 #include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
@@ -21,6 +22,7 @@ using foundation::PickedCode;
 using foundation::ProductCategory;
 using foundation::ProductPicker;
 using foundation::ProductPickerOptions;
+using testing_support::columnTexts;
 using testing_support::ScopedPickers;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPickers;
@@ -106,20 +108,16 @@ protected:
         m_module.context().otherRights = QStringLiteral("'SPTZ','SEE_CB'");
         m_module.context().attributeCaptions = {QStringLiteral("规格"), QStringLiteral("颜色"), QStringLiteral("产地"),
                                                 QStringLiteral("等级")};
-        m_prompts = std::make_unique<ScriptedPrompter>();
-        m_scoped = std::make_unique<ScopedPrompter>(*m_prompts);
         m_scopedPickers = std::make_unique<ScopedPickers>(m_pickers);
     }
 
     void TearDown() override
     {
         m_scopedPickers.reset();
-        m_scoped.reset();
-        m_prompts.reset();
         CatalogueTablesTest::TearDown();
     }
 
-    ScriptedPrompter& prompts() { return *m_prompts; }
+    ScriptedPrompter& prompts() { return m_prompts; }
 
     /// "code|name|category|enabled|supplier|barcode|unit"; empty parts are null.
     void addProduct(const char* row)
@@ -146,13 +144,7 @@ protected:
         picker.load(state, foundation::kFilterAll, {});
     }
 
-    static QStringList codes(const DataSet& rows)
-    {
-        QStringList list;
-        for (int row = 0; row < rows.rowCount(); ++row)
-            list << rows.value(row, QStringLiteral("BM")).toString();
-        return list;
-    }
+    static QStringList codes(const DataSet& rows) { return columnTexts(rows, QStringLiteral("BM")); }
 
     QVariant stored(const QString& code, const char* field)
     {
@@ -160,8 +152,8 @@ protected:
                            {{"bm", code}});
     }
 
-    std::unique_ptr<ScriptedPrompter> m_prompts;
-    std::unique_ptr<ScopedPrompter> m_scoped;
+    ScriptedPrompter m_prompts;
+    ScopedPrompter m_scoped{m_prompts};
     ScriptedPickers m_pickers;
     std::unique_ptr<ScopedPickers> m_scopedPickers;
 };

@@ -2,18 +2,18 @@
 // across pages, choosing, the add mode's category rules, look-ups through the code picker, edits in
 // the grid, unsaved changes, keys, and the quick list's columns and confirmation.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/product_picker_window.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
+#include "tests/support/widget_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -34,17 +33,18 @@
 #include <gtest/gtest.h>
 
 using foundation::Answer;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::PickedCode;
 using foundation::ProductPickerOptions;
 using foundation::TFormChoiceSP;
 using foundation::TFormShowSP;
+using testing_support::Confirm;
+using testing_support::confirmRow;
 using testing_support::ScopedPickers;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPickers;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
+using testing_support::shownColumnTitles;
 
 namespace {
 
@@ -53,23 +53,14 @@ const ProductPickerOptions kMultiple{};
 const ProductPickerOptions kSingle{{}, false, true};
 const ProductPickerOptions kAddMode{{}, true, true};
 
-class ProductPickerWindowTest : public ::testing::Test
+class ProductPickerWindowTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/products.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name :
-             {"BM_SP", "BM_SPLB", "BM_JLDW", "GG_QX", "GG_TB_ZB", "GG_TB_MX", "GG_TB_XS", "GG_TB_GS", "GG_TB_LS"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables(QStringLiteral("data/products.db"), {"BM_SP", "BM_SPLB", "BM_JLDW", "GG_QX", "GG_TB_ZB",
+                                                              "GG_TB_MX", "GG_TB_XS", "GG_TB_GS", "GG_TB_LS"}))
+            return;
         db().exec(QStringLiteral("create table BM_SX02 (BM varchar(10), MC varchar(50), JP varchar(20), "
                                  "QY_FLAG varchar(1))"));
         db().exec(QStringLiteral("insert into BM_SX02 (BM,MC,JP,QY_FLAG) values ('01','红色','HS','T'),"
@@ -95,18 +86,12 @@ protected:
     void TearDown() override
     {
         m_pickers.verifyAllUsed();
-        foundation::setDataModule(nullptr);
+        SqliteCatalogueTablesTest::TearDown();
     }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     static QStringList listed(TFormChoiceSP& form)
     {
-        QStringList codes;
-        const DataSet& rows = form.picker().products();
-        for (int row = 0; row < rows.rowCount(); ++row)
-            codes << rows.value(row, QStringLiteral("BM")).toString();
-        return codes;
+        return testing_support::columnTexts(form.picker().products(), QStringLiteral("BM"));
     }
 
     static QModelIndex cell(TFormChoiceSP& form, int row, const char* field)
@@ -139,8 +124,6 @@ protected:
                            {{"bm", QString::fromLatin1(code)}});
     }
 
-    TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
     ScriptedPickers m_pickers;
@@ -414,8 +397,6 @@ TEST_F(ProductPickerWindowTest, TheQuickListShowsNothingForFewerThanTwoMatches)
     EXPECT_EQ(foundation::showProductList(matches, QString()), std::nullopt);
 }
 
-enum class Confirm { Enter, Plus, Button, DoubleClick, Escape };
-
 TEST_F(ProductPickerWindowTest, TheQuickListShowsTheAllowedPricesAndReturnsTheConfirmedRow)
 {
     const struct
@@ -441,31 +422,10 @@ TEST_F(ProductPickerWindowTest, TheQuickListShowsTheAllowedPricesAndReturnsTheCo
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->windowTitle(), QStringLiteral("<<商品资料>>选择"));
             foundation::DataGrid* grid = list->grid();
-            QStringList shown;
-            for (int column = 0; column < grid->model()->columnCount(); ++column)
-                if (grid->isColumnVisible(column))
-                    shown << grid->columnTitle(column);
-            EXPECT_EQ(shown, (QStringList{"商品编码", "商品名称", "规格", "颜色", "单位", "批发价", "零售价"}));
+            EXPECT_EQ(shownColumnTitles(*grid),
+                      (QStringList{"商品编码", "商品名称", "规格", "颜色", "单位", "批发价", "零售价"}));
             EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
-            const QModelIndex second = grid->model()->index(1, 0);
-            grid->setCurrentIndex(second);
-            switch (how) {
-            case Confirm::Enter:
-                QTest::keyClick(grid, Qt::Key_Return);
-                break;
-            case Confirm::Plus:
-                QTest::keyClick(grid, '+');
-                break;
-            case Confirm::Button:
-                list->findChild<QPushButton*>(QStringLiteral("btChoice"))->click();
-                break;
-            case Confirm::DoubleClick:
-                emit grid->doubleClicked(second);
-                break;
-            case Confirm::Escape:
-                QTest::keyClick(grid, Qt::Key_Escape);
-                break;
-            }
+            confirmRow(*list, *grid, 1, how);
         });
         EXPECT_EQ(foundation::showProductList(matches, QStringLiteral("PFJ,JJ")), c.result);
         EXPECT_EQ(matches.rowCount(), c.rowsAfter);

@@ -2,14 +2,12 @@
 // with the stock, the remembered size, loading and deleting a picture, and capture with and
 // without a camera.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/windows/product_picture_window.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QApplication>
 #include <QCameraDevice>
@@ -23,12 +21,10 @@
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::TFormCapture;
 using foundation::TFormShowPicture;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
 
 namespace {
 
@@ -76,22 +72,13 @@ private:
     Kind m_kind;
 };
 
-class PictureWindowTest : public ::testing::Test
+class PictureWindowTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/pictures.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name : {"SP_PIC", "GG_QX"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables(QStringLiteral("data/pictures.db"), {"SP_PIC", "GG_QX"}))
+            return;
         db().exec(QStringLiteral("create table KC_KCDTB (CKBM varchar(10), SPBM varchar(30), KCSL numeric(18,4), "
                                  "KYSL numeric(18,4))"));
         db().exec(QStringLiteral("insert into GG_QX (BM,MC,ZJF) values ('31','商品图片调整','SPTZ')"));
@@ -99,9 +86,7 @@ protected:
         m_module.context().otherRights = QStringLiteral("'SPTZ'");
         m_module.context().quantityDecimals = 2;
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
 
-    Database& db() { return *m_module.mainConnection(); }
     void setFileMode(bool files) { m_module.context().pictureStorage = files ? 1 : 0; }
     int rows() { return db().scalar(QStringLiteral("select count(*) from SP_PIC")).toInt(); }
     QVariant stored(const char* column)
@@ -122,8 +107,6 @@ protected:
         return form.findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };

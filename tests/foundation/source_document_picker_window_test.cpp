@@ -2,16 +2,14 @@
 // written back to the settings, the period that waits for "汇总[&H]", a typed number prefix, the
 // ways of choosing and of closing, and the launcher.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/source_document_picker_window.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -26,32 +24,23 @@
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DataSet;
 using foundation::SourcePickerMode;
 using foundation::TFormCX_CKDJ;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
 
 namespace {
 
 const QDate kWorkingDate(2024, 3, 15);
 
-class SourceDocumentPickerWindowTest : public ::testing::Test
+class SourceDocumentPickerWindowTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/documents.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        const foundation::CatalogueTable* tables = catalogue->table(QStringLiteral("GG_TB_ZB"));
-        ASSERT_NE(tables, nullptr);
-        db().exec(administration::createTableStatement(tables->tableName, tables->columns, db().dialect()));
+        if (!setUpTables(QStringLiteral("data/documents.db"), {"GG_TB_ZB"}))
+            return;
         db().exec(
             QStringLiteral("insert into GG_TB_ZB (ID,TableName,DisplayName) values ('02010','RKD_ZB','采购入库单')"));
         db().exec(QStringLiteral("create table RKD_ZB (ID varchar(20), RQ TEXT, DWBM varchar(15), SH varchar(1))"));
@@ -64,10 +53,6 @@ protected:
         }
         m_module.context().workingDate = kWorkingDate;
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
-
-    Database& db() { return *m_module.mainConnection(); }
-
     std::unique_ptr<TFormCX_CKDJ> open(SourcePickerMode mode, const QString& partner = QStringLiteral("10001"))
     {
         return TFormCX_CKDJ::CreateForDocumentType(mode, m_documents, QStringLiteral("采购入库单"),
@@ -101,8 +86,6 @@ protected:
         return form.findChild<QToolButton*>(QString::fromLatin1(name));
     }
 
-    TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
     DataSet m_documents;

@@ -2,17 +2,16 @@
 // choice, the pop-up histories — and the product search window with its messages and its counted
 // quantity.
 
-#include "administration/account_set_creation.h"
 #include "foundation/data_module.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/stock_picker_window.h"
+#include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -27,7 +26,6 @@
 #include <gtest/gtest.h>
 
 using foundation::Answer;
-using foundation::Database;
 using foundation::DataSet;
 using foundation::DocumentLines;
 using foundation::ProductSearchPickers;
@@ -36,29 +34,19 @@ using foundation::TFormChoiceSP_KC;
 using foundation::TFormSearchSP;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
-using testing_support::TempProgramFolder;
 
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
 
-class StockPickerWindowTest : public ::testing::Test
+class StockPickerWindowTest : public testing_support::SqliteCatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        auto opened = Database::openSqlite(m_folder.filePath(QStringLiteral("data/stock.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        foundation::setDataModule(&m_module);
-        const auto catalogue = foundation::Catalogue::fromTsvFolder(m_folder.filePath(QStringLiteral("catalogue")));
-        ASSERT_TRUE(catalogue) << catalogue.message().toStdString();
-        for (const char* name :
-             {"BM_SP", "BM_SPLB", "KC_KCDTB", "GG_TB_ZB", "GG_TB_MX", "GG_TB_XS", "GG_TB_GS", "GG_TB_LS"}) {
-            const foundation::CatalogueTable* table = catalogue->table(QString::fromLatin1(name));
-            ASSERT_NE(table, nullptr) << name;
-            db().exec(administration::createTableStatement(table->tableName, table->columns, db().dialect()));
-        }
+        if (!setUpTables(QStringLiteral("data/stock.db"),
+                         {"BM_SP", "BM_SPLB", "KC_KCDTB", "GG_TB_ZB", "GG_TB_MX", "GG_TB_XS", "GG_TB_GS", "GG_TB_LS"}))
+            return;
         db().exec(QStringLiteral("insert into BM_SPLB (BM,MC,FL,QY_FLAG) values ('01','饮料','*','T'),"
                                  "('02','日用','*','T')"));
         // code|name|category|pinyin|available stock in warehouse 01
@@ -78,18 +66,12 @@ protected:
     void TearDown() override
     {
         TFormChoiceSP_KC::setHistoryOpener({});
-        foundation::setDataModule(nullptr);
+        SqliteCatalogueTablesTest::TearDown();
     }
-
-    Database& db() { return *m_module.mainConnection(); }
 
     static QStringList listed(TFormChoiceSP_KC& form)
     {
-        QStringList codes;
-        const DataSet& rows = form.picker().products();
-        for (int row = 0; row < rows.rowCount(); ++row)
-            codes << rows.value(row, QStringLiteral("BM")).toString();
-        return codes;
+        return testing_support::columnTexts(form.picker().products(), QStringLiteral("BM"));
     }
 
     static bool shown(TFormChoiceSP_KC& form, const char* field)
@@ -110,8 +92,6 @@ protected:
         form.pager()->Edit_PageSizeExit();
     }
 
-    TempProgramFolder m_folder;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
 };

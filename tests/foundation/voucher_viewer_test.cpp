@@ -8,8 +8,10 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/voucher_viewer_window.h"
 #include "tests/support/catalogue_tables.h"
+#include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/widget_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -21,8 +23,10 @@
 using foundation::DataSet;
 using foundation::DbKind;
 using foundation::TFormCX_JZPZ;
+using testing_support::columnTexts;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
+using testing_support::shownColumnTitles;
 
 namespace {
 
@@ -64,18 +68,7 @@ protected:
 
     static QStringList comboItems(const TFormCX_JZPZ& form)
     {
-        QStringList items;
-        for (int i = 0; i < form.voucherCombo()->count(); ++i)
-            items << form.voucherCombo()->itemText(i);
-        return items;
-    }
-
-    static QStringList column(const DataSet& lines, const char* field)
-    {
-        QStringList values;
-        for (int row = 0; row < lines.rowCount(); ++row)
-            values << lines.value(row, QString::fromLatin1(field)).toString();
-        return values;
+        return testing_support::comboTexts(*form.voucherCombo());
     }
 
     ScriptedPrompter m_prompter;
@@ -88,16 +81,12 @@ TEST_P(VoucherViewerTest, OffersEveryVoucherOfTheNumberAndShowsTheChosenOnesLine
     EXPECT_EQ(form->windowTitle(), QStringLiteral("调阅记帐凭证"));
     EXPECT_EQ(comboItems(*form), (QStringList{"24031500001-1", "24031500001-2"}));
     EXPECT_EQ(form->voucherCombo()->currentIndex(), 0);
-    EXPECT_EQ(column(form->lines(), "XH"), (QStringList{"1", "2"}));
-    EXPECT_EQ(column(form->lines(), "KMBM"), (QStringList{"1122001", "6001"}));
+    EXPECT_EQ(columnTexts(form->lines(), QStringLiteral("XH")), (QStringList{"1", "2"}));
+    EXPECT_EQ(columnTexts(form->lines(), QStringLiteral("KMBM")), (QStringList{"1122001", "6001"}));
 
     foundation::DataGrid* grid = form->grid();
     QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QStringList shown;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->isColumnVisible(c))
-            shown << grid->columnTitle(c);
-    EXPECT_EQ(shown, (QStringList{"摘要", "科目编码", "科目全称", "借方金额", "贷方金额"}));
+    EXPECT_EQ(shownColumnTitles(*grid), (QStringList{"摘要", "科目编码", "科目全称", "借方金额", "贷方金额"}));
     EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
     const int debit = grid->columnOfField(QStringLiteral("JFJE"));
     EXPECT_EQ(grid->model()->index(0, debit).data().toString(), QStringLiteral("100.50"));
@@ -106,7 +95,7 @@ TEST_P(VoucherViewerTest, OffersEveryVoucherOfTheNumberAndShowsTheChosenOnesLine
     EXPECT_EQ(grid->footerText(grid->columnOfField(QStringLiteral("DFJE"))), QStringLiteral("100.50"));
 
     form->voucherCombo()->setCurrentIndex(1);
-    EXPECT_EQ(column(form->lines(), "KMBM"), (QStringList{"6401", "1405"}));
+    EXPECT_EQ(columnTexts(form->lines(), QStringLiteral("KMBM")), (QStringList{"6401", "1405"}));
     EXPECT_EQ(grid->footerText(debit), QStringLiteral("80.25"));
 }
 

@@ -40,11 +40,8 @@ class InventoryDocumentsTest : public ::testing::TestWithParam<DbKind>, protecte
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         addProduct(kWater, QStringLiteral("矿泉水"), 4, 8);
         addProduct(kNoodles, QStringLiteral("方便面"), 2.5, 4);
         addProduct(kBiscuits, QStringLiteral("饼干"), 3, 6);

@@ -39,11 +39,8 @@ class OpeningDocumentsTest : public ::testing::TestWithParam<DbKind>, protected 
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         addProduct(kWater, QStringLiteral("矿泉水"), 5, 8);
         addProduct(kNoodles, QStringLiteral("方便面"), 2, 4);
         db().exec(QStringLiteral("update BM_SP set MJSL=12 where BM=:bm"), {{"bm", kNoodles}});

@@ -42,11 +42,8 @@ class PriceAdjustmentTest : public ::testing::TestWithParam<DbKind>, protected D
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         addWarehouse(QStringLiteral("02"), QStringLiteral("门店"));
         category("01", "食品", "*", 0, true);
         category("0101", "饮料", "01", 1, true);

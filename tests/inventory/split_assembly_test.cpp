@@ -48,11 +48,8 @@ class SplitAssemblyTest : public ::testing::TestWithParam<DbKind>, protected Doc
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         addProduct(kCase, QStringLiteral("整箱饮料"), 9);
         addProduct(kSmall, QStringLiteral("小瓶饮料"), 1);
         addProduct(kMedium, QStringLiteral("中瓶饮料"), 1);

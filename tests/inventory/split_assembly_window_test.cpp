@@ -45,6 +45,7 @@ using foundation::DataGrid;
 using purchasing_sales::DocumentWindow;
 using testing_support::openFromMenu;
 using testing_support::typeCell;
+using testing_support::whenModal;
 
 namespace {
 
@@ -98,26 +99,6 @@ protected:
     static QString title(DataGrid* grid, const char* field)
     {
         return grid->columnTitle(grid->columnOfField(QLatin1String(field)));
-    }
-
-    /// Runs `act` on the window of type T that the next action shows modally, once its loop runs; a
-    /// window `act` leaves open is hidden, which ends its loop.
-    template <typename T> static void whenModal(QObject* context, std::function<void(T&)> act)
-    {
-        QTimer::singleShot(0, context, [act = std::move(act)] {
-            auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!form) {
-                ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-                if (QWidget* modal = QApplication::activeModalWidget())
-                    modal->hide();
-                return;
-            }
-            act(*form);
-            if (form->isVisible()) {
-                ADD_FAILURE() << T::staticMetaObject.className() << " stayed open";
-                form->hide();
-            }
-        });
     }
 
     double stock(const char* column, const QString& product) { return stockOf(kMain, column, product); }

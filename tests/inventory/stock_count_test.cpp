@@ -10,11 +10,11 @@
 #include "inventory/missed_products.h"
 #include "inventory/stock_count.h"
 #include "tests/purchasing_sales/document_fixture.h"
+#include "tests/support/workbook.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 using foundation::Answer;
 using foundation::DbKind;
@@ -37,34 +37,13 @@ const QString kWaterCode = QStringLiteral("6901001");
 const QString kNoodlesCode = QStringLiteral("6901002");
 const QString kBiscuitsCode = QStringLiteral("6901003");
 
-/// A terminal file: a worksheet "Sheet1" whose first row holds the headings.
-void writeTerminalFile(const QString& path, const QList<QVariantList>& rows)
-{
-    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows.at(r).size(); ++c) {
-            const QVariant& v = rows.at(r).at(c);
-            const auto row = static_cast<lxw_row_t>(r);
-            const auto col = static_cast<lxw_col_t>(c);
-            if (v.typeId() == QMetaType::QString)
-                worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(), nullptr);
-            else if (!v.isNull())
-                worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
-        }
-    workbook_close(workbook);
-}
-
 class StockCountTest : public ::testing::TestWithParam<DbKind>, protected DocumentFixture
 {
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         addProduct(kWater, QStringLiteral("矿泉水"), 4, 8, kWaterCode);
         addProduct(kNoodles, QStringLiteral("方便面"), 2.5, 4, kNoodlesCode);
         addProduct(kBiscuits, QStringLiteral("饼干"), 3, 6, kBiscuitsCode);
@@ -257,8 +236,8 @@ TEST_P(StockCountTest, SheetRowsOfOneProductAreCountedOnce)
     // A terminal that writes a line per scan: five scans of one product, counted once as five.
     const QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("scans.xlsx"));
-    writeTerminalFile(file,
-                      {{QStringLiteral("条码")}, {kWaterCode}, {kWaterCode}, {kWaterCode}, {kWaterCode}, {kWaterCode}});
+    testing_support::writeSheet1(
+        file, {{QStringLiteral("条码")}, {kWaterCode}, {kWaterCode}, {kWaterCode}, {kWaterCode}, {kWaterCode}});
     CountSheetModel sheet;
     sheet.CreateForWarehouse(kMain, QStringLiteral("总仓"));
     sheet.importTerminalFile(file);
@@ -626,13 +605,13 @@ TEST_P(StockCountTest, TerminalFileReplacesTheSheetUpToAnUnknownBarcode)
     const QString file = dir.filePath(QStringLiteral("terminal.xlsx"));
     // A numeric barcode cell, a quantity of 0, a text quantity, a row without barcode, a product
     // that is not enabled, then a barcode of no product and a row after it.
-    writeTerminalFile(file, {{QStringLiteral("条码"), QStringLiteral("数量")},
-                             {6901001.0, 0.0},
-                             {kNoodlesCode, QStringLiteral("多")},
-                             {QVariant(), 5.0},
-                             {kBiscuitsCode, 2.5},
-                             {QStringLiteral("999"), 1.0},
-                             {kWaterCode, 4.0}});
+    testing_support::writeSheet1(file, {{QStringLiteral("条码"), QStringLiteral("数量")},
+                                        {6901001.0, 0.0},
+                                        {kNoodlesCode, QStringLiteral("多")},
+                                        {QVariant(), 5.0},
+                                        {kBiscuitsCode, 2.5},
+                                        {QStringLiteral("999"), 1.0},
+                                        {kWaterCode, 4.0}});
 
     CountSheetModel sheet;
     sheet.CreateForWarehouse(kMain, QStringLiteral("总仓"));

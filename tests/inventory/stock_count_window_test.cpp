@@ -16,6 +16,7 @@
 #include "inventory/windows/stock_count_window.h"
 #include "inventory/windows/window_setup.h"
 #include "tests/purchasing_sales/document_fixture.h"
+#include "tests/purchasing_sales/window_test_support.h"
 #include "tests/support/pdf_text.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ using inventory::TFormKC_LPMX;
 using inventory::TFormKC_PDD;
 using inventory::TFormKC_Pdzbb;
 using testing_support::DocumentFixture;
+using testing_support::whenModal;
 
 namespace {
 
@@ -102,26 +104,6 @@ protected:
     static QVariant line(TFormKC_PDD& w, int row, const char* field)
     {
         return w.count().lines().value(row, QLatin1String(field));
-    }
-
-    /// Runs `act` on the window of type T that the next action shows modally, once its loop runs; a
-    /// window `act` leaves open is hidden, which ends its loop.
-    template <typename T> static void whenModal(QObject* context, std::function<void(T&)> act)
-    {
-        QTimer::singleShot(0, context, [act = std::move(act)] {
-            auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!form) {
-                ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-                if (QWidget* modal = QApplication::activeModalWidget())
-                    modal->hide();
-                return;
-            }
-            act(*form);
-            if (form->isVisible()) {
-                ADD_FAILURE() << T::staticMetaObject.className() << " stayed open";
-                form->hide();
-            }
-        });
     }
 
     double stock(const char* column, const QString& product)

@@ -89,6 +89,20 @@ void DocumentFixture::addSupplier(const QString& code, const QString& name)
               {{"bm", code}, {"mc", name}, {"jp", code}});
 }
 
+void DocumentFixture::addCustomer(const QString& code, const QString& name, const QString& initials)
+{
+    db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
+                             "values (:bm,:mc,:jp,3,'T',0,0,0,0,0)"),
+              {{"bm", code}, {"mc", name}, {"jp", initials}});
+}
+
+void DocumentFixture::addSupplierAndProducts(const QString& supplier)
+{
+    addSupplier(supplier, QStringLiteral("华丰食品"));
+    addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
+    addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
+}
+
 void DocumentFixture::addWarehouse(const QString& code, const QString& name)
 {
     db().exec(QStringLiteral("insert into BM_CK (BM,MC,CC,QY_FLAG) values (:bm,:mc,1,'T')"),

@@ -41,6 +41,11 @@ public:
                     const QString& barcode = {});
     /// A supplier (`DWLX` 1) with its balances at 0.
     void addSupplier(const QString& code, const QString& name);
+    /// A customer (`DWLX` 3) with its balances at 0.
+    void addCustomer(const QString& code, const QString& name, const QString& initials);
+    /// The supplier `supplier` (华丰食品) and the products most purchase tests buy: P01 矿泉水
+    /// (purchase price 5, retail 8) and P02 方便面 (2.5, 4).
+    void addSupplierAndProducts(const QString& supplier);
     /// A warehouse.
     void addWarehouse(const QString& code, const QString& name);
     /// One stock row as stored.

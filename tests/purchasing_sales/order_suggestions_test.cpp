@@ -23,14 +23,9 @@ class OrderSuggestionsTest : public ::testing::TestWithParam<DbKind>, protected 
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
-        addSupplier(kSupplier, QStringLiteral("华丰食品"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
-        addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
+        addSupplierAndProducts(kSupplier);
         addProduct(QStringLiteral("P03"), QStringLiteral("饼干"), 3, 6);
         addProduct(QStringLiteral("P04"), QStringLiteral("牛奶"), 4, 6);
         db().exec(QStringLiteral("update BM_SP set GZJ=4.5 where BM='P01'"));

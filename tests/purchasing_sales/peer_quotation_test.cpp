@@ -31,10 +31,8 @@ protected:
             return;
         module().context().defaultTaxRate = 0;
         module().context().defaultSupplier = kPeer;
-        addSupplier(kPeer, QStringLiteral("华丰食品"));
+        addSupplierAndProducts(kPeer);
         addSupplier(QStringLiteral("S02"), QStringLiteral("东方商贸"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
-        addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
         m_model.FormCreate();
     }
     void TearDown() override { verifyScriptsAndTearDown(); }

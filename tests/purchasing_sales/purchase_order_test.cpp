@@ -30,9 +30,7 @@ protected:
         if (!setUpAccountSetOrSkip(GetParam()))
             return;
         module().context().defaultTaxRate = 0;
-        addSupplier(kSupplier, QStringLiteral("华丰食品"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
-        addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
+        addSupplierAndProducts(kSupplier);
         m_model.FormCreate();
     }
     void TearDown() override { verifyScriptsAndTearDown(); }

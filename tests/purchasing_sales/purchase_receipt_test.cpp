@@ -35,14 +35,9 @@ class PurchaseReceiptTest : public ::testing::TestWithParam<DbKind>, protected D
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
-        addSupplier(kSupplier, QStringLiteral("华丰食品"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
-        addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
+        addSupplierAndProducts(kSupplier);
         m_model.FormCreate();
     }
     void TearDown() override

@@ -55,9 +55,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
-        addSupplier(kSupplier, QStringLiteral("华丰食品"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
-        addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
+        addSupplierAndProducts(kSupplier);
     }
 
     /// A new document of the supplier, warehouse 01 and cash, with the products and quantities typed.

@@ -22,11 +22,8 @@ class PurchaseReturnTest : public ::testing::TestWithParam<DbKind>, protected Do
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         addSupplier(QStringLiteral("S01"), QStringLiteral("华丰食品"));
         db().exec(QStringLiteral("update BM_WLDW set XYTS=45 where BM='S01'"));
         addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);

@@ -60,9 +60,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         module().context().defaultTaxRate = 0;
         module().context().defaultSupplier = kSupplier;
-        addSupplier(kSupplier, QStringLiteral("华丰食品"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
-        addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
+        addSupplierAndProducts(kSupplier);
     }
 
     /// A new order of the supplier, paid in cash.

@@ -32,11 +32,8 @@ class ReplenishmentRequestTest : public ::testing::TestWithParam<DbKind>, protec
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         module().context().defaultWarehouse = QStringLiteral("01");
         addWarehouse(kOrderWarehouse, QStringLiteral("二号仓"));
         addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 1.5, 2.5);

@@ -49,9 +49,7 @@ protected:
         c.defaultSettlement = QStringLiteral("1");
         c.defaultCustomer.clear();
         c.confirmBelowCost = false;
-        db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
-                                 "values (:bm,'王先生','WXS',3,'T',0,0,0,0,0)"),
-                  {{"bm", kCustomer}});
+        addCustomer(kCustomer, QStringLiteral("王先生"), QStringLiteral("WXS"));
         db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,SYJG,SYZK,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,"
                                  "WLYE,LJXF,LJJF,SYJF) values (:bm,'张小梅','ZXM',2,'零售价',95,'T',0,0,0,0,0,0,0,0)"),
                   {{"bm", kMember}});

@@ -66,9 +66,7 @@ protected:
         c.storeDiscount = 100;
         c.defaultSettlement = QStringLiteral("1");
         c.defaultCustomer.clear();
-        db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,QY_FLAG,YUSYE,YUFYE,YINSYE,YINFYE,WLYE) "
-                                 "values (:bm,'王先生','WXS',3,'T',0,0,0,0,0)"),
-                  {{"bm", kCustomer}});
+        addCustomer(kCustomer, QStringLiteral("王先生"), QStringLiteral("WXS"));
         addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 6, 10);
         addProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);

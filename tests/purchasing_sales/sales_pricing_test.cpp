@@ -44,11 +44,8 @@ class SalesPricingTest : public ::testing::TestWithParam<DbKind>, protected Docu
 protected:
     void SetUp() override
     {
-        if (!setUpAccountSet(GetParam())) {
-            if (!skipReason().isEmpty())
-                GTEST_SKIP() << skipReason().toStdString();
-            FAIL() << "account set not created";
-        }
+        if (!setUpAccountSetOrSkip(GetParam()))
+            return;
         addWarehouse(QStringLiteral("02"), QStringLiteral("门店"));
         customer(kCustomer, 3, QString(), 100);
         customer(kMember, 2, QStringLiteral("会员价"), 90);

@@ -38,9 +38,8 @@ protected:
         c.amountPerPoint = 10;
         c.defaultSettlement = QStringLiteral("1");
         c.defaultCustomer.clear();
-        db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,XYTS,YUSYE,YUFYE,YINSYE,YINFYE,WLYE,QY_FLAG) "
-                                 "values (:bm,'王先生','WXS',3,45,0,0,0,0,0,'T')"),
-                  {{"bm", kCustomer}});
+        addCustomer(kCustomer, QStringLiteral("王先生"), QStringLiteral("WXS"));
+        db().exec(QStringLiteral("update BM_WLDW set XYTS=45 where BM=:bm"), {{"bm", kCustomer}});
         db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,SYJG,SYZK,YUSYE,YUFYE,YINSYE,YINFYE,WLYE,LJXF,"
                                  "LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,HYJB,QY_FLAG) values (:bm,'张小梅','ZXM',2,"
                                  "'零售价',100,20,0,0,0,-20,500,990,0,990,220,200,20,'01','T')"),

@@ -84,9 +84,7 @@ protected:
                                  "LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,HYJB,QY_FLAG) values (:bm,'张小梅',:bm,"
                                  "2,'13800000001','零售价',100,0,0,0,0,0,0,0,0,0,0,0,0,'01','T')"),
                   {{"bm", kMember}});
-        db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,JP,DWLX,YUSYE,YUFYE,YINSYE,YINFYE,WLYE,QY_FLAG) "
-                                 "values (:bm,'王先生','WXS',3,0,0,0,0,0,'T')"),
-                  {{"bm", kOrdinary}});
+        addCustomer(kOrdinary, QStringLiteral("王先生"), QStringLiteral("WXS"));
         salesProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 6, 10);
         salesProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);

@@ -6,9 +6,12 @@
 #include "purchasing_sales/windows/document_window.h"
 #include "tests/purchasing_sales/document_fixture.h"
 
+#include <QApplication>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -60,6 +63,26 @@ QMdiSubWindow* openFromMenu(foundation::TFormMain& main, const QString& command)
 
 /// The caption of the current tab of the main window.
 QString currentTabText(foundation::TFormMain& main);
+
+/// Runs `act` on the window of type T that the next action shows modally, once its loop runs (never
+/// after `context` is gone); a window `act` leaves open is hidden, which ends its loop.
+template <typename T> void whenModal(QObject* context, std::function<void(T&)> act)
+{
+    QTimer::singleShot(0, context, [act = std::move(act)] {
+        auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!form) {
+            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->hide();
+            return;
+        }
+        act(*form);
+        if (form->isVisible()) {
+            ADD_FAILURE() << T::staticMetaObject.className() << " stayed open";
+            form->hide();
+        }
+    });
+}
 
 /// A menu command, the caption of the tab it opens and a test of the window's kind.
 struct MenuWindow

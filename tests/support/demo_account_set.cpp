@@ -5,16 +5,24 @@
 
 namespace testing_support {
 
+void openDemoAccountSet(foundation::DataModule& dm, foundation::Prompter& prompter, const TempProgramFolder& folder,
+                        std::unique_ptr<foundation::Database>& demo)
+{
+    auto list = administration::openAccountSetList(prompter);
+    ASSERT_TRUE(list) << list.message().toStdString();
+    dm.setZtConnection(std::move(list).value());
+    auto opened = foundation::Database::openSqlite(folder.filePath(QStringLiteral("data/demo.db")));
+    ASSERT_TRUE(opened) << opened.message().toStdString();
+    demo = std::move(opened).value();
+}
+
 void DemoAccountSetTest::SetUp()
 {
     foundation::windowRegistry().clear();
     foundation::setDataModule(&m_dm);
-    auto list = administration::openAccountSetList(m_prompter);
-    ASSERT_TRUE(list) << list.message().toStdString();
-    m_dm.setZtConnection(std::move(list).value());
-    auto demo = foundation::Database::openSqlite(m_folder.filePath(QStringLiteral("data/demo.db")));
-    ASSERT_TRUE(demo) << demo.message().toStdString();
-    m_dm.setMainConnection(std::move(demo).value());
+    std::unique_ptr<foundation::Database> demo;
+    ASSERT_NO_FATAL_FAILURE(openDemoAccountSet(m_dm, m_prompter, m_folder, demo));
+    m_dm.setMainConnection(std::move(demo));
     foundation::OperatorContext& c = m_dm.context();
     c.loginName = QStringLiteral("admin");
     c.operatorCode = QStringLiteral("000");

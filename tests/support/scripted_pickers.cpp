@@ -1,6 +1,7 @@
 #include "tests/support/scripted_pickers.h"
 
 #include "foundation/db/data_set.h"
+#include "tests/support/row_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,7 @@ QStringList stockArguments(const foundation::StockPickerOptions& options)
 
 QStringList codesOf(const foundation::DataSet& matches)
 {
-    QStringList codes;
-    for (int row = 0; row < matches.rowCount(); ++row)
-        codes << matches.value(row, QStringLiteral("BM")).toString();
-    return codes;
+    return columnTexts(matches, QStringLiteral("BM"));
 }
 
 std::string describe(const PickerRecord& request)

@@ -1,0 +1,49 @@
+#include "purchasing_sales/source_order_lines.h"
+
+#include "foundation/db/database.h"
+#include "foundation/rounding.h"
+
+namespace purchasing_sales {
+
+SourceOrderLines::SourceOrderLines(QString table, QString doneField, QString pendingField)
+    : m_table(std::move(table)), m_doneField(std::move(doneField)), m_pendingField(std::move(pendingField))
+{
+}
+
+void SourceOrderLines::open(foundation::Database& db, const QString& order)
+{
+    m_lines.clear();
+    if (order.isEmpty())
+        return;
+    m_lines.setUpdateTable(m_table, {QStringLiteral("ID"), QStringLiteral("XH")});
+    m_lines.open(db,
+                 QStringLiteral("select * from ") + m_table + QStringLiteral(" where ID=:ID order by SPBM") +
+                     db.dialect().textOrder() + QStringLiteral(",XH") + db.dialect().forUpdate(),
+                 {{"ID", order}});
+}
+
+int SourceOrderLines::locate(const QString& product) const
+{
+    return m_lines.rowCount() > 0 ? m_lines.locate(QStringLiteral("SPBM"), product) : -1;
+}
+
+double SourceOrderLines::pending(int line) const
+{
+    return m_lines.value(line, m_pendingField).toDouble();
+}
+
+void SourceOrderLines::move(int line, double quantity)
+{
+    m_lines.setValue(line, m_doneField,
+                     foundation::roundToDecimals(4, m_lines.value(line, m_doneField).toDouble() + quantity));
+    m_lines.setValue(line, m_pendingField,
+                     foundation::roundToDecimals(4, m_lines.value(line, m_pendingField).toDouble() - quantity));
+}
+
+void SourceOrderLines::write(foundation::Database& db)
+{
+    if (m_lines.rowCount() > 0)
+        m_lines.writeChanges(db);
+}
+
+} // namespace purchasing_sales
