@@ -87,7 +87,7 @@ inline void copyFolder(const QString& from, const QString& to)
 inline bool layDownProgramFolder(const QString& folder)
 {
     const QString built = QStringLiteral(SUITE_PROGRAM_DIR);
-    for (const char* sub : {"catalogue", "ShareDATA", "DemoDATA", "skins"}) {
+    for (const char* sub : {"catalogue", "ShareDATA", "DemoDATA", "skins", "Navigator"}) {
         const QString from = built + QLatin1Char('/') + QLatin1String(sub);
         if (!QFileInfo(from).isDir())
             return false;

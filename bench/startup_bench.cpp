@@ -10,6 +10,7 @@
 #include "foundation/program_instance.h"
 #include "foundation/windows/login_window.h"
 #include "foundation/windows/main_window.h"
+#include "foundation/windows/navigator_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -238,6 +239,7 @@ void BM_LogInToMainWindow(benchmark::State& state)
         if (accepted) {
             run.main = std::make_unique<foundation::TFormMain>();
             FirstPaint painted(*run.main);
+            foundation::installNavigator(*run.main);
             run.main->ShowNavigator();
             QApplication::processEvents();
             run.main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
