@@ -113,18 +113,25 @@ QString helpPanelHtml(const HelpPanelInput& input)
 {
     QString html = QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"3\">");
     html += listRow(QStringLiteral("<a href=\"ShowForm9999\">&lt;&lt;短信群发&gt;&gt;</a>"));
-    if (input.online) {
+    // A row the installation gave no value for would only show its title.
+    const QStringList contacts = ShuffleList(input.supportContacts).mid(0, kMaxSupportContacts);
+    if (input.online && !contacts.isEmpty()) {
         html += titleRow(QStringLiteral("&lt;&lt;在线客服&gt;&gt;"));
-        QString contacts;
-        for (const QString& item : ShuffleList(input.supportContacts).mid(0, kMaxSupportContacts))
-            contacts += contactLink(item, input.chatAddress);
-        html += listRow(contacts);
+        QString links;
+        for (const QString& item : contacts)
+            links += contactLink(item, input.chatAddress);
+        html += listRow(links);
     }
-    html += titleRow(QStringLiteral("&lt;&lt;公司网站&gt;&gt;"));
-    html += listRow(QStringLiteral("<a href=\"http://") + escaped(input.web) + QStringLiteral("\" target=\"_blank\">") +
-                    escaped(input.web) + QStringLiteral("</a>"));
-    html += titleRow(QStringLiteral("&lt;&lt;联系电话&gt;&gt;"));
-    html += listRow(escaped(input.phone.section(QStringLiteral("、"), 0, 0)));
+    if (!input.web.trimmed().isEmpty()) {
+        html += titleRow(QStringLiteral("&lt;&lt;公司网站&gt;&gt;"));
+        html += listRow(QStringLiteral("<a href=\"http://") + escaped(input.web) +
+                        QStringLiteral("\" target=\"_blank\">") + escaped(input.web) + QStringLiteral("</a>"));
+    }
+    const QString phone = input.phone.section(QStringLiteral("、"), 0, 0).trimmed();
+    if (!phone.isEmpty()) {
+        html += titleRow(QStringLiteral("&lt;&lt;联系电话&gt;&gt;"));
+        html += listRow(escaped(phone));
+    }
     html += QStringLiteral("</table>");
     html.replace(QLatin1Char('"'), QLatin1Char('\''));
     return html;

@@ -248,15 +248,17 @@ ConsoleOutcome SqlConsole::run(const QString& text, bool outputEmpty) const
     const bool administrator = dm().context().isAdministrator();
     if (IsStatementText(text, true))
         return administrator ? runStatement(text, outputEmpty) : ConsoleOutcome{kNotAdministrator, {}};
+    // Plain arithmetic gives the same result for everybody: the databases divide whole numbers
+    // without a remainder (10/4 would be 2).
+    const std::optional<double> value = evaluateExpression(text);
+    if (value)
+        return {{}, outputLines(outputEmpty, {text + u'=' + expressionResultText(*value)})};
     if (administrator)
         return runExpression(text, outputEmpty);
-    // Typed text of other operators is computed here and never reaches the database.
+    // Typed text of other operators never reaches the database.
     if (text.contains(u';') || text.contains(u"from", Qt::CaseInsensitive))
         return {kNotAdministrator, {}};
-    const std::optional<double> value = evaluateExpression(text);
-    if (!value)
-        return {kWrongCommand, {}};
-    return {{}, outputLines(outputEmpty, {text + u'=' + expressionResultText(*value)})};
+    return {kWrongCommand, {}};
 }
 
 ConsoleOutcome SqlConsole::runStatement(const QString& text, bool outputEmpty) const

@@ -153,6 +153,16 @@ TEST(HelpPanel, FewerContactsShowAllAndTextIsEscaped)
     EXPECT_FALSE(html.contains(QLatin1Char('"')));
 }
 
+TEST(HelpPanel, RowsWithoutAValueOfTheInstallationAreLeftOut)
+{
+    HelpPanelInput input = brandInput(true, QString());
+    input.web = QStringLiteral(" ");
+    input.phone = QStringLiteral("、0571-1");
+    EXPECT_EQ(helpPanelHtml(input), QStringLiteral("<table width='100%' border='0' cellspacing='0' cellpadding='3'>"
+                                                   "<tr><td class='TD_Help_List'><a href='ShowForm9999'>"
+                                                   "&lt;&lt;短信群发&gt;&gt;</a></td></tr></table>"));
+}
+
 struct InjectionCase
 {
     const char* title;

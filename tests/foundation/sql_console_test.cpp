@@ -168,8 +168,10 @@ TEST_P(SqlConsoleDbTest, AdministratorStatementsAndExpressions)
     EXPECT_TRUE(update.lines.isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("select MC from BM_CK where BM='01'")).toString(), QStringLiteral("中心仓"));
 
-    // The administrator's expressions are selects of the database.
+    // Plain arithmetic is computed alike for everybody (the databases would give 10/4 as 2); the
+    // administrator's other expressions are selects of the database.
     EXPECT_EQ(m_console.run(QStringLiteral("1+2"), true).lines, QStringList{QStringLiteral("1+2=3")});
+    EXPECT_EQ(m_console.run(QStringLiteral("10/4"), true).lines, QStringList{QStringLiteral("10/4=2.5")});
     EXPECT_EQ(m_console.run(QStringLiteral("max(BM) from BM_CK"), true).lines,
               QStringList{QStringLiteral("max(BM) from BM_CK=02")});
 
