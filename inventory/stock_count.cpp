@@ -238,24 +238,11 @@ bool StockCountModel::FillSP(const QString& text, LookUpMode mode)
     if (!editable() || needsWarehouse())
         return false;
     DataSet products;
-    try {
-        openProductQuery(products, text, mode);
-    } catch (const DbError& e) {
-        warn(e.message());
+    const QString listPrice = m_priceColumn == kCostColumn ? QString() : m_priceColumn;
+    const std::optional<int> picked = lookUpProduct(products, text, mode, listPrice, false);
+    if (!picked)
         return false;
-    }
-    if (products.rowCount() == 0) {
-        noProductFound(text, mode);
-        return false;
-    }
-    int chosen = 0;
-    if (products.rowCount() > 1) {
-        const QString listPrice = m_priceColumn == kCostColumn ? QString() : m_priceColumn;
-        const std::optional<int> picked = foundation::pickers().ChooseProductFromList(products, listPrice);
-        if (!picked || *picked < 0 || *picked >= products.rowCount())
-            return false;
-        chosen = *picked;
-    }
+    const int chosen = *picked;
     int row = currentLine();
     if (lines().rowCount() == 0 || row < 0 || row >= lines().rowCount())
         row = appendLine();

@@ -363,10 +363,8 @@ void DocumentModel::refreshPartner(const QString& code)
     m_partner.open(db(), QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
 }
 
-void DocumentModel::PartnerStep(const QString& text, bool typed)
+void DocumentModel::openPartnerSearch(DataSet& found, const QString& text, bool typed)
 {
-    if (!isOpen() || text.isEmpty() || !m_kind.hasPartner)
-        return;
     const foundation::Dialect& d = db().dialect();
     QString sql = QStringLiteral("select * from BM_WLDW where (BM=:bm");
     Params params = {{"bm", text}};
@@ -379,9 +377,17 @@ void DocumentModel::PartnerStep(const QString& text, bool typed)
                << foundation::Param("p3", pattern);
     }
     sql += QStringLiteral(") and QY_FLAG='T' order by BM") + d.textOrder();
+    found.open(db(), sql, params);
+}
+
+void DocumentModel::PartnerStep(const QString& text, bool typed)
+{
+    if (!isOpen() || text.isEmpty() || !m_kind.hasPartner)
+        return;
+    const foundation::Dialect& d = db().dialect();
     DataSet found;
     try {
-        found.open(db(), sql, params);
+        openPartnerSearch(found, text, typed);
         if (found.rowCount() == 0 && !typed) {
             found.open(db(),
                        QStringLiteral("select * from BM_WLDW where DWLX=1 order by BM") + d.textOrder() + d.limit(1));
@@ -963,31 +969,39 @@ void DocumentModel::noProductFound(const QString&, LookUpMode mode)
         emit backToProductCell();
 }
 
+std::optional<int> DocumentModel::lookUpProduct(DataSet& products, const QString& text, LookUpMode mode,
+                                                const QString& listPrices, bool backOnCancel)
+{
+    try {
+        openProductQuery(products, text, mode);
+    } catch (const DbError& e) {
+        warn(e.message());
+        return std::nullopt;
+    }
+    if (products.rowCount() == 0) {
+        noProductFound(text, mode);
+        return std::nullopt;
+    }
+    if (products.rowCount() == 1)
+        return 0;
+    const std::optional<int> picked = foundation::pickers().ChooseProductFromList(products, listPrices);
+    if (!picked || *picked < 0 || *picked >= products.rowCount()) {
+        if (backOnCancel && mode == LookUpMode::Typed)
+            emit backToProductCell();
+        return std::nullopt;
+    }
+    return picked;
+}
+
 bool DocumentModel::FillSP(const QString& text, LookUpMode mode)
 {
     if (!editable())
         return false;
     DataSet products;
-    try {
-        openProductQuery(products, text, mode);
-    } catch (const DbError& e) {
-        warn(e.message());
+    const std::optional<int> picked = lookUpProduct(products, text, mode, productListPrices(), true);
+    if (!picked)
         return false;
-    }
-    if (products.rowCount() == 0) {
-        noProductFound(text, mode);
-        return false;
-    }
-    int chosen = 0;
-    if (products.rowCount() > 1) {
-        const std::optional<int> picked = foundation::pickers().ChooseProductFromList(products, productListPrices());
-        if (!picked || *picked < 0 || *picked >= products.rowCount()) {
-            if (mode == LookUpMode::Typed)
-                emit backToProductCell();
-            return false;
-        }
-        chosen = *picked;
-    }
+    const int chosen = *picked;
     // Only the chosen product stays in the set the price part reads.
     for (int row = products.rowCount() - 1; row >= 0; --row)
         if (row != chosen)

@@ -294,6 +294,15 @@ protected:
     std::optional<QString> postStock(inventory::StockEffect effect, inventory::StockDirection direction, int row,
                                      bool withUserFields);
     void refreshPartner(const QString& code);
+    /// The enabled partners of a partner step: by code or, typed, also by initials, phone or mobile
+    /// number containing the text. Throws DbError.
+    void openPartnerSearch(foundation::DataSet& found, const QString& text, bool typed);
+    /// The product look-up of `FillSP`: the query, the no-match handling and, for several matches,
+    /// the quick list with `listPrices`. The chosen row of `products`, or none (after its message,
+    /// or when the list was cancelled; then a typed look-up sends the focus back to the product
+    /// cell when `backOnCancel`).
+    std::optional<int> lookUpProduct(foundation::DataSet& products, const QString& text, LookUpMode mode,
+                                     const QString& listPrices, bool backOnCancel);
     /// A changed whole-document discount (`ZDZK`) applied to every line, then `Calculate`.
     virtual void applyWholeDiscountToLines();
 

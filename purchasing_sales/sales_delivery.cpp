@@ -164,21 +164,9 @@ void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
         return;
     m_pricing.setWorkingDiscount(100);
     m_cardNumber.clear();
-    const foundation::Dialect& d = db().dialect();
-    QString sql = QStringLiteral("select * from BM_WLDW where (BM=:bm");
-    foundation::Params params = {{"bm", text}};
-    if (typed) {
-        sql += QStringLiteral(" or ") + d.like(QStringLiteral("JP"), QStringLiteral(":p1")) + QStringLiteral(" or ") +
-               d.like(QStringLiteral("DH"), QStringLiteral(":p2")) + QStringLiteral(" or ") +
-               d.like(QStringLiteral("SJ"), QStringLiteral(":p3"));
-        const QString pattern = QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%");
-        params << foundation::Param("p1", pattern) << foundation::Param("p2", pattern)
-               << foundation::Param("p3", pattern);
-    }
-    sql += QStringLiteral(") and QY_FLAG='T' order by BM") + d.textOrder();
     DataSet found;
     try {
-        found.open(db(), sql, params);
+        openPartnerSearch(found, text, typed);
         if (found.rowCount() == 0 && !typed && !fallbackCustomer(found))
             return;
     } catch (const DbError& e) {
