@@ -41,22 +41,9 @@ using foundation::FieldInfo;
 const QString kProduct = QStringLiteral("SPBM");
 const QString kQuantity = QStringLiteral("SPSL");
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
+using purchasing_sales::panel::toolButton;
 
-QPushButton* pushButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
+using purchasing_sales::panel::pushButton;
 
 /// Widths (characters) of the sheet's columns; the attributes take 8.
 int columnWidth(const QString& field)

@@ -6,6 +6,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
 #include "purchasing_sales/windows/document_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -18,14 +19,7 @@
 namespace inventory {
 namespace {
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
+using purchasing_sales::panel::toolButton;
 
 /// Widths (characters) of the list's columns; the attributes take 8.
 int columnWidth(const QString& field)

@@ -21,14 +21,7 @@ namespace {
 using foundation::DataSetModel;
 using foundation::FieldInfo;
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
+using purchasing_sales::panel::toolButton;
 
 bool isEnter(const QKeyEvent* event)
 {

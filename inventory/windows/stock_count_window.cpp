@@ -10,6 +10,7 @@
 #include "foundation/windows/stock_picker_window.h"
 #include "inventory/windows/count_sheet_window.h"
 #include "inventory/windows/missed_products_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,13 +59,7 @@ purchasing_sales::DocumentWindowLayout countLayout()
     return layout;
 }
 
-QPushButton* pushButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
+using purchasing_sales::panel::pushButton;
 
 /// The selection cell: a check box drawn for "T", toggled by a click or the space key, never typed.
 class SelectionCell final : public QStyledItemDelegate

@@ -8,6 +8,7 @@
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/loss_report_window.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,14 +59,7 @@ const QList<std::pair<const char*, QString>>& transferLineColumns()
     return columns;
 }
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
+using purchasing_sales::panel::toolButton;
 
 } // namespace
 

@@ -105,22 +105,9 @@ const QList<LineColumn>& lineColumnLayout()
     return columns;
 }
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
+using purchasing_sales::panel::toolButton;
 
-QPushButton* pushButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
+using purchasing_sales::panel::pushButton;
 
 QLineEdit* lineEdit(const QString& name, QWidget* parent, int tag = 0)
 {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QString>
 #include <QToolButton>
 #include <QVariant>
@@ -40,6 +41,15 @@ inline QToolButton* toolButton(const char* name, const QString& caption, QWidget
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+/// A push button that Enter does not press unless it has the focus.
+inline QPushButton* pushButton(const char* name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
     return button;
 }
 
