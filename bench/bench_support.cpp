@@ -4,6 +4,7 @@
 #include "administration/account_set_list.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
+#include "tests/support/postgres_server.h"
 
 #include <QDate>
 #include <QUuid>
@@ -15,25 +16,7 @@ using foundation::DbKind;
 
 std::optional<foundation::ConnectionParams> postgresServer()
 {
-    const QString text = qEnvironmentVariable("KORRIN_PG");
-    if (text.isEmpty())
-        return std::nullopt;
-    foundation::ConnectionParams p;
-    p.kind = DbKind::PostgreSQL;
-    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0);
-        const QString value = part.section(u'=', 1);
-        if (key == u"host")
-            p.host = value;
-        else if (key == u"port")
-            p.port = value.toInt();
-        else if (key == u"user")
-            p.user = value;
-        else if (key == u"password")
-            p.password = value;
-    }
-    p.database = QStringLiteral("postgres");
-    return p;
+    return testing_support::postgresServerFromEnvironment();
 }
 
 // The grounds' models are members of the derived classes, so they are gone before the module is.

@@ -10,6 +10,7 @@
 #include "foundation/prompter.h"
 #include "foundation/rights.h"
 #include "foundation/rounding.h"
+#include "purchasing_sales/sales_pricing.h"
 
 using foundation::DataSet;
 using foundation::DbError;
@@ -54,10 +55,7 @@ purchasing_sales::DocumentKind PriceAdjustmentModel::adjustmentKind()
 
 const QStringList& PriceAdjustmentModel::priceColumns()
 {
-    static const QStringList columns = {QStringLiteral("PFJ"), QStringLiteral("LSJ"), QStringLiteral("HYJ"),
-                                        QStringLiteral("P1"),  QStringLiteral("P2"),  QStringLiteral("P3"),
-                                        QStringLiteral("P4"),  QStringLiteral("P5")};
-    return columns;
+    return purchasing_sales::salePriceColumns();
 }
 
 const QStringList& PriceAdjustmentModel::bulkFillItems()
@@ -136,38 +134,14 @@ bool PriceAdjustmentModel::CheckZB()
 
 bool PriceAdjustmentModel::CheckMX()
 {
-    DataSet& set = lines();
-    int row = 0;
-    while (row < set.rowCount()) {
-        if (set.value(row, QStringLiteral("SPBM")).toString().isEmpty()) {
-            set.remove(row);
-            continue;
-        }
-        if (lineNumber(row, QStringLiteral("XH")) != row + 1)
-            setLine(row, QStringLiteral("XH"), row + 1);
-        if (set.value(row, QStringLiteral("ID")).toString() != currentNumber())
-            setLine(row, QStringLiteral("ID"), currentNumber());
-        if (row == 0)
-            foundation::SetDefaultSummary(kind().code, master(), set.value(row, QStringLiteral("SPMC")).toString());
-        ++row;
-    }
-    if (set.rowCount() == 0) {
-        warn(QStringLiteral("还没有填写商品明细呢！"));
-        requestFocus(purchasing_sales::kFocusGrid);
-        return false;
-    }
-    if (currentLine() >= set.rowCount())
-        setCurrentLine(set.rowCount() - 1);
-    return true;
+    return checkLines(
+        QStringLiteral("SPBM"), QStringLiteral("SPMC"), [](int) { return false; }, QString(),
+        QStringLiteral("还没有填写商品明细呢！"));
 }
 
 void PriceAdjustmentModel::btOKClick()
 {
-    if (!isOpen() || isApproved() || !Save(true))
-        return;
-    if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
-        return;
-    WriteKC(StockDirection::Approve);
+    saveAndApprove();
 }
 
 bool PriceAdjustmentModel::Edit_TXMKeyPress(const QString& text)
@@ -205,11 +179,8 @@ void PriceAdjustmentModel::BitBtn1Click(const QString& category)
 {
     if (!editable())
         return;
-    if (masterText(QStringLiteral("CKBM")).isEmpty()) {
-        warn(QStringLiteral("请先填写[仓库]！"));
-        requestFocus(QStringLiteral("CKBM"));
+    if (needsWarehouse())
         return;
-    }
     if (foundation::prompter().ask(QStringLiteral("提示："), QStringLiteral("您确信要提取选中类别中的全部商品吗?"),
                                    foundation::Buttons::YesNo, foundation::Answer::No) != foundation::Answer::Yes)
         return;

@@ -289,13 +289,8 @@ void StockCountModel::ProductButtonClick()
     if (!editable() || needsWarehouse())
         return;
     const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(foundation::ProductPickerOptions());
-    if (!chosen)
-        return;
-    for (int i = 0; i < chosen->size(); ++i) {
-        if (i > 0)
-            appendLine();
-        FillSP(chosen->at(i), LookUpMode::ByCode);
-    }
+    if (chosen)
+        fillChosenProducts(*chosen);
 }
 
 // ------------------------------------------------------------------------------------------------

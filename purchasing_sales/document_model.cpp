@@ -382,7 +382,8 @@ void DocumentModel::openPartnerSearch(DataSet& found, const QString& text, bool 
 
 void DocumentModel::PartnerStep(const QString& text, bool typed)
 {
-    if (!isOpen() || text.isEmpty() || !m_kind.hasPartner)
+    // An approved document keeps the partner its amounts were posted for.
+    if (!editable() || text.isEmpty() || !m_kind.hasPartner)
         return;
     const foundation::Dialect& d = db().dialect();
     DataSet found;
@@ -809,6 +810,8 @@ QString DocumentModel::currentProduct() const
 
 void DocumentModel::plainPartnerStep(const QString& text, bool typed, bool warnUntypedMiss)
 {
+    if (!editable())
+        return;
     QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
     Params params = {{"bm", text}};
     if (typed) {

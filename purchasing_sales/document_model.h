@@ -133,7 +133,7 @@ public:
 
     // --- master fields -------------------------------------------------------------------------
     /// The partner step for a typed text (`SQL_ZBDWBMSetText`) or, with `typed` false, the
-    /// programmatic one of a new document.
+    /// programmatic one of a new document. Nothing on an approved document.
     virtual void PartnerStep(const QString& text, bool typed);
     /// `btTSClick`: the partner picker, then the partner step with the chosen code.
     virtual void btTSClick();

@@ -160,7 +160,7 @@ bool SalesDocumentModel::fallbackCustomer(DataSet&)
 
 void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
 {
-    if (!isOpen() || text.isEmpty())
+    if (!editable() || text.isEmpty())
         return;
     m_pricing.setWorkingDiscount(100);
     m_cardNumber.clear();

@@ -436,22 +436,12 @@ void TFormMsg::memoEdited()
 
 void TFormMsg::tbSaveClick()
 {
-    Database* db = dm().mainConnection();
-    QString error;
     try {
-        if (!db)
-            throw DbError(QStringLiteral("no account set is open"));
-        Transaction tx(*db);
-        m_settings.writeChanges(*db);
-        tx.commit();
+        m_settings.applyUpdates(dm().accountSet());
     } catch (const DbError& e) {
-        error = e.message();
-    }
-    if (!error.isEmpty()) {
-        prompter().message(kCaption, QStringLiteral("保存失败！原因：") + error, MessageIcon::Warning);
+        prompter().message(kCaption, QStringLiteral("保存失败！原因：") + e.message(), MessageIcon::Warning);
         return;
     }
-    m_settings.commitChanges();
     prompter().message(kCaption, QStringLiteral("保存成功！"));
 }
 

@@ -303,8 +303,9 @@ bool TFormMain::refusedWhileWindowsOpen(const QString& name)
         text = QStringLiteral("[切换帐套]前，请先关闭所有已打开的窗口!");
     else if (name == u"XT_ReLogin")
         text = QStringLiteral("[切换用户]前，请先关闭所有已打开的窗口!");
-    // The navigator page may stay open.
-    if (text.isEmpty() || openChildCount() <= 1)
+    // The navigator page may stay open; any other window refuses, also when the page is closed.
+    const int others = openChildCount() - (m_navigator ? 1 : 0);
+    if (text.isEmpty() || others <= 0)
         return false;
     prompter().message(QStringLiteral("提示"), text, MessageIcon::Warning);
     return true;

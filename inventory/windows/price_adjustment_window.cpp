@@ -3,6 +3,7 @@
 #include "foundation/db/data_set_model.h"
 #include "foundation/print/print_values.h"
 #include "foundation/windows/data_grid.h"
+#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -66,13 +67,7 @@ QDateEdit* datePicker(const char* name, QWidget* parent)
     return picker;
 }
 
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
+using purchasing_sales::panel::pushButton;
 
 } // namespace
 
@@ -104,7 +99,7 @@ TFormKC_TJD::TFormKC_TJD(QWidget* parent)
                       {QStringLiteral("备注："), DBMemo_BZ, 3}};
 
     DBLookupComboboxEh_LB = makeLookUpBox("DBLookupComboboxEh_LB", this);
-    BitBtn1 = button("BitBtn1", QStringLiteral("提取[&T]"), this);
+    BitBtn1 = pushButton("BitBtn1", QStringLiteral("提取[&T]"), this);
     addGridButton(DBLookupComboboxEh_LB);
     addGridButton(BitBtn1);
     ComboBox_ZK = new QComboBox(this);
@@ -112,7 +107,7 @@ TFormKC_TJD::TFormKC_TJD(QWidget* parent)
     Edit_ZK = new QLineEdit(this);
     Edit_ZK->setObjectName(QStringLiteral("Edit_ZK"));
     Edit_ZK->setMaximumWidth(Edit_ZK->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8);
-    BitBtn2 = button("BitBtn2", QStringLiteral("执行[&R]"), this);
+    BitBtn2 = pushButton("BitBtn2", QStringLiteral("执行[&R]"), this);
     addOption(ComboBox_ZK);
     addOption(Edit_ZK);
     addOption(BitBtn2);

@@ -145,11 +145,7 @@ QWidget* row(QWidget* parent, const QList<std::pair<QWidget*, int>>& widgets, bo
     return box;
 }
 
-/// Money as a bound box shows it: empty for null.
-QString moneyText(const QVariant& value)
-{
-    return value.isNull() || value.toString().isEmpty() ? QString() : QString::number(value.toDouble(), 'f', 2);
-}
+using panel::moneyText;
 
 void setTextKeepingCursor(QLineEdit* box, const QString& text)
 {
@@ -802,6 +798,16 @@ void DocumentWindow::openNumber(const QString& number)
 {
     Edit_ID->setText(number);
     Edit_IDExit();
+}
+
+void DocumentWindow::prepaymentBoxExit(QLineEdit* box, QString& shown)
+{
+    if (m_showing || !m_model->isOpen() || m_model->isApproved() || box->text() == shown)
+        return;
+    m_model->setMasterText(QStringLiteral("YJS"), box->text());
+    // A refused text gives way to the prepayment as it stands.
+    box->setText(moneyText(m_model->master().value(0, QStringLiteral("YJS"))));
+    shown = box->text();
 }
 
 void openDocumentNumber(QObject* window, const QString& number)

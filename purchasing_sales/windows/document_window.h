@@ -253,6 +253,9 @@ protected:
 
     /// The widgets are being refreshed from the model.
     bool showing() const { return m_showing; }
+    /// The orders' prepayment box was left: a changed text goes to `YJS`, and the box shows the
+    /// prepayment as it then stands (a refused text gives way); `shown` is the text last shown.
+    void prepaymentBoxExit(QLineEdit* box, QString& shown);
 
     /// The master panel's entries in reading order, filled by the shared controls the kind has; the
     /// panel is laid out from them by `initialise()`, three columns a row, an entry that does not fit

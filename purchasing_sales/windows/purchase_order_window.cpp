@@ -25,7 +25,6 @@ namespace purchasing_sales {
 namespace {
 
 constexpr int kEditTag = 9;
-const QString kPrepayment = QStringLiteral("YJS");
 
 DocumentWindowLayout orderLayout()
 {
@@ -52,8 +51,6 @@ QLineEdit* textBox(const char* name, int maxLength, QWidget* parent)
     box->setProperty("tag", kEditTag);
     return box;
 }
-
-using panel::moneyText;
 
 } // namespace
 
@@ -250,12 +247,7 @@ QString TFormCG_DHD::exportTitle() const
 
 void TFormCG_DHD::DBEdit_YFExit()
 {
-    if (showing() || !m_order->isOpen() || m_order->isApproved() || DBEdit_YF->text() == m_shownPrepayment)
-        return;
-    m_order->setMasterText(kPrepayment, DBEdit_YF->text());
-    // A refused text gives way to the prepayment as it stands.
-    DBEdit_YF->setText(moneyText(m_order->master().value(0, kPrepayment)));
-    m_shownPrepayment = DBEdit_YF->text();
+    prepaymentBoxExit(DBEdit_YF, m_shownPrepayment);
 }
 
 void TFormCG_DHD::CheckBox_PriceClick()

@@ -21,7 +21,6 @@ namespace purchasing_sales {
 namespace {
 
 constexpr int kEditTag = 9;
-const QString kPrepayment = QStringLiteral("YJS");
 
 DocumentWindowLayout orderLayout()
 {
@@ -50,8 +49,6 @@ const QList<std::pair<const char*, QString>>& historyColumns()
         {"BZ", QStringLiteral("备注")}};
     return columns;
 }
-
-using panel::moneyText;
 
 /// Puts `button` right after `after` in the row of buttons of a grid-laid panel.
 void insertButtonAfter(QWidget* after, QWidget* button)
@@ -203,12 +200,7 @@ QString TFormXS_DHD::exportTitle() const
 
 void TFormXS_DHD::DBEdit_YSExit()
 {
-    if (showing() || !m_order->isOpen() || m_order->isApproved() || DBEdit_YS->text() == m_shownPrepayment)
-        return;
-    m_order->setMasterText(kPrepayment, DBEdit_YS->text());
-    // A refused text gives way to the prepayment as it stands.
-    DBEdit_YS->setText(moneyText(m_order->master().value(0, kPrepayment)));
-    m_shownPrepayment = DBEdit_YS->text();
+    prepaymentBoxExit(DBEdit_YS, m_shownPrepayment);
 }
 
 void TFormXS_DHD::tbCKClick()

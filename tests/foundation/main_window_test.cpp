@@ -831,6 +831,14 @@ TEST_P(SwitchCommands, RefusedWhileAWindowBesidesTheNavigatorIsOpen)
     closeChild(receipt);
     window.runCommand(command);
     EXPECT_EQ(shown, 1);
+
+    // With the navigator page closed, one document window is reason enough to refuse.
+    closeChild(window.navigator());
+    ASSERT_EQ(window.navigator(), nullptr);
+    open(window, QStringLiteral("CG_RKD"));
+    m_prompter.expectMessage(QStringLiteral("提示"), QString::fromUtf8(GetParam().refusal));
+    window.runCommand(command);
+    EXPECT_EQ(shown, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SwitchCommands,

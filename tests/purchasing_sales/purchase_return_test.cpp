@@ -89,6 +89,14 @@ TEST_P(PurchaseReturnTest, ApprovalLowersStockAndRaisesTheReceivable)
     EXPECT_EQ(number(QStringLiteral("select WLYE from BM_WLDW where BM='S01'")), 10);
     EXPECT_EQ(text(QStringLiteral("select SKQZ from THD_ZB")).left(10), QStringLiteral("2027-01-31"));
 
+    // The approved return keeps the partner its amounts were posted for: neither the last-price box
+    // nor a typed partner starts the partner step again.
+    addSupplier(QStringLiteral("S02"), QStringLiteral("远航贸易"));
+    m_model.CheckBox_PriceClick(true);
+    m_model.PartnerStep(QStringLiteral("S02"), true);
+    EXPECT_EQ(m_model.masterText(QStringLiteral("DWBM")), QStringLiteral("S01"));
+    EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("DJ")), 5);
+
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
     m_model.btNotOKClick();
     EXPECT_EQ(stock("KCSL", "P01"), 10);

@@ -2,6 +2,7 @@
 
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
+#include "tests/support/postgres_server.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -55,25 +56,7 @@ bool postgresRequired()
 
 std::optional<foundation::ConnectionParams> postgresServer()
 {
-    const QString text = qEnvironmentVariable("KORRIN_PG");
-    if (text.isEmpty())
-        return std::nullopt;
-    foundation::ConnectionParams p;
-    p.kind = foundation::DbKind::PostgreSQL;
-    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0);
-        const QString value = part.section(u'=', 1);
-        if (key == u"host")
-            p.host = value;
-        else if (key == u"port")
-            p.port = value.toInt();
-        else if (key == u"user")
-            p.user = value;
-        else if (key == u"password")
-            p.password = value;
-    }
-    p.database = QStringLiteral("postgres");
-    return p;
+    return testing_support::postgresServerFromEnvironment();
 }
 
 std::string engineName(foundation::DbKind kind)
