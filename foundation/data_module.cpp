@@ -137,7 +137,6 @@ void DataModule::LoadSystemOptions()
         }
 
         c.defaultSupplier = value("DEFAULT_GHS").toString();
-        c.defaultCustomer = value("DEFAULT_KH").toString();
         c.allowNegativeStock = flag(value("ALLOW_FKC"));
         c.limitToLastSupplier = flag(value("LIMIT_GHS"));
         c.confirmBelowCost = flag(value("TS_Auto"));
@@ -180,11 +179,6 @@ void DataModule::LoadSystemOptions()
                 c.attributeCaptions[static_cast<size_t>(i)] =
                     sx.record().value(QStringLiteral("SX0%1").arg(i + 1)).toString();
 
-        const QString customer =
-            db->scalar(QStringLiteral("select MRKH from BM_YG where BM=:bm"), {{"bm", c.operatorCode}}).toString();
-        if (!customer.trimmed().isEmpty())
-            c.defaultCustomer = customer;
-
         auto decimals = [&](const char* field) {
             return db
                 ->scalar(QStringLiteral("select XSW from GG_TB_XS where FW like :fw"),
@@ -196,6 +190,23 @@ void DataModule::LoadSystemOptions()
         c.pointsDecimals = decimals("BCJF");
     } catch (const DbError& e) {
         qCWarning(lcOptions) << "loading the options stopped:" << e.message();
+    }
+    applyOperatorOptions();
+}
+
+void DataModule::applyOperatorOptions()
+{
+    OperatorContext& c = m_context;
+    if (Database* db = mainConnection()) {
+        try {
+            QString customer =
+                db->scalar(QStringLiteral("select MRKH from BM_YG where BM=:bm"), {{"bm", c.operatorCode}}).toString();
+            if (customer.trimmed().isEmpty())
+                customer = db->scalar(QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString();
+            c.defaultCustomer = customer;
+        } catch (const DbError& e) {
+            qCWarning(lcOptions) << "reading the default customer:" << e.message();
+        }
     }
     c.costHidden = LacksOtherRight(nullptr, QStringLiteral("SEE_CB"));
 }

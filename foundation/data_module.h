@@ -65,6 +65,10 @@ public:
 
     /// Loads the options of the settings file and the account set into the context.
     void LoadSystemOptions();
+    /// The options that follow the operator: the own default customer (`MRKH`), else the account
+    /// set's (`DEFAULT_KH`), and whether costs are hidden. Part of `LoadSystemOptions`, and what a
+    /// user switch renews.
+    void applyOperatorOptions();
     /// The server's current date and time; its date becomes the working date.
     QDateTime GetServerDate();
     /// This computer's name and address.

@@ -72,7 +72,6 @@ OperatorLogIn checkOperatorLogIn(Database& db, Prompter& prompter, const QString
         found.warehouseScope = r.value(QStringLiteral("QX_CK")).toString();
         found.otherRights = r.value(QStringLiteral("QX_QT")).toString();
         found.defaultWarehouse = r.value(QStringLiteral("MRCK")).toString();
-        found.defaultCustomer = r.value(QStringLiteral("MRKH")).toString();
     }
 
     const bool initial = found.administrator && stored.isEmpty();

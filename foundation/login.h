@@ -35,7 +35,6 @@ struct OperatorLogIn
     QString warehouseScope; ///< `QX_CK`
     QString otherRights;    ///< `QX_QT`
     QString defaultWarehouse;
-    QString defaultCustomer; ///< `MRKH`; empty for the administrator
 
     /// Gives `context` this operator: code and name, the rights lists and the default warehouse
     /// (cleared for the administrator), the log-in name and the typed password.

@@ -14,17 +14,12 @@ UserSwitch::Outcome UserSwitch::BitBtn1Click(const QString& loginName, const QSt
 {
     const QString name = loginName.trimmed();
     OperatorLogIn found;
-    QString defaultCustomer;
     try {
         Database& db = m_dm.accountSet();
         found = checkOperatorLogIn(db, m_prompter, name, password, OperatorNames::LoginNameOrCode);
         const WrongPasswords::Verdict verdict = m_wrongPasswords.judge(m_prompter, found.outcome);
         if (verdict != WrongPasswords::Verdict::Proceed)
             return verdict == WrongPasswords::Verdict::GiveUp ? Outcome::Cancelled : Outcome::Stay;
-        // The previous operator's own default customer must not outlive the switch.
-        defaultCustomer = found.defaultCustomer;
-        if (defaultCustomer.trimmed().isEmpty())
-            defaultCustomer = db.scalar(QStringLiteral("select DEFAULT_KH from GG_XTBL")).toString();
     } catch (const DbError& e) {
         refuseOperator(m_prompter, e.message());
         return Outcome::Stay;
@@ -33,8 +28,8 @@ UserSwitch::Outcome UserSwitch::BitBtn1Click(const QString& loginName, const QSt
     m_dm.WriteLog(QStringLiteral("退出系统(后台)"));
     OperatorContext& c = m_dm.context();
     found.applyTo(c, name, password);
-    c.defaultCustomer = defaultCustomer;
-    c.costHidden = LacksOtherRight(nullptr, QStringLiteral("SEE_CB"));
+    // The previous operator's own default customer and cost view must not outlive the switch.
+    m_dm.applyOperatorOptions();
     m_dm.WriteLog(QStringLiteral("进入系统(后台)"));
     return Outcome::Accepted;
 }

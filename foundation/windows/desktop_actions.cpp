@@ -4,6 +4,7 @@
 #include "foundation/program_folder.h"
 
 #include <QDesktopServices>
+#include <QNetworkInformation>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -32,6 +33,12 @@ DesktopActions systemActions()
     actions.open = [](const QString& target) {
         const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
         return QDesktopServices::openUrl(url);
+    };
+    actions.online = [] {
+        if (!QNetworkInformation::instance() &&
+            !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+            return false;
+        return QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Online;
     };
     return actions;
 }

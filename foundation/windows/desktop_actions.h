@@ -20,6 +20,8 @@ struct DesktopActions
     std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
     /// The system's "open" action on a local file or a web address; false when it failed.
     std::function<bool(const QString& fileOrAddress)> open;
+    /// Whether the computer is connected to the internet (false when the system cannot tell).
+    std::function<bool()> online;
 };
 
 /// The actions of the run, preset to the desktop's own.

@@ -7,10 +7,10 @@
 #include "foundation/program_folder.h"
 #include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -76,8 +76,7 @@ QString withTextExtension(const QString& path)
 
 // TFormAbout
 
-TFormAbout::TFormAbout(QWidget* parent)
-    : QDialog(parent), openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("关于本软件"));
@@ -134,10 +133,10 @@ TFormAbout::TFormAbout(QWidget* parent)
 void TFormAbout::lbWebClick()
 {
     const QString web = dm().brand().web.trimmed();
-    if (web.isEmpty() || !openUrl)
+    if (web.isEmpty())
         return;
     // Without a browser the click does nothing.
-    (void)openUrl(QUrl(QStringLiteral("http://") + web, QUrl::TolerantMode));
+    (void)desktopActions().open(QStringLiteral("http://") + web);
 }
 
 bool TFormAbout::eventFilter(QObject* watched, QEvent* event)

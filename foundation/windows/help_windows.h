@@ -31,9 +31,6 @@ public:
 
     /// Opens "http://" + the brand's web address; nothing happens when that fails.
     void lbWebClick();
-    /// The system's opening of an address (the desktop's browser); tests replace it.
-    std::function<bool(const QUrl&)> openUrl;
-
     QLabel* lbTitle = nullptr;
     QLabel* lbVersion = nullptr;
     QLabel* lbCompany = nullptr;

@@ -4,10 +4,10 @@
 #include "foundation/ini_file.h"
 #include "foundation/navigator.h"
 #include "foundation/program_folder.h"
+#include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QNetworkInformation>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringDecoder>
@@ -31,50 +30,7 @@ namespace {
 const QString kPublic = QStringLiteral("Public");
 const QString kGuideKey = QStringLiteral("ShowOperationGuide");
 
-bool systemOnline()
-{
-    if (!QNetworkInformation::instance() &&
-        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return false;
-    return QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Online;
-}
-
-OnlineCheck& onlineCheck()
-{
-    static OnlineCheck check;
-    return check;
-}
-
-ExternalLinkOpener& externalLinkOpener()
-{
-    static ExternalLinkOpener opener;
-    return opener;
-}
-
-bool isOnline()
-{
-    return onlineCheck() ? onlineCheck()() : systemOnline();
-}
-
-void openExternal(const QUrl& address)
-{
-    if (externalLinkOpener())
-        externalLinkOpener()(address);
-    else
-        QDesktopServices::openUrl(address);
-}
-
 } // namespace
-
-void setOnlineCheck(OnlineCheck check)
-{
-    onlineCheck() = std::move(check);
-}
-
-void setExternalLinkOpener(ExternalLinkOpener opener)
-{
-    externalLinkOpener() = std::move(opener);
-}
 
 NavigatorBrowser::NavigatorBrowser(QWidget* parent) : QTextBrowser(parent) {}
 
@@ -130,14 +86,14 @@ void TFormNavigator::WebBrowser1BeforeNavigate2(const QUrl& address)
     if (target.isLocalFile() || target.scheme() == u"qrc")
         WebBrowser1->setSource(target);
     else
-        openExternal(target);
+        desktopActions().open(target.toString());
 }
 
 QString TFormNavigator::WebBrowser1DocumentComplete(const QString& html) const
 {
     const Brand& brand = dm().brand();
     HelpPanelInput input;
-    input.online = isOnline();
+    input.online = desktopActions().online();
     input.supportContacts = brand.supportContacts;
     input.chatAddress = brand.chatAddress;
     input.web = brand.web;

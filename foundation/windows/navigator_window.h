@@ -21,17 +21,6 @@ namespace foundation {
 
 class TFormMain;
 
-/// Whether the computer is connected to the internet. The default asks the system's network
-/// information for reachability Online (false when no backend is available).
-using OnlineCheck = std::function<bool()>;
-/// Replaces the check (tests); an empty function restores the default.
-void setOnlineCheck(OnlineCheck check);
-
-/// Opens an address outside the program (web site, chat) in the system's browser.
-using ExternalLinkOpener = std::function<void(const QUrl& address)>;
-/// Replaces the opener (tests); an empty function restores the default.
-void setExternalLinkOpener(ExternalLinkOpener opener);
-
 /// The browser of the navigator page: every HTML document it loads passes through `loaded`
 /// before it is shown, so the page can be completed without scripting.
 class NavigatorBrowser : public QTextBrowser

@@ -4,6 +4,7 @@
 #include "foundation/data_module.h"
 #include "foundation/window_registry.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/help_windows.h"
 #include "foundation/windows/main_window.h"
 #include "tests/support/demo_account_set.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+using foundation::desktopActions;
+using foundation::resetDesktopActions;
 using foundation::TFormAbout;
 using foundation::TFormFxq;
 using foundation::TFormMsg;
@@ -77,13 +80,14 @@ TEST_F(HelpWindowsTest, AboutShowsTheBrandAndOpensItsWebAddress)
     EXPECT_EQ(about.btOk->text(), QStringLiteral("确定[&O]"));
 
     // A click opens the address; a failure to open stays silent (the prompter shows nothing).
-    QList<QUrl> opened;
-    about.openUrl = [&opened](const QUrl& url) {
-        opened << url;
+    QStringList opened;
+    desktopActions().open = [&opened](const QString& address) {
+        opened << address;
         return false;
     };
     QTest::mouseClick(about.lbWeb, Qt::LeftButton);
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://www.example.com"))});
+    resetDesktopActions();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://www.example.com")});
 }
 
 TEST_F(HelpWindowsTest, TipsShowQuestionsAndWritePostedRows)

@@ -5,6 +5,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/program_folder.h"
 #include "foundation/window_registry.h"
+#include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "tests/support/scripted_prompter.h"
@@ -83,14 +84,16 @@ protected:
         brand.supportContacts =
             QStringLiteral("1001|王小明,1002|李丽,1003|赵强,1004|钱多多,1005|孙悦,1006|周平,1007|吴迪");
         windowRegistry().clear();
-        setOnlineCheck([this] { return m_online; });
-        setExternalLinkOpener([this](const QUrl& address) { m_opened.append(address); });
+        desktopActions().online = [this] { return m_online; };
+        desktopActions().open = [this](const QString& address) {
+            m_opened.append(QUrl(address));
+            return true;
+        };
     }
 
     void TearDown() override
     {
-        setOnlineCheck({});
-        setExternalLinkOpener({});
+        resetDesktopActions();
         windowRegistry().clear();
         setDataModule(nullptr);
     }
