@@ -8,6 +8,7 @@
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/prompter.h"
+#include "purchasing_sales/sales_pricing.h"
 
 #include <algorithm>
 
@@ -140,9 +141,7 @@ void CountSheetModel::setRowText(int row, const QString& field, const QString& t
 
 QString CountSheetModel::GetHWBH(const QString& product, const QString& fallback) const
 {
-    const QString shelf = db().scalar(QStringLiteral("select HWBH from SP_HWBH where CKBM=:ck and SPBM=:sp"),
-                                      {{"ck", m_warehouse}, {"sp", product}})
-                              .toString();
+    const QString shelf = purchasing_sales::shelfNumber(db(), m_warehouse, product);
     return shelf.isEmpty() ? fallback : shelf;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/program_folder.h"
 #include "foundation/prompter.h"
 #include "foundation/rounding.h"
+#include "purchasing_sales/sales_pricing.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -208,9 +209,7 @@ void StockCountModel::Choice(const QString& flag)
 
 QString StockCountModel::GetHWBH(const QString& product, const QString& fallback) const
 {
-    const QString shelf = db().scalar(QStringLiteral("select HWBH from SP_HWBH where CKBM=:ck and SPBM=:sp"),
-                                      {{"ck", masterText(QStringLiteral("CKBM"))}, {"sp", product}})
-                              .toString();
+    const QString shelf = purchasing_sales::shelfNumber(db(), masterText(QStringLiteral("CKBM")), product);
     return shelf.isEmpty() ? fallback : shelf;
 }
 

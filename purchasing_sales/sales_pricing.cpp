@@ -268,12 +268,17 @@ double SalesPricing::GetCKPrice(int row)
         .toDouble();
 }
 
+QString shelfNumber(foundation::Database& db, const QString& warehouse, const QString& product)
+{
+    return db
+        .scalar(QStringLiteral("select HWBH from SP_HWBH where CKBM=:ck and SPBM=:sp"),
+                {{"ck", warehouse}, {"sp", product}})
+        .toString();
+}
+
 QString SalesPricing::GetHWBH(const QString& product)
 {
-    return db()
-        .scalar(QStringLiteral("select HWBH from SP_HWBH where CKBM=:ck and SPBM=:sp"),
-                {{"ck", masterText(QStringLiteral("CKBM"))}, {"sp", product}})
-        .toString();
+    return shelfNumber(db(), masterText(QStringLiteral("CKBM")), product);
 }
 
 double SalesPricing::adjustmentOrWarehousePrice(int row, const QDate& date, PriceSource& source)

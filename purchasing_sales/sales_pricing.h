@@ -69,6 +69,9 @@ const QStringList& salePriceColumns();
 /// character decides; an empty or unknown name gives `PFJ`.
 QString memberPriceColumn(const QString& priceName);
 
+/// The product's shelf number in the warehouse (`SP_HWBH`); empty when none. Throws DbError.
+QString shelfNumber(foundation::Database& db, const QString& warehouse, const QString& product);
+
 /// The sales side's entered price column (`SJ_GZFS`): "DJ", "YJ", "YJ_HS" or "DJ_HS", "DJ" when empty.
 QString salesEnteredPriceColumn();
 
