@@ -1,11 +1,11 @@
 #include "administration/account_set_creation.h"
 
 #include "administration/record_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
 
 #include <QDir>
 #include <QFile>

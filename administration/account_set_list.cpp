@@ -1,10 +1,10 @@
 #include "administration/account_set_list.h"
 
 #include "administration/account_set_creation.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
 
 #include <QDateTime>
 #include <QDir>

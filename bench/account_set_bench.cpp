@@ -3,9 +3,9 @@
 
 #include "administration/account_set_list.h"
 #include "bench/bench_support.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "tests/support/postgres_server.h"
 
 #include <QDate>

@@ -3,10 +3,10 @@
 // laid down from the resources of this build as an installation lays it down, and the ground of the
 // document benchmarks, a new account set on one engine with the runs timed on it.
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
+#include "foundation/session/data_module.h"
 
 #include <QDir>
 #include <QDirIterator>

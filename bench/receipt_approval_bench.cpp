@@ -6,7 +6,7 @@
 // (inserted). Only the approval, from the click to the commit, is timed.
 
 #include "bench/bench_support.h"
-#include "foundation/rounding.h"
+#include "foundation/core/rounding.h"
 #include "purchasing_sales/purchase_receipt.h"
 
 #include <QSqlQuery>

@@ -6,7 +6,7 @@
 // the stock rows and the member put back with bound statements, outside the clock.
 
 #include "bench/bench_support.h"
-#include "foundation/rounding.h"
+#include "foundation/core/rounding.h"
 #include "purchasing_sales/sales_delivery.h"
 
 #include <QSqlQuery>

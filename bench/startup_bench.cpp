@@ -5,9 +5,9 @@
 
 #include "administration/account_set_list.h"
 #include "bench/bench_support.h"
-#include "foundation/data_module.h"
-#include "foundation/program_folder.h"
-#include "foundation/program_instance.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/program_instance.h"
 #include "foundation/windows/login_window.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"

@@ -1,12 +1,12 @@
 #include "inventory/assembly_document.h"
 
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/operator_context.h"
 
 using foundation::DataSet;
 using foundation::DbError;
@@ -26,8 +26,8 @@ const QString kSPBM = QStringLiteral("SPBM");
 } // namespace
 
 AssemblyDocumentModel::AssemblyDocumentModel(QObject* parent)
-    : WholeProductDocumentModel(assemblyKind(), StockEffect::AssemblyMaster, StockEffect::AssemblyLine,
-                                QStringLiteral("组装数量"), parent)
+    : WholeProductDocumentModel(assemblyKind(), posting::StockEffect::AssemblyMaster,
+                                posting::StockEffect::AssemblyLine, QStringLiteral("组装数量"), parent)
 {
     connect(&master(), &DataSet::valueChanged, this, &AssemblyDocumentModel::onMasterValueChanged);
 }

@@ -2,7 +2,7 @@
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
+#include "foundation/rules/form_routines.h"
 
 using foundation::DataSet;
 using foundation::DbError;
@@ -88,10 +88,10 @@ bool CostAdjustmentModel::CheckMX()
     return false;
 }
 
-void CostAdjustmentModel::postLine(int row, StockDirection direction)
+void CostAdjustmentModel::postLine(int row, posting::StockDirection direction)
 {
     // The value stored in the line, not the row's value now: what was listed is what is cleared.
-    postStock(StockEffect::CostAdjustment, direction, row, false);
+    postStock(posting::StockEffect::CostAdjustment, direction, row, false);
 }
 
 } // namespace inventory

@@ -26,7 +26,7 @@ public:
     bool CheckMX() override;
 
 protected:
-    void postLine(int row, inventory::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
 
 private:
     void onWarehouseChanged(int row, int field);

@@ -1,13 +1,13 @@
 #include "inventory/count_sheet.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
-#include "foundation/excel_import.h"
-#include "foundation/operator_context.h"
+#include "foundation/exchange/excel_import.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
-#include "foundation/prompter.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/sales_pricing.h"
 
 #include <algorithm>

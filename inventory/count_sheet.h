@@ -5,8 +5,8 @@
 // stock-taking terminal. The sheet stays, saved explicitly, until it is cleared.
 
 #include "foundation/db/data_set.h"
-#include "foundation/excel_export.h"
-#include "foundation/numeric_input.h"
+#include "foundation/exchange/excel_export.h"
+#include "foundation/rules/numeric_input.h"
 #include "purchasing_sales/document_model.h"
 
 #include <QList>

@@ -2,10 +2,10 @@
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
+#include "foundation/session/operator_context.h"
 
 using foundation::DataSet;
 using foundation::DbError;
@@ -118,9 +118,9 @@ void StockDocumentModel::fillLinePrices(int row, const DataSet& product)
     assignLine(row, QStringLiteral("DJ"), cost);
 }
 
-void StockDocumentModel::beginPosting(StockDirection direction)
+void StockDocumentModel::beginPosting(posting::StockDirection direction)
 {
-    if (direction != StockDirection::Withdraw || !master().hasField(QStringLiteral("PZH")))
+    if (direction != posting::StockDirection::Withdraw || !master().hasField(QStringLiteral("PZH")))
         return;
     // Booked since it was loaded: the voucher must be undone first.
     const QString voucher =
@@ -211,10 +211,10 @@ void LossReportModel::DBGridEh1Columns11EditButtonClick()
         setLine(row, kReason, chosen->name);
 }
 
-void LossReportModel::postLine(int row, StockDirection direction)
+void LossReportModel::postLine(int row, posting::StockDirection direction)
 {
-    postStock(m_report == StockReport::Loss ? StockEffect::LossReport : StockEffect::OverageReport, direction, row,
-              false);
+    postStock(m_report == StockReport::Loss ? posting::StockEffect::LossReport : posting::StockEffect::OverageReport,
+              direction, row, false);
 }
 
 } // namespace inventory

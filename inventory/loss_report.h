@@ -49,8 +49,8 @@ protected:
     /// `DJ` := the cost basis of the flow, which recomputes `JE` and the totals.
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     /// Un-approval: the voucher number as stored now refuses a booked document.
-    void beginPosting(inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection) override {}
+    void beginPosting(posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection) override {}
 
 private:
     LineFlow m_flow;
@@ -76,7 +76,7 @@ public:
     QString lastReason() const { return m_lastReason; }
 
 protected:
-    void postLine(int row, inventory::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
 
 private:
     void onLineAppended();

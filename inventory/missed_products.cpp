@@ -1,10 +1,10 @@
 #include "inventory/missed_products.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/operator_context.h"
-#include "foundation/prompter.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 using foundation::DbError;
 

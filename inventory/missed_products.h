@@ -4,7 +4,7 @@
 // queried until "汇总[&H]".
 
 #include "foundation/db/data_set.h"
-#include "foundation/excel_export.h"
+#include "foundation/exchange/excel_export.h"
 
 #include <QList>
 #include <QObject>

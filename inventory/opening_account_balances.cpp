@@ -1,11 +1,11 @@
 #include "inventory/opening_account_balances.h"
 
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/numeric_input.h"
-#include "foundation/prompter.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
 
 #include <QSqlQuery>
 

@@ -90,8 +90,8 @@ protected:
     void fillLinePrices(int, const foundation::DataSet&) override {}
     /// An unbalanced document is approved only when the clerk confirms.
     bool confirmApproval() override;
-    void postLine(int, inventory::StockDirection) override {}
-    void postDocument(inventory::StockDirection) override {}
+    void postLine(int, posting::StockDirection) override {}
+    void postDocument(posting::StockDirection) override {}
 
 private:
     struct AccountLine

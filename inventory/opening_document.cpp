@@ -1,8 +1,8 @@
 #include "inventory/opening_document.h"
 
 #include "foundation/db/database.h"
-#include "foundation/operator_context.h"
-#include "foundation/rights.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/operator_context.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -51,7 +51,7 @@ void OpeningDocumentModel::btOKClick()
         return;
     if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")) || !approvalGuards())
         return;
-    WriteKC(StockDirection::Approve);
+    WriteKC(posting::StockDirection::Approve);
 }
 
 } // namespace inventory

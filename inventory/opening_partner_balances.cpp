@@ -2,11 +2,11 @@
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
-#include "foundation/partner_posting.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/operator_context.h"
+#include "posting/partner_posting.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -233,7 +233,7 @@ bool OpeningPartnerBalancesModel::approvalGuards()
     return false;
 }
 
-void OpeningPartnerBalancesModel::postDocument(StockDirection direction)
+void OpeningPartnerBalancesModel::postDocument(posting::StockDirection direction)
 {
     // The stored lines, locked: settlements since the document was loaded have moved their amounts,
     // and what they settled stays with them.
@@ -242,9 +242,9 @@ void OpeningPartnerBalancesModel::postDocument(StockDirection direction)
                QStringLiteral("select DWBM,KXLX,YJS,EJS,WJS from QCWLD_MX where ID=:id order by XH") +
                    db().dialect().forUpdate(),
                {{"id", currentNumber()}});
-    const double sign = direction == StockDirection::Approve ? 1.0 : -1.0;
+    const double sign = direction == posting::StockDirection::Approve ? 1.0 : -1.0;
     for (int row = items.rowCount() - 1; row >= 0; --row) {
-        foundation::PartnerQuery partner(db(), items.value(row, QStringLiteral("DWBM")).toString());
+        posting::PartnerQuery partner(db(), items.value(row, QStringLiteral("DWBM")).toString());
         partner.reopen();
         if (!partner.hasRow())
             continue;

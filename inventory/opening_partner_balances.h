@@ -46,8 +46,8 @@ protected:
     /// The duplicate test: one item per partner name and kind among the lines entered here.
     bool approvalGuards() override;
     /// The partner rows move in `postDocument`, from the lines as stored.
-    void postLine(int, inventory::StockDirection) override {}
-    void postDocument(inventory::StockDirection direction) override;
+    void postLine(int, posting::StockDirection) override {}
+    void postDocument(posting::StockDirection direction) override;
 
 private:
     void onLineChanged(int row, int field);

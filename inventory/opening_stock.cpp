@@ -1,8 +1,8 @@
 #include "inventory/opening_stock.h"
 
 #include "foundation/db/data_set.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/operator_context.h"
 
 using foundation::DataSet;
 
@@ -96,16 +96,16 @@ void OpeningStockModel::afterImport(int linesBefore)
     completeImportedLines(linesBefore);
 }
 
-void OpeningStockModel::postLine(int row, StockDirection direction)
+void OpeningStockModel::postLine(int row, posting::StockDirection direction)
 {
-    StockLineValues values;
+    posting::StockLineValues values;
     values.quantity = lineNumber(row, QStringLiteral("SL"));
     values.amount = lineNumber(row, QStringLiteral("JE"));
     values.lentOut = lineNumber(row, QStringLiteral("JCSL"));
     values.borrowedIn = lineNumber(row, QStringLiteral("JRSL"));
-    if (const std::optional<QString> notice =
-            PostStockEffect(db(), StockEffect::OpeningStock, direction, masterText(QStringLiteral("CKBM")),
-                            lines().value(row, QStringLiteral("SPBM")).toString(), values, stockOptions()))
+    if (const std::optional<QString> notice = posting::PostStockEffect(
+            db(), posting::StockEffect::OpeningStock, direction, masterText(QStringLiteral("CKBM")),
+            lines().value(row, QStringLiteral("SPBM")).toString(), values, stockOptions()))
         m_postingNotices << *notice;
 }
 

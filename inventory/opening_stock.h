@@ -33,8 +33,8 @@ public:
 protected:
     /// `DJ` := the product's purchase price, which makes the amount.
     void fillLinePrices(int row, const foundation::DataSet& product) override;
-    void postLine(int row, inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection) override {}
+    void postLine(int row, posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection) override {}
 
 private:
     void onLineChanged(int row, int field);

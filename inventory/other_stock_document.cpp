@@ -1,6 +1,6 @@
 #include "inventory/other_stock_document.h"
 
-#include "foundation/form_routines.h"
+#include "foundation/rules/form_routines.h"
 
 namespace inventory {
 
@@ -94,14 +94,15 @@ std::optional<QString> OtherStockDocumentModel::frReport1GetValue(const QString&
     return std::nullopt;
 }
 
-void OtherStockDocumentModel::postLine(int row, StockDirection direction)
+void OtherStockDocumentModel::postLine(int row, posting::StockDirection direction)
 {
     const bool firstKind = masterText(kKind) == u"0";
-    StockEffect effect;
+    posting::StockEffect effect;
     if (m_which == OtherStock::Receipt)
-        effect = firstKind ? StockEffect::OtherReceiptBorrowing : StockEffect::OtherReceiptLentReturned;
+        effect =
+            firstKind ? posting::StockEffect::OtherReceiptBorrowing : posting::StockEffect::OtherReceiptLentReturned;
     else
-        effect = firstKind ? StockEffect::OtherIssueLending : StockEffect::OtherIssueBorrowedReturn;
+        effect = firstKind ? posting::StockEffect::OtherIssueLending : posting::StockEffect::OtherIssueBorrowedReturn;
     postStock(effect, direction, row, false);
 }
 

@@ -44,7 +44,7 @@ public:
 
 protected:
     void newDocumentDefaults() override;
-    void postLine(int row, inventory::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
 
 private:
     OtherStock m_which;

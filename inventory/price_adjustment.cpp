@@ -1,15 +1,15 @@
 #include "inventory/price_adjustment.h"
 
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
 #include "foundation/print/print_values.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/sales_pricing.h"
 
 using foundation::DataSet;

@@ -72,8 +72,8 @@ public:
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     void noProductFound(const QString& text, purchasing_sales::LookUpMode mode) override;
-    void postLine(int, inventory::StockDirection) override {}
-    void postDocument(inventory::StockDirection) override {}
+    void postLine(int, posting::StockDirection) override {}
+    void postDocument(posting::StockDirection) override {}
 
 private:
     /// Copies product row `productRow` into the line: code, name, attributes, unit, `JJ`, and each

@@ -1,16 +1,16 @@
 #include "inventory/split_document.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/hot_keys.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
+#include "foundation/display/hot_keys.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
-#include "foundation/prompter.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <cmath>
 
@@ -42,7 +42,7 @@ constexpr int kStoredDecimals = 4;
 SplitDocumentModel::SplitDocumentModel(QObject* parent) : SplitDocumentModel(splitKind(), false, parent) {}
 
 SplitDocumentModel::SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent)
-    : WholeProductDocumentModel(std::move(kind), StockEffect::SplitMaster, StockEffect::SplitLine,
+    : WholeProductDocumentModel(std::move(kind), posting::StockEffect::SplitMaster, posting::StockEffect::SplitLine,
                                 QStringLiteral("拆零数量"), parent),
       m_counter(counter)
 {

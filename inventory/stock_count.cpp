@@ -1,16 +1,16 @@
 #include "inventory/stock_count.h"
 
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/ini_file.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/sales_pricing.h"
 
 #include <QLocale>
@@ -514,10 +514,10 @@ void StockCountModel::btOKClick()
     m_purpose = SavePurpose::Output;
 }
 
-void StockCountModel::beginPosting(StockDirection direction)
+void StockCountModel::beginPosting(posting::StockDirection direction)
 {
     StockDocumentModel::beginPosting(direction);
-    const bool approve = direction == StockDirection::Approve;
+    const bool approve = direction == posting::StockDirection::Approve;
     if (approve) {
         // The save before the approval kept every line; only the selected ones are approved.
         m_filling = true;
@@ -535,7 +535,7 @@ void StockCountModel::beginPosting(StockDirection direction)
         readBookQuantities();
     // A count moves thousands of stock rows of one warehouse: they are posted as one batch, in the
     // order the frame walks the lines (last to first), instead of a stock step per line.
-    std::vector<StockLinePosting> postings;
+    std::vector<posting::StockLinePosting> postings;
     postings.reserve(static_cast<size_t>(lines().rowCount()));
     for (int row = lines().rowCount() - 1; row >= 0; --row) {
         const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
@@ -550,15 +550,15 @@ void StockCountModel::beginPosting(StockDirection direction)
             }
             m_bookQuantities.insert(product, stored(book + lineNumber(row, QStringLiteral("SL"))));
         }
-        StockLineValues values;
+        posting::StockLineValues values;
         values.quantity = lineNumber(row, QStringLiteral("SL"));
         values.amount = lineNumber(row, QStringLiteral("JE"));
-        postings.push_back({product, stockChange(StockEffect::StockCount, direction, values)});
+        postings.push_back({product, stockChange(posting::StockEffect::StockCount, direction, values)});
     }
-    const StockEffectRow& effect = stockEffect(StockEffect::StockCount);
+    const posting::StockEffectRow& effect = stockEffect(posting::StockEffect::StockCount);
     for (const QString& notice :
-         PostStockLines(db(), masterText(QStringLiteral("CKBM")), postings, effect.recomputesCost, effect.watched,
-                        effect.piece, actionWord(direction), stockOptions()))
+         posting::PostStockLines(db(), masterText(QStringLiteral("CKBM")), postings, effect.recomputesCost,
+                                 effect.watched, effect.piece, actionWord(direction), stockOptions()))
         m_postingNotices << notice;
 }
 
@@ -572,7 +572,7 @@ void StockCountModel::readBookQuantities()
         m_bookQuantities.insert(q.value(0).toString(), q.value(1).toDouble());
 }
 
-void StockCountModel::postLine(int, StockDirection)
+void StockCountModel::postLine(int, posting::StockDirection)
 {
     // Every line was posted with the others in beginPosting.
 }

@@ -81,8 +81,8 @@ public:
     void btOKClick() override;
 
 protected:
-    void beginPosting(inventory::StockDirection direction) override;
-    void postLine(int row, inventory::StockDirection direction) override;
+    void beginPosting(posting::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
     void endPosting(bool committed) override;
     void openProductQuery(foundation::DataSet& products, const QString& text,
                           purchasing_sales::LookUpMode mode) override;

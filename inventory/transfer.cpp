@@ -1,19 +1,19 @@
 #include "inventory/transfer.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/ini_file.h"
-#include "foundation/line_arithmetic.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/line_arithmetic.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <QLocale>
 #include <QSignalBlocker>
@@ -418,9 +418,9 @@ bool TransferModel::unapproveGuards()
     return true;
 }
 
-void TransferModel::beginPosting(StockDirection direction)
+void TransferModel::beginPosting(posting::StockDirection direction)
 {
-    if (direction == StockDirection::Approve) {
+    if (direction == posting::StockDirection::Approve) {
         // Read at the moment of approval: without confirmation the in side is posted at once.
         m_postInSide = !context().transfersNeedConfirmation;
         return;
@@ -434,26 +434,26 @@ void TransferModel::beginPosting(StockDirection direction)
     m_postInSide = received;
 }
 
-void TransferModel::postLine(int row, StockDirection direction)
+void TransferModel::postLine(int row, posting::StockDirection direction)
 {
     const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
-    StockLineValues values;
+    posting::StockLineValues values;
     values.quantity = lineNumber(row, QStringLiteral("SL"));
     values.amount = lineNumber(row, QStringLiteral("DBCB"));
-    if (std::optional<QString> notice = PostStockEffect(db(), StockEffect::TransferOut, direction, masterText(kOut),
-                                                        product, values, stockOptions()))
+    if (std::optional<QString> notice = posting::PostStockEffect(db(), posting::StockEffect::TransferOut, direction,
+                                                                 masterText(kOut), product, values, stockOptions()))
         m_postingNotices << *notice;
     if (!m_postInSide)
         return;
     values.amount = lineNumber(row, QStringLiteral("JE"));
-    if (std::optional<QString> notice =
-            PostStockEffect(db(), StockEffect::TransferIn, direction, masterText(kIn), product, values, stockOptions()))
+    if (std::optional<QString> notice = posting::PostStockEffect(db(), posting::StockEffect::TransferIn, direction,
+                                                                 masterText(kIn), product, values, stockOptions()))
         m_postingNotices << *notice;
 }
 
-void TransferModel::postDocument(StockDirection direction)
+void TransferModel::postDocument(posting::StockDirection direction)
 {
-    if (direction != StockDirection::Approve)
+    if (direction != posting::StockDirection::Approve)
         return;
     // Written with the master; not an edit of the clerk's that the closing question would ask about.
     const QSignalBlocker blocker(&master());
@@ -588,9 +588,10 @@ bool TransferConfirmationModel::sbCmdClick()
               foundation::Answer::No) != foundation::Answer::Yes)
         return false;
 
-    const StockDirection direction = received ? StockDirection::Withdraw : StockDirection::Approve;
-    const StockPostingOptions options = StockPostingOptions::fromContext(foundation::dm().context());
-    const StockEffectRow& effect = stockEffect(StockEffect::TransferIn);
+    const posting::StockDirection direction =
+        received ? posting::StockDirection::Withdraw : posting::StockDirection::Approve;
+    const posting::StockPostingOptions options = posting::StockPostingOptions::fromContext(foundation::dm().context());
+    const posting::StockEffectRow& effect = stockEffect(posting::StockEffect::TransferIn);
     QStringList notices;
     QString failure;
     bool committed = false;
@@ -614,13 +615,13 @@ bool TransferConfirmationModel::sbCmdClick()
             DataSet lines;
             lines.open(db, QStringLiteral("select SPBM,SL,JE from DBD_MX where ID=:id order by XH"), {{"id", number}});
             for (int row = lines.rowCount() - 1; row >= 0; --row) {
-                StockLineValues values;
+                posting::StockLineValues values;
                 values.quantity = lines.value(row, QStringLiteral("SL")).toDouble();
                 values.amount = lines.value(row, QStringLiteral("JE")).toDouble();
                 if (std::optional<QString> notice =
-                        PostStockLine(db, inWarehouse, lines.value(row, QStringLiteral("SPBM")).toString(),
-                                      stockChange(StockEffect::TransferIn, direction, values), effect.recomputesCost,
-                                      effect.watched, effect.piece, word, options))
+                        posting::PostStockLine(db, inWarehouse, lines.value(row, QStringLiteral("SPBM")).toString(),
+                                               stockChange(posting::StockEffect::TransferIn, direction, values),
+                                               effect.recomputesCost, effect.watched, effect.piece, word, options))
                     notices << *notice;
             }
             db.execute(QStringLiteral("update DBD_ZB set QR=:qr,QRR=:qrr where ID=:id"),

@@ -69,9 +69,9 @@ protected:
     void newDocumentDefaults() override;
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     bool unapproveGuards() override;
-    void beginPosting(inventory::StockDirection direction) override;
-    void postLine(int row, inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection direction) override;
+    void beginPosting(posting::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection direction) override;
 
 private:
     void setWarehouseField(const char* code, const char* name, foundation::DataSet& list, const QString& value);

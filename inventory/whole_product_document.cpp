@@ -1,8 +1,8 @@
 #include "inventory/whole_product_document.h"
 
 #include "foundation/db/db_error.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/session/operator_context.h"
 
 #include <QLocale>
 
@@ -23,8 +23,9 @@ constexpr const char* kAttributes[] = {"SX01", "SX02", "SX03", "SX04", "JLDW"};
 
 } // namespace
 
-WholeProductDocumentModel::WholeProductDocumentModel(purchasing_sales::DocumentKind kind, StockEffect masterEffect,
-                                                     StockEffect lineEffect, QString quantityCaption, QObject* parent)
+WholeProductDocumentModel::WholeProductDocumentModel(purchasing_sales::DocumentKind kind,
+                                                     posting::StockEffect masterEffect, posting::StockEffect lineEffect,
+                                                     QString quantityCaption, QObject* parent)
     : StockDocumentModel(std::move(kind), LineFlow::Out, parent), m_masterEffect(masterEffect),
       m_lineEffect(lineEffect), m_quantityCaption(std::move(quantityCaption))
 {
@@ -97,18 +98,18 @@ QString WholeProductDocumentModel::definitionProduct() const
     return isOpen() ? masterText(kSPBM) : QString();
 }
 
-void WholeProductDocumentModel::beginPosting(StockDirection direction)
+void WholeProductDocumentModel::beginPosting(posting::StockDirection direction)
 {
     StockDocumentModel::beginPosting(direction);
-    StockLineValues whole;
+    posting::StockLineValues whole;
     whole.quantity = masterNumber(kSL);
     whole.amount = masterNumber(kJE);
-    if (const std::optional<QString> notice = PostStockEffect(db(), m_masterEffect, direction, stockWarehouse(),
-                                                              masterText(kSPBM), whole, stockOptions()))
+    if (const std::optional<QString> notice = posting::PostStockEffect(
+            db(), m_masterEffect, direction, stockWarehouse(), masterText(kSPBM), whole, stockOptions()))
         m_postingNotices << *notice;
 }
 
-void WholeProductDocumentModel::postLine(int row, StockDirection direction)
+void WholeProductDocumentModel::postLine(int row, posting::StockDirection direction)
 {
     postStock(m_lineEffect, direction, row, false);
 }

@@ -34,8 +34,8 @@ protected:
 
     /// `masterEffect` and `lineEffect`: how the whole and a line post; `quantityCaption`: the
     /// quantity's name in print ("拆零数量").
-    WholeProductDocumentModel(purchasing_sales::DocumentKind kind, StockEffect masterEffect, StockEffect lineEffect,
-                              QString quantityCaption, QObject* parent);
+    WholeProductDocumentModel(purchasing_sales::DocumentKind kind, posting::StockEffect masterEffect,
+                              posting::StockEffect lineEffect, QString quantityCaption, QObject* parent);
 
     /// The products matching `text` in `products`, one chosen from a list when several match, and
     /// its code, name, attributes and unit put in the master. The chosen row, or nullopt after a
@@ -55,15 +55,15 @@ protected:
     void setFooters(QHash<QString, QString> footers);
 
     /// The whole product enters (or leaves) stock before the lines are walked.
-    void beginPosting(inventory::StockDirection direction) override;
-    void postLine(int row, inventory::StockDirection direction) override;
+    void beginPosting(posting::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
 
     /// Set while the model writes its own master and lines, so that its change handlers leave them be.
     bool m_filling = false;
 
 private:
-    StockEffect m_masterEffect;
-    StockEffect m_lineEffect;
+    posting::StockEffect m_masterEffect;
+    posting::StockEffect m_lineEffect;
     QString m_quantityCaption;
     QHash<QString, QString> m_footers;
 };

@@ -1,18 +1,18 @@
 #include "purchasing_sales/document_model.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/hot_keys.h"
-#include "foundation/operator_context.h"
-#include "foundation/partner_posting.h"
+#include "foundation/display/hot_keys.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/source_document_picker.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
+#include "posting/partner_posting.h"
 
 #include <QSqlQuery>
 
@@ -23,7 +23,7 @@ using foundation::DbError;
 using foundation::MessageIcon;
 using foundation::Params;
 using foundation::prompter;
-using inventory::StockDirection;
+using posting::StockDirection;
 
 namespace purchasing_sales {
 
@@ -174,9 +174,9 @@ void DocumentModel::inform(const QString& text) const
     prompter().message(kNotice, text, MessageIcon::Information);
 }
 
-inventory::StockPostingOptions DocumentModel::stockOptions() const
+posting::StockPostingOptions DocumentModel::stockOptions() const
 {
-    return inventory::StockPostingOptions::fromContext(context());
+    return posting::StockPostingOptions::fromContext(context());
 }
 
 QString DocumentModel::enteredPriceColumn() const
@@ -1403,7 +1403,7 @@ bool DocumentModel::WriteKC(StockDirection direction)
     const bool approve = direction == StockDirection::Approve;
     if (approve && !Save(true))
         return false;
-    const QString word = inventory::actionWord(direction);
+    const QString word = posting::actionWord(direction);
     m_postingNotices.clear();
     bool committed = false;
     QString failure;
@@ -1467,15 +1467,15 @@ bool DocumentModel::WriteKC(StockDirection direction)
 
 void DocumentModel::postPartnerBalance(const QString& field, StockDirection direction, double amount)
 {
-    foundation::PartnerQuery partner(db(), masterText(QStringLiteral("DWBM")));
-    foundation::UpdatePartnerBalance(partner, field, direction == StockDirection::Approve, amount, false);
+    posting::PartnerQuery partner(db(), masterText(QStringLiteral("DWBM")));
+    posting::UpdatePartnerBalance(partner, field, direction == StockDirection::Approve, amount, false);
     partner.dataSet().writeChanges(db());
 }
 
-std::optional<QString> DocumentModel::postStock(inventory::StockEffect effect, StockDirection direction, int row,
+std::optional<QString> DocumentModel::postStock(posting::StockEffect effect, StockDirection direction, int row,
                                                 bool withUserFields)
 {
-    inventory::StockLineValues values;
+    posting::StockLineValues values;
     values.quantity = lineNumber(row, QStringLiteral("SL"));
     values.amount = lineNumber(row, QStringLiteral("JE"));
     if (withUserFields)
@@ -1485,8 +1485,8 @@ std::optional<QString> DocumentModel::postStock(inventory::StockEffect effect, S
                 m_lines.hasField(field) ? m_lines.value(row, field) : QVariant();
         }
     std::optional<QString> notice =
-        inventory::PostStockEffect(db(), effect, direction, masterText(QStringLiteral("CKBM")),
-                                   m_lines.value(row, QStringLiteral("SPBM")).toString(), values, stockOptions());
+        posting::PostStockEffect(db(), effect, direction, masterText(QStringLiteral("CKBM")),
+                                 m_lines.value(row, QStringLiteral("SPBM")).toString(), values, stockOptions());
     if (notice)
         m_postingNotices << *notice;
     return notice;

@@ -7,10 +7,10 @@
 // thin window binds widgets to it and routes its handlers here.
 
 #include "foundation/db/data_set.h"
-#include "foundation/line_arithmetic.h"
-#include "foundation/numbering.h"
-#include "foundation/numeric_input.h"
-#include "inventory/stock_posting.h"
+#include "foundation/rules/line_arithmetic.h"
+#include "foundation/rules/numbering.h"
+#include "foundation/rules/numeric_input.h"
+#include "posting/stock_posting.h"
 
 #include <QDate>
 #include <QHash>
@@ -190,7 +190,7 @@ public:
     virtual void btOKClick();
     virtual void btNotOKClick();
     /// The approval frame; true when it committed.
-    bool WriteKC(inventory::StockDirection direction);
+    bool WriteKC(posting::StockDirection direction);
     /// `FormCloseQuery`: false when the clerk keeps the window open.
     bool FormCloseQuery();
     /// The master or lines hold unsaved edits.
@@ -244,15 +244,15 @@ protected:
     /// After a save committed (silent or not), before its message.
     virtual void afterSave() {}
     /// Inside the approval transaction, before the lines are walked (the master is claimed).
-    virtual void beginPosting(inventory::StockDirection) {}
+    virtual void beginPosting(posting::StockDirection) {}
     /// One line's effects, walked from the last line to the first. Throws DbError.
-    virtual void postLine(int row, inventory::StockDirection direction) = 0;
+    virtual void postLine(int row, posting::StockDirection direction) = 0;
     /// The partner effect and other master-side writes, before the master row is written.
-    virtual void postDocument(inventory::StockDirection direction) = 0;
+    virtual void postDocument(posting::StockDirection direction) = 0;
     /// After the transaction ended (either way): closes source queries and the like.
     virtual void endPosting(bool committed) { (void)committed; }
     /// The stock options read for this approval.
-    inventory::StockPostingOptions stockOptions() const;
+    posting::StockPostingOptions stockOptions() const;
 
     /// The line's entered price column for purchases (`JJ_GZFS`, default `DJ`).
     QString enteredPriceColumn() const;
@@ -289,9 +289,9 @@ protected:
     /// Sets a line value and runs its change handler even when the value stays the same.
     void assignLine(int row, const QString& field, const QVariant& value);
     /// The partner balance move of an approval, written inside its transaction.
-    void postPartnerBalance(const QString& field, inventory::StockDirection direction, double amount);
+    void postPartnerBalance(const QString& field, posting::StockDirection direction, double amount);
     /// A line's stock step by the effects table on the master's warehouse.
-    std::optional<QString> postStock(inventory::StockEffect effect, inventory::StockDirection direction, int row,
+    std::optional<QString> postStock(posting::StockEffect effect, posting::StockDirection direction, int row,
                                      bool withUserFields);
     void refreshPartner(const QString& code);
     /// The enabled partners of a partner step: by code or, typed, also by initials, phone or mobile
@@ -357,7 +357,7 @@ private:
     void startNewDocument();
     void onMasterChanged(int row, int field);
     void onLineChanged(int row, int field);
-    void claimDocument(inventory::StockDirection direction);
+    void claimDocument(posting::StockDirection direction);
     /// The stored master as the un-approval finds it: not deleted, not booked, and the two
     /// settlement fields of `settledPair` ("EJS,XJS") still equal. Throws DbError to refuse.
     void recheckStoredSettlement(const QString& settledPair);

@@ -1,10 +1,10 @@
 #include "purchasing_sales/member_service.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
 #include "foundation/security/password_hash.h"
+#include "foundation/session/data_module.h"
 
 #include <QSqlQuery>
 

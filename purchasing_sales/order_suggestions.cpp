@@ -1,13 +1,13 @@
 #include "purchasing_sales/order_suggestions.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/ini_file.h"
-#include "foundation/numeric_input.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/data_module.h"
 
 #include <QMap>
 #include <QSqlQuery>

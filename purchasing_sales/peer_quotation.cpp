@@ -1,10 +1,10 @@
 #include "purchasing_sales/peer_quotation.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 using foundation::DataSet;
 using foundation::DbError;

@@ -1,15 +1,15 @@
 #include "purchasing_sales/purchase_order.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
-#include "foundation/program_folder.h"
-#include "foundation/rights.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <QSqlQuery>
 
@@ -17,7 +17,7 @@
 
 using foundation::DataSet;
 using foundation::DbError;
-using inventory::StockDirection;
+using posting::StockDirection;
 
 namespace purchasing_sales {
 

@@ -85,8 +85,8 @@ protected:
     void settlementRule() override {}
     void recheckUnapprovalGuards() override;
     void afterSave() override;
-    void postLine(int, inventory::StockDirection) override {}
-    void postDocument(inventory::StockDirection direction) override;
+    void postLine(int, posting::StockDirection) override {}
+    void postDocument(posting::StockDirection direction) override;
 
 private:
     void onLineFieldChanged(int row, int field);

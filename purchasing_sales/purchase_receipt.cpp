@@ -1,20 +1,20 @@
 #include "purchasing_sales/purchase_receipt.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
-#include "foundation/rounding.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <QSqlQuery>
 
 using foundation::DataSet;
 using foundation::DbError;
-using inventory::StockDirection;
+using posting::StockDirection;
 
 namespace purchasing_sales {
 
@@ -191,7 +191,7 @@ void PurchaseReceiptModel::postLine(int row, StockDirection direction)
     const bool approve = direction == StockDirection::Approve;
     if (approve)
         SetPrice(row, lineNumber(row, enteredPriceColumn()));
-    postStock(inventory::StockEffect::PurchaseReceipt, direction, row, true);
+    postStock(posting::StockEffect::PurchaseReceipt, direction, row, true);
     const int orderLine = m_orderLines.locate(lines().value(row, QStringLiteral("SPBM")).toString());
     if (orderLine >= 0)
         m_orderLines.move(orderLine,

@@ -49,9 +49,9 @@ protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     void afterPartnerStep() override;
     void noProductFound(const QString& text, LookUpMode mode) override;
-    void beginPosting(inventory::StockDirection direction) override;
-    void postLine(int row, inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection direction) override;
+    void beginPosting(posting::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection direction) override;
     void endPosting(bool committed) override;
 
 private:

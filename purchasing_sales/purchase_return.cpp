@@ -1,18 +1,18 @@
 #include "purchasing_sales/purchase_return.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/pickers/stock_picker.h"
-#include "foundation/prompter.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <QSqlQuery>
 
 using foundation::DataSet;
 using foundation::DbError;
-using inventory::StockDirection;
+using posting::StockDirection;
 
 namespace purchasing_sales {
 
@@ -138,7 +138,7 @@ void PurchaseReturnModel::tbCKClick()
 
 void PurchaseReturnModel::postLine(int row, StockDirection direction)
 {
-    postStock(inventory::StockEffect::PurchaseReturn, direction, row, false);
+    postStock(posting::StockEffect::PurchaseReturn, direction, row, false);
 }
 
 void PurchaseReturnModel::postDocument(StockDirection direction)

@@ -34,8 +34,8 @@ protected:
     void afterPartnerStep() override;
     void openProductQuery(foundation::DataSet& products, const QString& text, LookUpMode mode) override;
     void noProductFound(const QString& text, LookUpMode mode) override;
-    void postLine(int row, inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection direction) override;
 };
 
 } // namespace purchasing_sales

@@ -1,11 +1,11 @@
 #include "purchasing_sales/replenishment_request.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/numbering.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/numbering.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <cmath>
 #include <utility>

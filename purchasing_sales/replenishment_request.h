@@ -44,8 +44,8 @@ protected:
     /// A product's line takes its retail price `LSJ` as the unit price.
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     void noProductFound(const QString& text, LookUpMode mode) override;
-    void postLine(int, inventory::StockDirection) override {}
-    void postDocument(inventory::StockDirection) override {}
+    void postLine(int, posting::StockDirection) override {}
+    void postDocument(posting::StockDirection) override {}
 
 private:
     void onLineFieldChanged(int row, int field);

@@ -1,19 +1,19 @@
 #include "purchasing_sales/sales_delivery.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/pickers/stock_picker.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/member_service.h"
 
 #include <QSqlQuery>
@@ -22,7 +22,7 @@
 
 using foundation::DataSet;
 using foundation::DbError;
-using inventory::StockDirection;
+using posting::StockDirection;
 
 namespace purchasing_sales {
 
@@ -414,12 +414,12 @@ bool SalesDocumentModel::cardCheckPasses()
 }
 
 void SalesDocumentModel::postCustomer(const QString& balanceField, StockDirection direction,
-                                      foundation::MemberPosting member)
+                                      posting::MemberPosting member)
 {
-    foundation::PartnerQuery partner(db(), masterText(QStringLiteral("DWBM")));
-    foundation::UpdatePartnerBalance(partner, balanceField, direction == StockDirection::Approve,
-                                     masterNumber(QStringLiteral("WJS")), false);
-    foundation::UpdateMemberAccount(partner, master(), member);
+    posting::PartnerQuery partner(db(), masterText(QStringLiteral("DWBM")));
+    posting::UpdatePartnerBalance(partner, balanceField, direction == StockDirection::Approve,
+                                  masterNumber(QStringLiteral("WJS")), false);
+    posting::UpdateMemberAccount(partner, master(), member);
     partner.dataSet().writeChanges(db());
 }
 
@@ -845,14 +845,14 @@ void SalesDeliveryModel::postLine(int row, StockDirection direction)
             throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
     }
 
-    inventory::StockLineValues values;
+    posting::StockLineValues values;
     values.quantity = quantity;
     values.amount = lineNumber(row, QStringLiteral("XSCB"));
     values.released = released > 0 ? released : 0;
-    const inventory::StockEffect effect = masterText(QStringLiteral("ID_DHD")).isEmpty()
-                                              ? inventory::StockEffect::SalesDelivery
-                                              : inventory::StockEffect::SalesDeliveryFromOrder;
-    if (std::optional<QString> notice = inventory::PostStockEffect(
+    const posting::StockEffect effect = masterText(QStringLiteral("ID_DHD")).isEmpty()
+                                            ? posting::StockEffect::SalesDelivery
+                                            : posting::StockEffect::SalesDeliveryFromOrder;
+    if (std::optional<QString> notice = posting::PostStockEffect(
             db(), effect, direction, masterText(QStringLiteral("CKBM")), product, values, stockOptions()))
         m_postingNotices << *notice;
 
@@ -864,8 +864,8 @@ void SalesDeliveryModel::postLine(int row, StockDirection direction)
 void SalesDeliveryModel::postDocument(StockDirection direction)
 {
     postCustomer(QStringLiteral("YINSYE"), direction,
-                 direction == StockDirection::Approve ? foundation::MemberPosting::Post
-                                                      : foundation::MemberPosting::TakeBack);
+                 direction == StockDirection::Approve ? posting::MemberPosting::Post
+                                                      : posting::MemberPosting::TakeBack);
     m_orderLines.write(db());
 }
 

@@ -9,7 +9,7 @@
 // sale type and last-price box, the pricing, the sales checks, the member card check and the print
 // variables.
 
-#include "foundation/partner_posting.h"
+#include "posting/partner_posting.h"
 #include "purchasing_sales/document_model.h"
 #include "purchasing_sales/replenishment_request.h"
 #include "purchasing_sales/sales_pricing.h"
@@ -97,8 +97,7 @@ protected:
     bool paysByCard() const;
     /// The partner row's stored-value card refusal and member posting, with the balance `field`
     /// moved by `WJS`, in one write of the partner row.
-    void postCustomer(const QString& balanceField, inventory::StockDirection direction,
-                      foundation::MemberPosting member);
+    void postCustomer(const QString& balanceField, posting::StockDirection direction, posting::MemberPosting member);
     /// The settlement method row of `code` in the list; -1 when there is none.
     int methodRow(const QString& code) const;
     /// Writes one settlement line's method fields (`ID` … `KMQC`, `LX`).
@@ -180,9 +179,9 @@ protected:
     void masterFieldChanged(const QString& field) override;
     QString cardMethodRefusal() const override;
     void settlementRule() override;
-    void beginPosting(inventory::StockDirection direction) override;
-    void postLine(int row, inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection direction) override;
+    void beginPosting(posting::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection direction) override;
     void endPosting(bool committed) override;
 
 private:

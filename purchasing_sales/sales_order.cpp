@@ -1,15 +1,15 @@
 #include "purchasing_sales/sales_order.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/pickers/stock_picker.h"
 #include "foundation/print/print_values.h"
-#include "foundation/rights.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <QSqlQuery>
 
@@ -17,7 +17,7 @@
 
 using foundation::DataSet;
 using foundation::DbError;
-using inventory::StockDirection;
+using posting::StockDirection;
 
 namespace purchasing_sales {
 
@@ -280,7 +280,7 @@ void SalesOrderModel::recheckUnapprovalGuards()
 void SalesOrderModel::postLine(int row, StockDirection direction)
 {
     // The ordered quantity is reserved: no cost moves and nothing checks the available quantity.
-    postStock(inventory::StockEffect::SalesOrder, direction, row, false);
+    postStock(posting::StockEffect::SalesOrder, direction, row, false);
 }
 
 void SalesOrderModel::postDocument(StockDirection direction)

@@ -79,8 +79,8 @@ protected:
     /// The order offers no stored-value card method.
     QString cardMethodRefusal() const override { return QString(); }
     void recheckUnapprovalGuards() override;
-    void postLine(int row, inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection direction) override;
 
 private:
     void onLineFieldChanged(int row, int field);

@@ -1,13 +1,13 @@
 #include "purchasing_sales/sales_pricing.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
-#include "foundation/line_arithmetic.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
-#include "foundation/prompter.h"
-#include "foundation/rounding.h"
+#include "foundation/rules/line_arithmetic.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 
 #include <QSqlQuery>
 

@@ -1,18 +1,18 @@
 #include "purchasing_sales/sales_return.h"
 
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/source_document_picker.h"
-#include "foundation/rights.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/operator_context.h"
 
 #include <QSqlQuery>
 
 using foundation::DataSet;
 using foundation::DbError;
-using inventory::StockDirection;
+using posting::StockDirection;
 
 namespace purchasing_sales {
 
@@ -107,11 +107,11 @@ void SalesReturnModel::btOKClick()
 
 void SalesReturnModel::postLine(int row, StockDirection direction)
 {
-    inventory::StockLineValues values;
+    posting::StockLineValues values;
     values.quantity = lineNumber(row, QStringLiteral("SL"));
     values.amount = lineNumber(row, QStringLiteral("XSCB"));
-    if (std::optional<QString> notice = inventory::PostStockEffect(
-            db(), inventory::StockEffect::SalesReturn, direction, masterText(QStringLiteral("CKBM")),
+    if (std::optional<QString> notice = posting::PostStockEffect(
+            db(), posting::StockEffect::SalesReturn, direction, masterText(QStringLiteral("CKBM")),
             lines().value(row, QStringLiteral("SPBM")).toString(), values, stockOptions()))
         m_postingNotices << *notice;
 }
@@ -120,8 +120,8 @@ void SalesReturnModel::postDocument(StockDirection direction)
 {
     // A return takes the sale back from the member account; withdrawing it posts the sale again.
     postCustomer(QStringLiteral("YINFYE"), direction,
-                 direction == StockDirection::Approve ? foundation::MemberPosting::TakeBack
-                                                      : foundation::MemberPosting::Post);
+                 direction == StockDirection::Approve ? posting::MemberPosting::TakeBack
+                                                      : posting::MemberPosting::Post);
 }
 
 } // namespace purchasing_sales

@@ -29,8 +29,8 @@ protected:
     int partnerTerm(const foundation::DataSet& partners, int row) const override;
     QString cardMethodRefusal() const override;
     bool checksPaidNow() const override { return true; }
-    void postLine(int row, inventory::StockDirection direction) override;
-    void postDocument(inventory::StockDirection direction) override;
+    void postLine(int row, posting::StockDirection direction) override;
+    void postDocument(posting::StockDirection direction) override;
 };
 
 } // namespace purchasing_sales

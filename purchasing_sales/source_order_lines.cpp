@@ -1,7 +1,7 @@
 #include "purchasing_sales/source_order_lines.h"
 
+#include "foundation/core/rounding.h"
 #include "foundation/db/database.h"
-#include "foundation/rounding.h"
 
 namespace purchasing_sales {
 

@@ -1,8 +1,8 @@
 #include "foundation/db/data_set.h"
 
+#include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
-#include "foundation/rounding.h"
 
 #include <QSqlIndex>
 #include <QSqlRecord>

@@ -1,7 +1,7 @@
 #include "foundation/db/data_set_model.h"
 
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
-#include "foundation/rounding.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 #include "foundation/devices/cash_drawer.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/result.h"
-#include "foundation/ini_file.h"
 #include "foundation/print/receipt_printer.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
+#include "foundation/session/data_module.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

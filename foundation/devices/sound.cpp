@@ -1,7 +1,7 @@
 #include "foundation/devices/sound.h"
 
+#include "foundation/core/program_folder.h"
 #include "foundation/print/print_values.h"
-#include "foundation/program_folder.h"
 
 #include <QAudioDevice>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "foundation/pickers/account_picker.h"
 
-#include "foundation/codes.h"
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
+#include "foundation/rules/codes.h"
+#include "foundation/session/data_module.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,11 +1,11 @@
 #include "foundation/pickers/code_picker_rules.h"
 
-#include "foundation/codes.h"
-#include "foundation/data_module.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
 #include "foundation/pickers/paging.h"
-#include "foundation/pinyin.h"
+#include "foundation/rules/codes.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/pinyin.h"
+#include "foundation/session/data_module.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "foundation/pickers/paging.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
 #include "foundation/pickers/partner_picker.h"
 
-#include "foundation/codes.h"
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/pinyin.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
+#include "foundation/rules/codes.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/pinyin.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
 
 #include <QDateTime>
 

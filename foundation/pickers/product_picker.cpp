@@ -1,16 +1,16 @@
 #include "foundation/pickers/product_picker.h"
 
-#include "foundation/codes.h"
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/grid_style.h"
-#include "foundation/numeric_input.h"
+#include "foundation/display/grid_style.h"
 #include "foundation/pickers/pickers.h"
-#include "foundation/pinyin.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
+#include "foundation/rules/codes.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/rules/pinyin.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
 
 #include <QSqlQuery>
 

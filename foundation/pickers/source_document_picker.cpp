@@ -1,10 +1,10 @@
 #include "foundation/pickers/source_document_picker.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/form_routines.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/session/data_module.h"
 
 #include <QLoggingCategory>
 #include <QTime>

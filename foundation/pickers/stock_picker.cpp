@@ -1,10 +1,10 @@
 #include "foundation/pickers/stock_picker.h"
 
-#include "foundation/data_module.h"
-#include "foundation/numeric_input.h"
+#include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
-#include "foundation/prompter.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/data_module.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "foundation/print/print_values.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
 #include "foundation/print/report_engine.h"
-#include "foundation/rounding.h"
+#include "foundation/session/data_module.h"
 
 #include <QDateTime>
 #include <QHash>

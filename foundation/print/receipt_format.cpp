@@ -1,14 +1,14 @@
 #include "foundation/print/receipt_format.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/numeric_input.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/receipt_printer.h"
-#include "foundation/prompter.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/data_module.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "foundation/print/receipt_printer.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "foundation/print/report_engine.h"
 
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/print/report_format.h"
-#include "foundation/rounding.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>

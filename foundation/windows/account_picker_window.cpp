@@ -1,8 +1,8 @@
 #include "foundation/windows/account_picker_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QAbstractItemDelegate>

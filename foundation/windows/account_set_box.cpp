@@ -1,6 +1,6 @@
 #include "foundation/windows/account_set_box.h"
 
-#include "foundation/login.h"
+#include "foundation/session/login.h"
 
 #include <QComboBox>
 #include <QLabel>

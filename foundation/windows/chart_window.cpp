@@ -1,6 +1,6 @@
 #include "foundation/windows/chart_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/session/data_module.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,10 +1,10 @@
 #include "foundation/windows/data_grid.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
-#include "foundation/rounding.h"
+#include "foundation/session/data_module.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

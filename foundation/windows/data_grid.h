@@ -4,7 +4,7 @@
 // column a title, title colour, tag and read-only state. The shared grid routines that work on it
 // follow the class.
 
-#include "foundation/grid_style.h"
+#include "foundation/display/grid_style.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "foundation/windows/desktop_actions.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 
 #include <QDesktopServices>
 #include <QNetworkInformation>

@@ -1,8 +1,8 @@
 #include "foundation/windows/document_opener_window.h"
 
-#include "foundation/document_opener.h"
-#include "foundation/rights.h"
-#include "foundation/window_registry.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/document_opener.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/main_window.h"
 
 #include <QCoreApplication>

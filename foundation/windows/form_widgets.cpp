@@ -1,9 +1,9 @@
 #include "foundation/windows/form_widgets.h"
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/form_routines.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QApplication>

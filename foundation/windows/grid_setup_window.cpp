@@ -1,9 +1,9 @@
 #include "foundation/windows/grid_setup_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QAbstractTableModel>

@@ -3,7 +3,7 @@
 // grid's columns and its number of frozen columns, saves them for the grid's name, and on closing
 // sees them applied to the grid. The list's rules live in ColumnSetup (grid_style.h).
 
-#include "foundation/grid_style.h"
+#include "foundation/display/grid_style.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // the announcement editor and the mini analyser (its rules are in sql_console.h).
 
 #include "foundation/db/data_set.h"
-#include "foundation/sql_console.h"
+#include "foundation/session/sql_console.h"
 
 #include <QDialog>
 #include <QUrl>

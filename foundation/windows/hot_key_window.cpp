@@ -1,10 +1,10 @@
 #include "foundation/windows/hot_key_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/excel_export.h"
-#include "foundation/hot_keys.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
+#include "foundation/display/hot_keys.h"
+#include "foundation/exchange/excel_export.h"
+#include "foundation/rules/rights.h"
 #include "foundation/windows/report_print.h"
 
 #include <QAbstractTableModel>

@@ -1,8 +1,8 @@
 #include "foundation/windows/import_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
+#include "foundation/session/data_module.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>

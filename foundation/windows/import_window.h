@@ -4,7 +4,7 @@
 // The rules are in excel_import.h; this binds them.
 
 #include "foundation/db/data_set.h"
-#include "foundation/excel_import.h"
+#include "foundation/exchange/excel_import.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "foundation/windows/input_dialog.h"
 
-#include "foundation/prompter.h"
+#include "foundation/core/prompter.h"
 #include "foundation/windows/qt_prompter.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "foundation/windows/login_window.h"
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/form_helpers.h"
 
 #include <QApplication>

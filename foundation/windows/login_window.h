@@ -1,7 +1,7 @@
 #pragma once
 // The log-in window of the programs; its rules are `Login`.
 
-#include "foundation/login.h"
+#include "foundation/session/login.h"
 #include "foundation/windows/account_set_box.h"
 
 #include <QDialog>

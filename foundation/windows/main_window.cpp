@@ -1,14 +1,14 @@
 #include "foundation/windows/main_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/main_window_model.h"
-#include "foundation/menu_tree.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/main_window_model.h"
+#include "foundation/session/menu_tree.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/desktop_actions.h"
 
 #include <QAction>

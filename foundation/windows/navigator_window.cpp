@@ -1,9 +1,9 @@
 #include "foundation/windows/navigator_window.h"
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/navigator.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/navigator.h"
 #include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/windows/operator_switch_windows.h"
 
-#include "foundation/data_module.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/form_helpers.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // foundation/operator_switch.h. The main-window commands create them, show them modally and free
 // them.
 
-#include "foundation/operator_switch.h"
+#include "foundation/session/operator_switch.h"
 #include "foundation/windows/account_set_box.h"
 
 #include <QDialog>

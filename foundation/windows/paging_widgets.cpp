@@ -1,9 +1,9 @@
 #include "foundation/windows/paging_widgets.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
-#include "foundation/prompter.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/form_helpers.h"
 
 #include <QAbstractButton>

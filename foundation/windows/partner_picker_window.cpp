@@ -1,10 +1,10 @@
 #include "foundation/windows/partner_picker_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
-#include "foundation/pinyin.h"
-#include "foundation/prompter.h"
+#include "foundation/rules/pinyin.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/grid_setup_window.h"

@@ -1,9 +1,9 @@
 #include "foundation/windows/picker_dialog.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/paging.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/picker_keys.h"

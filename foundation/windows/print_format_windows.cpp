@@ -1,8 +1,8 @@
 #include "foundation/windows/print_format_windows.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/report_print.h"
 
 #include <QAction>

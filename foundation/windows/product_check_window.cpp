@@ -1,9 +1,9 @@
 #include "foundation/windows/product_check_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/product_check.h"
-#include "foundation/prompter.h"
+#include "foundation/rules/product_check.h"
+#include "foundation/session/data_module.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

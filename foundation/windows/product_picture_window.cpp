@@ -1,11 +1,11 @@
 #include "foundation/windows/product_picture_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
-#include "foundation/prompter.h"
-#include "foundation/rights.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
 
 #include <QCamera>
 #include <QCameraDevice>

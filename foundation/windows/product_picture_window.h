@@ -2,7 +2,7 @@
 // The product picture window "商品图片(例)" with its capture window, and the camera they use. The
 // rules of the picture row are in product_picture.h; these windows bind them.
 
-#include "foundation/product_picture.h"
+#include "foundation/display/product_picture.h"
 
 #include <QDialog>
 #include <QImage>

@@ -2,7 +2,7 @@
 // The desktop prompter: Qt dialogs with the caller's exact caption and text, parented to the
 // active window so that they stay modal over it.
 
-#include "foundation/prompter.h"
+#include "foundation/core/prompter.h"
 
 namespace foundation {
 

@@ -1,9 +1,9 @@
 #include "foundation/windows/receipt_designer.h"
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/prompter.h"
 #include "foundation/print/receipt_format.h"
-#include "foundation/prompter.h"
+#include "foundation/session/data_module.h"
 
 #include <QCheckBox>
 #include <QComboBox>

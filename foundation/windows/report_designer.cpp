@@ -1,7 +1,7 @@
 #include "foundation/windows/report_designer.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/report_print.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "foundation/windows/voucher_viewer_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
-#include "foundation/voucher_viewer.h"
+#include "foundation/display/voucher_viewer.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "foundation/windows/window_setup.h"
 
-#include "foundation/data_module.h"
-#include "foundation/prompter.h"
-#include "foundation/window_registry.h"
+#include "foundation/core/prompter.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/help_windows.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/operator_switch_windows.h"

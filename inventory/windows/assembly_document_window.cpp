@@ -1,7 +1,7 @@
 #include "inventory/windows/assembly_document_window.h"
 
-#include "foundation/data_module.h"
-#include "foundation/operator_context.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "inventory/windows/product_definition_window.h"
 #include "purchasing_sales/windows/panel_widgets.h"
 

@@ -1,7 +1,7 @@
 #include "inventory/windows/counter_split_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/hot_key_window.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
 

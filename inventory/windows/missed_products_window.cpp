@@ -1,8 +1,8 @@
 #include "inventory/windows/missed_products_window.h"
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/operator_context.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
 #include "purchasing_sales/windows/document_window.h"

@@ -1,8 +1,8 @@
 #include "inventory/windows/opening_account_balances_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QComboBox>

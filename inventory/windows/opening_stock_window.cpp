@@ -1,7 +1,7 @@
 #include "inventory/windows/opening_stock_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/import_window.h"
 

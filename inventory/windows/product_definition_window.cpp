@@ -2,7 +2,7 @@
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/numeric_input.h"
+#include "foundation/rules/numeric_input.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
 #include "purchasing_sales/windows/panel_widgets.h"

@@ -1,7 +1,7 @@
 #include "inventory/windows/split_document_window.h"
 
-#include "foundation/data_module.h"
-#include "foundation/operator_context.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "foundation/windows/product_picture_window.h"
 #include "inventory/windows/product_definition_window.h"
 

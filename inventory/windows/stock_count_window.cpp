@@ -1,11 +1,11 @@
 #include "inventory/windows/stock_count_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/stock_picker_window.h"
 #include "inventory/windows/count_sheet_window.h"

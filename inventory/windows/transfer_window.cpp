@@ -1,9 +1,9 @@
 #include "inventory/windows/transfer_window.h"
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/operator_context.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"

@@ -1,7 +1,7 @@
 #include "inventory/windows/whole_product_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 #include "inventory/windows/product_definition_window.h"
 #include "purchasing_sales/windows/panel_widgets.h"

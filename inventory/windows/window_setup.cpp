@@ -1,6 +1,6 @@
 #include "inventory/windows/window_setup.h"
 
-#include "foundation/window_registry.h"
+#include "foundation/session/window_registry.h"
 #include "inventory/windows/assembly_document_window.h"
 #include "inventory/windows/cost_adjustment_window.h"
 #include "inventory/windows/counter_split_window.h"

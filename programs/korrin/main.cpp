@@ -1,10 +1,10 @@
 // Korrin, the back-office program. It takes no arguments and finds every file in its own folder.
 
 #include "administration/account_set_list.h"
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
-#include "foundation/program_instance.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/program_instance.h"
 #include "foundation/windows/desktop_pickers.h"
 #include "foundation/windows/login_window.h"
 #include "foundation/windows/main_window.h"

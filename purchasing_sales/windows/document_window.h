@@ -17,8 +17,8 @@
 // (`afterShowMaster`, `afterSetState`), the focus the model asks for (`ownControl`), its hot keys
 // (`runOwnHotKey`), typed cells (`setCellText`) and its print variables (`printValue`).
 
-#include "foundation/excel_export.h"
-#include "foundation/window_registry.h"
+#include "foundation/exchange/excel_export.h"
+#include "foundation/session/window_registry.h"
 
 #include <QHash>
 #include <QList>

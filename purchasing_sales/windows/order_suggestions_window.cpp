@@ -1,9 +1,9 @@
 #include "purchasing_sales/windows/order_suggestions_window.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "purchasing_sales/windows/document_window.h"

@@ -1,8 +1,8 @@
 #include "purchasing_sales/windows/purchase_order_window.h"
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/operator_context.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
 #include "purchasing_sales/windows/order_suggestions_window.h"
 #include "purchasing_sales/windows/panel_widgets.h"

@@ -1,8 +1,8 @@
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 
-#include "foundation/data_module.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
-#include "foundation/prompter.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/import_window.h"
 #include "purchasing_sales/windows/panel_widgets.h"

@@ -1,6 +1,6 @@
 #include "purchasing_sales/windows/window_setup.h"
 
-#include "foundation/window_registry.h"
+#include "foundation/session/window_registry.h"
 #include "purchasing_sales/windows/peer_quotation_window.h"
 #include "purchasing_sales/windows/purchase_order_window.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"

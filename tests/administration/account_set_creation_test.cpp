@@ -4,7 +4,7 @@
 #include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
 #include "administration/record_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/program_folder.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -5,10 +5,10 @@
 
 #include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
-#include "foundation/data_module.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/account_picker.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"

@@ -4,8 +4,8 @@
 
 #include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/account_picker_window.h"
 #include "foundation/windows/data_grid.h"
 #include "tests/support/catalogue_tables.h"

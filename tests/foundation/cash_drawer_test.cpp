@@ -1,8 +1,8 @@
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/devices/cash_drawer.h"
-#include "foundation/ini_file.h"
 #include "foundation/print/receipt_printer.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

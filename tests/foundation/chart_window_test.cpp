@@ -1,8 +1,8 @@
 // The analysis chart over a report's result: the data types it offers, the three chart kinds, and
 // the report's filter while the window is open.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/chart_window.h"
 
 #include <QAbstractButton>

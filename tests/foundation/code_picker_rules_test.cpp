@@ -2,9 +2,9 @@
 // rows, new rows, typed codes and names and its save, the employee list by warehouse, and the
 // auxiliary-item kinds with their look-up and pickers; the database parts on both engines.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/code_picker_rules.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"

@@ -2,8 +2,8 @@
 // choosing, rows added, checked and saved in the code picker, the unsaved-changes question, the
 // auxiliary item by typed code or through its picker, and the launchers that show them modally.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set_model.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/code_pickers.h"
 #include "foundation/windows/data_grid.h"
 #include "tests/support/catalogue_tables.h"

@@ -2,11 +2,11 @@
 // member level, the duplicate-barcode question and the barcode catalogue, plus the two message
 // boxes. The SQL that differs by engine runs on both.
 
-#include "foundation/codes.h"
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/rules/codes.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

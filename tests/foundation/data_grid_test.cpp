@@ -2,9 +2,9 @@
 // row, the display style with a saved layout and the cost rule, read-only switching, the sale-price
 // filter, the edit-control switch and the user-defined columns.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/grid_setup_window.h"

@@ -1,6 +1,6 @@
 // The kinds the document opener knows, and which one a partial kind text reaches.
 
-#include "foundation/document_opener.h"
+#include "foundation/session/document_opener.h"
 
 #include <gtest/gtest.h>
 

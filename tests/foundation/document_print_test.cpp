@@ -3,12 +3,12 @@
 // delivered with the system are found in a fresh program folder and print their document.
 
 #include "administration/account_set_list.h"
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
 #include "foundation/print/report_format.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -2,8 +2,8 @@
 // the reading of a sheet from .xlsx and .xls workbooks, and the conversion of cells to field kinds.
 
 #include "foundation/db/data_set.h"
-#include "foundation/excel_export.h"
-#include "foundation/excel_import.h"
+#include "foundation/exchange/excel_export.h"
+#include "foundation/exchange/excel_import.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/workbook.h"
 

@@ -1,10 +1,10 @@
 // The shared window services without widgets: report periods, condition texts, date texts, file
 // helpers, and the look-ups and lists that read the account set, on both engines.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
-#include "foundation/form_routines.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"

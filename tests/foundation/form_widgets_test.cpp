@@ -1,10 +1,10 @@
 // The widget side of the shared window services: the period combo and pickers, combos filled from
 // the account set, keys posted to the focused control, and the user-defined grid columns.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/form_routines.h"
+#include "foundation/rules/form_routines.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/form_widgets.h"
 #include "tests/support/widget_support.h"
 

@@ -2,10 +2,10 @@
 // account set, the account set's number formats on the fields of a set, in-memory field
 // declarations, and the decisions on frozen columns, cost columns and sale-price columns.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/grid_style.h"
+#include "foundation/display/grid_style.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 
 #include <gtest/gtest.h>

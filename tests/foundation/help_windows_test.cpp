@@ -1,8 +1,8 @@
 // The About dialog, the tips list, the announcement editor and the mini analyser on the
 // demonstration account set, driven through their handlers and keys.
 
-#include "foundation/data_module.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/help_windows.h"

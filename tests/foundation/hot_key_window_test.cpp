@@ -1,10 +1,10 @@
 // The hot-key definition dialog: its range box and grid, editing a command's combination, saving
 // under the right, the quick-table print, the unsaved-changes question, and the reopened hot keys.
 
-#include "foundation/data_module.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
-#include "foundation/hot_keys.h"
+#include "foundation/display/hot_keys.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/hot_key_window.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -3,9 +3,9 @@
 // shipped rows give the purchase receipt and return.
 
 #include "administration/record_file.h"
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
-#include "foundation/hot_keys.h"
+#include "foundation/display/hot_keys.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/test_folder.h"
 

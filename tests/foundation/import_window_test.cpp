@@ -2,7 +2,7 @@
 // their save and clearing, opening the source workbook, the ticks, the refusals before anything is
 // added, a row that stops the import, and an import that fills the grid's rows.
 
-#include "foundation/data_module.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/import_window.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"

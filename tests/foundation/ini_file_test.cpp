@@ -1,4 +1,4 @@
-#include "foundation/ini_file.h"
+#include "foundation/core/ini_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // discount or tax rate, and the recomputation after a typed field, on both sides; and a window-like
 // wiring of the change events, as the document windows call the routines.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
-#include "foundation/line_arithmetic.h"
+#include "foundation/rules/line_arithmetic.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/scripted_prompter.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 // The log-in window on the demonstration account set: its account-set list and progress label, what
 // exec() returns after a log-in or the last wrong password, and the Enter key.
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/login_window.h"
 #include "tests/support/demo_account_set.h"
 #include "tests/support/scripted_prompter.h"

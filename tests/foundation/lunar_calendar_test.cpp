@@ -1,4 +1,4 @@
-#include "foundation/lunar_calendar.h"
+#include "foundation/rules/lunar_calendar.h"
 
 #include <QDate>
 #include <QString>

@@ -1,14 +1,14 @@
 // The main window and its headless parts: menu tree and rights, session texts, birthday notice,
 // tabs tied to their windows, the close questions and the end of the run.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/database.h"
-#include "foundation/ini_file.h"
-#include "foundation/main_window_model.h"
-#include "foundation/menu_tree.h"
-#include "foundation/program_folder.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/main_window_model.h"
+#include "foundation/session/menu_tree.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
 #include "tests/support/catalogue_tables.h"

@@ -1,9 +1,9 @@
 // The rules of the navigator page: link codes, the code table, the shuffled support contacts, the
 // help panel and its injection into the page, and the delivered page itself.
 
-#include "foundation/menu_tree.h"
-#include "foundation/navigator.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/menu_tree.h"
+#include "foundation/session/navigator.h"
 #include "tests/support/test_folder.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The navigator page in the main window (link dispatch under the menu rights, the panel written into
 // the loaded page, placement, closing) and the operation guide.
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
-#include "foundation/window_registry.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/desktop_actions.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"

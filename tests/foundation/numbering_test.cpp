@@ -2,9 +2,9 @@
 // numbers that would wrap or not fit, and stepping to the prior and next document within scope.
 
 #include "administration/account_set_creation.h"
-#include "foundation/data_module.h"
 #include "foundation/db/db_error.h"
-#include "foundation/numbering.h"
+#include "foundation/rules/numbering.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/scripted_prompter.h"

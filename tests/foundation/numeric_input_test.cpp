@@ -2,7 +2,7 @@
 // and the text tests of the barcode box.
 
 #include "foundation/db/data_set.h"
-#include "foundation/numeric_input.h"
+#include "foundation/rules/numeric_input.h"
 #include "tests/support/scripted_prompter.h"
 
 #include <QString>

@@ -2,10 +2,10 @@
 // engines.
 
 #include "administration/account_set_list.h"
-#include "foundation/data_module.h"
-#include "foundation/operator_switch.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/security/secret_store.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_switch.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

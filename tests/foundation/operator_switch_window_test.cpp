@@ -1,8 +1,8 @@
 // The user switch, account-set switch and password change windows on the demonstration account set:
 // what their exec() returns to the main window, their pre-filled boxes and their keys.
 
-#include "foundation/data_module.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/operator_switch_windows.h"
 #include "tests/support/demo_account_set.h"
 #include "tests/support/scripted_prompter.h"

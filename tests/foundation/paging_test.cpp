@@ -2,11 +2,11 @@
 // states, page-size settings, and filter items turned into bound LIKE conditions and client-side
 // filters, on both engines.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
 #include "foundation/pickers/paging.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/test_folder.h"

@@ -1,10 +1,10 @@
 // The widget side of the shared list unit: the pager bar across pages, the page-size box and its
 // setting, the filter combo and text box, the filter combos, and category trees with their writes.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/paging_widgets.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/test_folder.h"

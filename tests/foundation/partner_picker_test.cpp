@@ -2,9 +2,9 @@
 // defaults of a new partner, typed codes and names, deletes, saving, choosing, and the rows the quick
 // list may offer. The SQL runs on both engines.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/partner_picker.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"

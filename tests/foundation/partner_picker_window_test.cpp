@@ -1,10 +1,10 @@
 // The partner picker window and the quick list: the kind they open on, reloading with unsaved edits,
 // partners added and chosen in place, the keys, closing, and the quick list's read-only copy.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/desktop_pickers.h"
 #include "foundation/windows/paging_widgets.h"

@@ -2,9 +2,9 @@
 // GG_HZ on both engines, and the rebuild of the initials of a code table's loaded rows.
 
 #include "administration/account_set_creation.h"
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
-#include "foundation/pinyin.h"
+#include "foundation/rules/pinyin.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

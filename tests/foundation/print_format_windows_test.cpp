@@ -2,9 +2,9 @@
 // (PrintFormat.ini) and the administrator (the global row), its design command, the "格式" command's
 // refusal, and the two windows of the global formats with their save and close questions.
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/window_registry.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/print_format_windows.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"

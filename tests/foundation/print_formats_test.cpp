@@ -3,10 +3,10 @@
 // folders, the administrator, file names that must stay in their folders, and the refusal of the
 // "格式" command for an operator in global mode.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
 #include "foundation/db/db_error.h"
-#include "foundation/ini_file.h"
 #include "foundation/print/print_formats.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

@@ -3,11 +3,11 @@
 // answer for the engine; and amounts in Chinese capital numerals.
 
 #include "administration/account_set_creation.h"
-#include "foundation/data_module.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "administration/account_set_creation.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
-#include "foundation/product_check.h"
+#include "foundation/rules/product_check.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

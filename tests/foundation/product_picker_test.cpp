@@ -3,10 +3,10 @@
 // values and look-ups, deletes, the row copy, saving, and the quick list's fields. The SQL runs on
 // both engines.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/pickers/product_picker.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/row_texts.h"
 #include "tests/support/scripted_pickers.h"

@@ -2,10 +2,10 @@
 // across pages, choosing, the add mode's category rules, look-ups through the code picker, edits in
 // the grid, unsaved changes, keys, and the quick list's columns and confirmation.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/product_picker_window.h"

@@ -1,10 +1,10 @@
 // The picture row without its windows: where a stored picture name may point, both storage modes on
 // both engines, photos, the stock quantity in the caption, and the window settings.
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/product_picture.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/display/product_picture.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

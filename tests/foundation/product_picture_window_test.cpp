@@ -2,9 +2,9 @@
 // with the stock, the remembered size, loading and deleting a picture, and capture with and
 // without a camera.
 
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/product_picture_window.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"

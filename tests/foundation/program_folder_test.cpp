@@ -1,5 +1,5 @@
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 
 #include <QCoreApplication>
 #include <QFile>

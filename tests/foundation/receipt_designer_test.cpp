@@ -1,5 +1,5 @@
-#include "foundation/data_module.h"
-#include "foundation/ini_file.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/receipt_designer.h"
 #include "tests/support/scripted_prompter.h"
 

@@ -1,9 +1,9 @@
 // The operator's rights checks against a small account set: who is granted, who is refused with which
 // message, and the warehouse scope run as real SQL.
 
-#include "foundation/data_module.h"
 #include "foundation/db/db_error.h"
-#include "foundation/rights.h"
+#include "foundation/rules/rights.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/scripted_prompter.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "foundation/prompter.h"
-#include "foundation/rounding.h"
+#include "foundation/core/prompter.h"
+#include "foundation/core/rounding.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
-#include "foundation/server_address.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/server_address.h"
 #include "tests/support/scripted_prompter.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 // Spoken amounts: the sound files of an announcement, one announcement at a time, and files that
 // are missing passed over.
 
+#include "foundation/core/program_folder.h"
 #include "foundation/devices/sound.h"
-#include "foundation/program_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

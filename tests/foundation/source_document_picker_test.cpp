@@ -3,11 +3,11 @@
 // box's typing and leaving, refused tables, choosing a row, and the remembered partner limit. The
 // SQL runs on both engines.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
 #include "foundation/pickers/source_document_picker.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"

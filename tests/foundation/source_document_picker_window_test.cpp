@@ -2,10 +2,10 @@
 // written back to the settings, the period that waits for "汇总[&H]", a typed number prefix, the
 // ways of choosing and of closing, and the launcher.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/source_document_picker_window.h"
 #include "tests/support/catalogue_tables.h"

@@ -2,8 +2,8 @@
 // other than the administrator (never the database), and the administrator's statements, selects
 // and expressions on both engines.
 
-#include "foundation/data_module.h"
-#include "foundation/sql_console.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/sql_console.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/test_folder.h"
 

@@ -2,9 +2,9 @@
 // the list of one warehouse's stock under each negative-stock setting, paging and ticking — and the
 // product search among a document's lines. The SQL runs on both engines.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/stock_picker.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"

@@ -2,10 +2,10 @@
 // choice, the pop-up histories — and the product search window with its messages and its counted
 // quantity.
 
-#include "foundation/data_module.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/stock_picker_window.h"

@@ -2,9 +2,9 @@
 // of the chosen one with their totals, a number without vouchers, closing, and the launcher. The
 // queries run on both engines.
 
-#include "foundation/data_module.h"
 #include "foundation/db/data_set.h"
-#include "foundation/voucher_viewer.h"
+#include "foundation/display/voucher_viewer.h"
+#include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/voucher_viewer_window.h"
 #include "tests/support/catalogue_tables.h"

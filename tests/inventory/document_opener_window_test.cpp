@@ -1,8 +1,8 @@
 // The document opener on the real document windows: a stored document shows as if its number had
 // been typed, the menu right is checked first, and the kinds opened on a number need none.
 
-#include "foundation/operator_context.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/document_opener_window.h"
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/opening_stock_window.h"

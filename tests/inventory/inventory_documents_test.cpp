@@ -3,8 +3,8 @@
 // them; the transfer with its price basis, its receiving confirmation and the two-sided posting; and
 // the other receipts and issues that move only the available, lent and borrowed quantities.
 
-#include "foundation/operator_context.h"
 #include "foundation/pickers/source_document_picker.h"
+#include "foundation/session/operator_context.h"
 #include "inventory/cost_adjustment.h"
 #include "inventory/loss_report.h"
 #include "inventory/other_stock_document.h"

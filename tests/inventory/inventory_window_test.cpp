@@ -2,8 +2,8 @@
 // saved and approved, and the stock rows show what it posted; the panels leave out what the kind
 // lacks and show the kind's own controls. The receiving confirmation posts the in side of a transfer.
 
-#include "foundation/operator_context.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/cost_adjustment_window.h"

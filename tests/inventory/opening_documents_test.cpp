@@ -3,7 +3,7 @@
 // partner and member columns they move and the refusal of duplicate items, and the opening account
 // balances with their roll-up, trial balance and fetch from the other two.
 
-#include "foundation/operator_context.h"
+#include "foundation/session/operator_context.h"
 #include "inventory/opening_account_balances.h"
 #include "inventory/opening_partner_balances.h"
 #include "inventory/opening_stock.h"

@@ -3,7 +3,7 @@
 // shows; the menu commands open them.
 
 #include "foundation/db/database.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/opening_account_balances_window.h"

@@ -3,10 +3,10 @@
 // fill from the last purchase price; approval that only marks the document, and what the sales price
 // look-up then offers; delete; and printing with the delivered format.
 
-#include "foundation/operator_context.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
+#include "foundation/session/operator_context.h"
 #include "inventory/price_adjustment.h"
 #include "purchasing_sales/sales_pricing.h"
 #include "tests/purchasing_sales/document_fixture.h"

@@ -3,8 +3,8 @@
 // validity's hot key; the print hook; and the menu command that opens the window.
 
 #include "foundation/db/database.h"
-#include "foundation/operator_context.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/price_adjustment_window.h"

@@ -2,9 +2,9 @@
 // its default shares, the split whose parts always add up to the whole's amount, the counter split
 // started from a delivery line, and the assembly whose kit costs its components plus the fee.
 
-#include "foundation/operator_context.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
+#include "foundation/session/operator_context.h"
 #include "inventory/assembly_document.h"
 #include "inventory/split_document.h"
 #include "purchasing_sales/sales_delivery.h"

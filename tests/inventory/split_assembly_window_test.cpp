@@ -3,13 +3,13 @@
 // counter split started from a delivery line, on its own and through the delivery's button; the
 // menu commands open the windows.
 
-#include "foundation/operator_context.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/hot_key_window.h"
 #include "foundation/windows/main_window.h"

@@ -4,8 +4,8 @@
 // and the unselected lines; and the list of products a count or a sheet missed.
 
 #include "foundation/db/data_set.h"
-#include "foundation/excel_import.h"
-#include "foundation/operator_context.h"
+#include "foundation/exchange/excel_import.h"
+#include "foundation/session/operator_context.h"
 #include "inventory/count_sheet.h"
 #include "inventory/missed_products.h"
 #include "inventory/stock_count.h"

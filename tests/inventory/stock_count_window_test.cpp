@@ -3,11 +3,11 @@
 // with the quantity box, then the count generated from it; the missed products of a saved count; the
 // product search that takes a counted quantity; the menu command and the delivered print format.
 
-#include "foundation/operator_context.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/stock_picker_window.h"

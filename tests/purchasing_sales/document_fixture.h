@@ -3,8 +3,8 @@
 // table and the initial data), opened as the data module's main connection with the administrator
 // logged in: the ground every document test stands on.
 
-#include "foundation/data_module.h"
 #include "foundation/db/database.h"
+#include "foundation/session/data_module.h"
 #include "purchasing_sales/document_model.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"

@@ -2,7 +2,7 @@
 // on a fixture of orders, deliveries, stock and open purchase orders; the category and last-supplier
 // conditions; the stock limits; and the sales of the last days.
 
-#include "foundation/operator_context.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/order_suggestions.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

@@ -3,10 +3,10 @@
 // price history; lines copied from an earlier quotation; approval that only marks it; delete; and
 // the replenishment request the window remembers.
 
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/pickers/source_document_picker.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/peer_quotation.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

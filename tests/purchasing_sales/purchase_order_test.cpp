@@ -4,8 +4,8 @@
 // replenishment request and the suggestions; the outstanding quantities; the product panel; the
 // supplier's last price; and the terminated flag of an approved order.
 
-#include "foundation/operator_context.h"
 #include "foundation/pickers/source_document_picker.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/order_suggestions.h"
 #include "purchasing_sales/purchase_order.h"
 #include "tests/purchasing_sales/document_fixture.h"

@@ -5,8 +5,8 @@
 // at once.
 
 #include "foundation/db/db_error.h"
-#include "foundation/operator_context.h"
 #include "foundation/pickers/source_document_picker.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/purchase_receipt.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

@@ -3,11 +3,11 @@
 // document routines, the approved state locks the controls, closing asks about unsaved edits, and
 // hot keys are routed to their actions.
 
-#include "foundation/excel_export.h"
-#include "foundation/excel_import.h"
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
-#include "foundation/window_registry.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/exchange/excel_export.h"
+#include "foundation/exchange/excel_import.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"

@@ -2,7 +2,7 @@
 // have a positive quantity, and approval takes the goods out of stock at their amount and makes the
 // supplier owe it back.
 
-#include "foundation/operator_context.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/purchase_return.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

@@ -3,10 +3,10 @@
 // current line; the suggestion windows whose rows become order lines; a quotation typed, refused,
 // approved and withdrawn with the peer's earlier prices under the lines; and the menu commands.
 
-#include "foundation/excel_export.h"
-#include "foundation/excel_import.h"
-#include "foundation/operator_context.h"
-#include "foundation/window_registry.h"
+#include "foundation/exchange/excel_export.h"
+#include "foundation/exchange/excel_import.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "purchasing_sales/windows/order_suggestions_window.h"

@@ -4,10 +4,10 @@
 // request and saves before it asks for the right; the delivery's button remembers the request it
 // showed last.
 
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/pickers/product_picker.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/replenishment_request.h"
 #include "purchasing_sales/sales_order.h"
 #include "tests/purchasing_sales/document_fixture.h"

@@ -4,12 +4,12 @@
 // below-cost question; the member card check; the reservation of a source sales order; printing
 // with page subtotals.
 
-#include "foundation/operator_context.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/pickers/stock_picker.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/report_engine.h"
 #include "foundation/security/password_hash.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/member_service.h"
 #include "purchasing_sales/sales_delivery.h"
 #include "tests/purchasing_sales/document_fixture.h"

@@ -4,14 +4,14 @@
 // un-approval, among them a delivery taken from the order; lines from an earlier order with their
 // print and export titles; and the customer's sales history of the current product.
 
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/pickers/stock_picker.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
-#include "foundation/program_folder.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/sales_order.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

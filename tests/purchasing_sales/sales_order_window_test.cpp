@@ -4,14 +4,14 @@
 // delivery's button on the request it showed last; the history panel and the order's keys; the
 // delivered request format; the menu command.
 
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
-#include "foundation/program_folder.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"

@@ -5,9 +5,9 @@
 // re-pricing and the whole-document discount.
 
 #include "foundation/db/data_set.h"
-#include "foundation/line_arithmetic.h"
-#include "foundation/numeric_input.h"
-#include "foundation/operator_context.h"
+#include "foundation/rules/line_arithmetic.h"
+#include "foundation/rules/numeric_input.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/sales_pricing.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

@@ -3,8 +3,8 @@
 // back into stock at sales cost with the payable and the member account, the card refund included,
 // whose withdrawal is refused once the card no longer covers it.
 
-#include "foundation/operator_context.h"
 #include "foundation/pickers/source_document_picker.h"
+#include "foundation/session/operator_context.h"
 #include "purchasing_sales/sales_return.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

@@ -5,12 +5,12 @@
 // boxes of the grid; printing through a receipt format and the page subtotals of the delivered
 // report format.
 
-#include "foundation/ini_file.h"
-#include "foundation/operator_context.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/report_engine.h"
-#include "foundation/program_folder.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"

@@ -1,6 +1,6 @@
 #include "tests/purchasing_sales/window_test_support.h"
 
-#include "foundation/window_registry.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
 #include "purchasing_sales/document_model.h"

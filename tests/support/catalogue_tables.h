@@ -2,8 +2,8 @@
 // A few account-set tables made from the catalogue, for tests that need some tables of an account set
 // but not a whole one.
 
-#include "foundation/data_module.h"
 #include "foundation/db/catalogue.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/test_folder.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tests/support/demo_account_set.h"
 
 #include "administration/account_set_list.h"
-#include "foundation/window_registry.h"
+#include "foundation/session/window_registry.h"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 // The demonstration account set as an administrator has it open, for window tests that work on its
 // real tables.
 
-#include "foundation/data_module.h"
+#include "foundation/session/data_module.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 

@@ -2,7 +2,7 @@
 // The prompter of tests: a script of the prompts a test expects, in order, each with its answer.
 // Every prompt is recorded; an unexpected prompt, and a script entry never used, fail the test.
 
-#include "foundation/prompter.h"
+#include "foundation/core/prompter.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "tests/support/test_folder.h"
 
-#include "foundation/ini_file.h"
-#include "foundation/program_folder.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "tests/support/postgres_server.h"
 
 #include <QAtomicInt>
