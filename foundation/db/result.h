@@ -28,6 +28,8 @@ public:
     const T& value() const& { return std::get<T>(m_state); }
     T& value() & { return std::get<T>(m_state); }
     T&& value() && { return std::get<T>(std::move(m_state)); }
+    /// The value, or `fallback` after a failure.
+    T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
     const T& operator*() const& { return value(); }
     const T* operator->() const { return &value(); }
     const Failure& failure() const { return std::get<Failure>(m_state); }
