@@ -2,6 +2,7 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/codes.h"
 #include "foundation/session/data_module.h"
 
@@ -165,12 +166,15 @@ QString accountRowCheck(const QString& code, const QString& direction, const QSt
 
 AccountPicker::AccountPicker() = default;
 
-void AccountPicker::start()
+bool AccountPicker::start()
 {
-    Database& db = dm().accountSet();
-    loadCatalogue(db);
-    m_titles.open(db, QStringLiteral("select * from BM_KM where 1=0"));
-    m_titles.setUpdateTable(kTable, {kId});
+    const auto outcome = reportFailure(kNotice, [this] {
+        Database& db = dm().accountSet();
+        loadCatalogue(db);
+        m_titles.open(db, QStringLiteral("select * from BM_KM where 1=0"));
+        m_titles.setUpdateTable(kTable, {kId});
+    });
+    return outcome.ok();
 }
 
 void AccountPicker::loadCatalogue(Database& db)
@@ -190,7 +194,17 @@ void AccountPicker::loadCatalogue(Database& db)
     m_titles.setCatalogue(&m_catalogue);
 }
 
-void AccountPicker::selectNode(const QString& nodeData, int level)
+bool AccountPicker::selectNode(const QString& nodeData, int level)
+{
+    return reportFailure(kNotice, [&] { openNode(nodeData, level); }).ok();
+}
+
+Result<QList<AccountNode>> AccountPicker::childNodes(const QString& nodeData) const
+{
+    return reportFailure(kNotice, [&] { return accountChildNodes(nodeData); });
+}
+
+void AccountPicker::openNode(const QString& nodeData, int level)
 {
     Database& db = dm().accountSet();
     QSqlQuery title = db.exec(QStringLiteral("select BM,QC,FX from BM_KM where ID=:id"), {{"id", nodeData}});
@@ -221,11 +235,14 @@ bool AccountPicker::beforeInsert()
     return true;
 }
 
-void AccountPicker::afterInsert(int row)
+bool AccountPicker::afterInsert(int row)
 {
-    QString code = m_lastCode;
-    GetNextCode(code, m_parentCode, QStringLiteral("001"), QStringLiteral("fl"), kTable);
-    fillDefaults(row, code, {});
+    const auto outcome = reportFailure(kNotice, [&] {
+        QString code = m_lastCode;
+        GetNextCode(code, m_parentCode, QStringLiteral("001"), QStringLiteral("fl"), kTable);
+        fillDefaults(row, code, {});
+    });
+    return outcome.ok();
 }
 
 int AccountPicker::appendTitle()
@@ -277,9 +294,14 @@ bool AccountPicker::accountInUse(int row)
     return false;
 }
 
+bool AccountPicker::mayDelete(int row)
+{
+    return reportFailure(kNotice, [&] { return !accountInUse(row); }).valueOr(false);
+}
+
 bool AccountPicker::deleteTitle(int row)
 {
-    if (row < 0 || row >= m_titles.rowCount() || accountInUse(row))
+    if (row < 0 || row >= m_titles.rowCount() || !mayDelete(row))
         return false;
     m_titles.remove(row);
     return true;
@@ -293,30 +315,35 @@ bool AccountPicker::extractSubTitles(SubTitleSource source)
     if (prompter().ask(kNotice, QStringLiteral("您确信要提取") + QString::fromUtf8(query.word) + QStringLiteral("吗?"),
                        Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
-    Database& db = dm().accountSet();
-    QSqlQuery items = db.exec(QStringLiteral("select BM,MC from ") + QLatin1String(query.from) +
-                                  QStringLiteral(" and QY_FLAG=:qy order by BM") + db.dialect().textOrder(),
-                              {{"qy", kYes}});
-    while (items.next()) {
-        const QString code = m_parentCode + items.value(0).toString();
-        if (m_titles.locate(kCode, code, Qt::CaseInsensitive) >= 0)
-            continue;
-        const int row = m_titles.append();
-        fillDefaults(row, code, items.value(1).toString());
-    }
-    return true;
+    const auto outcome = reportFailure(kNotice, [&] {
+        Database& db = dm().accountSet();
+        QSqlQuery items = db.exec(QStringLiteral("select BM,MC from ") + QLatin1String(query.from) +
+                                      QStringLiteral(" and QY_FLAG=:qy order by BM") + db.dialect().textOrder(),
+                                  {{"qy", kYes}});
+        while (items.next()) {
+            const QString code = m_parentCode + items.value(0).toString();
+            if (m_titles.locate(kCode, code, Qt::CaseInsensitive) >= 0)
+                continue;
+            const int row = m_titles.append();
+            fillDefaults(row, code, items.value(1).toString());
+        }
+    });
+    return outcome.ok();
 }
 
 bool AccountPicker::clearTitles()
 {
     if (prompter().ask(kNotice, QStringLiteral("您确信要清空科目吗?"), Buttons::YesNo, Answer::No) != Answer::Yes)
         return false;
-    for (int row = 0; row < m_titles.rowCount(); ++row)
-        if (accountInUse(row))
-            return false;
-    for (int row = m_titles.rowCount() - 1; row >= 0; --row)
-        m_titles.remove(row);
-    return true;
+    const auto outcome = reportFailure(kNotice, [this] {
+        for (int row = 0; row < m_titles.rowCount(); ++row)
+            if (accountInUse(row))
+                return false;
+        for (int row = m_titles.rowCount() - 1; row >= 0; --row)
+            m_titles.remove(row);
+        return true;
+    });
+    return outcome.valueOr(false);
 }
 
 bool AccountPicker::save()
@@ -356,12 +383,15 @@ std::optional<ChosenAccount> AccountPicker::chooseNode()
 {
     if (!hasNode() || isAccountClassDigit(m_nodeData))
         return std::nullopt;
-    DataSet title;
-    title.open(dm().accountSet(), QStringLiteral("select * from BM_KM where ID=:id"), {{"id", m_nodeData}});
-    if (title.rowCount() == 0)
-        return std::nullopt;
-    return ChosenAccount{title.value(0, kId).toString(), title.value(0, kFullName).toString(),
-                         auxiliaryKindOf(title, 0)};
+    const auto outcome = reportFailure(kNotice, [this]() -> std::optional<ChosenAccount> {
+        DataSet title;
+        title.open(dm().accountSet(), QStringLiteral("select * from BM_KM where ID=:id"), {{"id", m_nodeData}});
+        if (title.rowCount() == 0)
+            return std::nullopt;
+        return ChosenAccount{title.value(0, kId).toString(), title.value(0, kFullName).toString(),
+                             auxiliaryKindOf(title, 0)};
+    });
+    return outcome.valueOr(std::nullopt);
 }
 
 std::optional<ChosenAccount> AccountPicker::chooseRow(int row) const

@@ -7,6 +7,7 @@
 
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
+#include "foundation/db/result.h"
 
 #include <QList>
 #include <QString>
@@ -89,16 +90,18 @@ public:
     AccountPicker& operator=(const AccountPicker&) = delete;
 
     /// Opens the list empty with the fields of `BM_KM`. The account set's catalogue copy gives the
-    /// widths checked before writing. Throws DbError.
-    void start();
+    /// widths checked before writing. False, after its warning, when the account set cannot be read.
+    bool start();
 
     DataSet& titles() { return m_titles; }
     const DataSet& titles() const { return m_titles; }
 
     /// Selects a tree node by its data (class digit or `ID` path) and tree level (0 for the class
     /// root): its title's code, full name and direction become the parent values and the list holds
-    /// its children in code order. Pending edits are dropped. Throws DbError.
-    void selectNode(const QString& nodeData, int level);
+    /// its children in code order. Pending edits are dropped. False after a database failure's warning.
+    bool selectNode(const QString& nodeData, int level);
+    /// The tree's nodes below a node (`accountChildNodes`); a database failure is warned of.
+    Result<QList<AccountNode>> childNodes(const QString& nodeData) const;
     bool hasNode() const { return m_level >= 0; }
     const QString& nodeData() const { return m_nodeData; }
     int nodeLevel() const { return m_level; }
@@ -114,10 +117,10 @@ public:
     /// the code of the last row is remembered.
     bool beforeInsert();
     /// After an insert: the next free code below the parent, the parent node, the parent's
-    /// direction, the auxiliary flags "F" and enabled. Throws DbError.
-    void afterInsert(int row);
+    /// direction, the auxiliary flags "F" and enabled. False after a database failure's warning.
+    bool afterInsert(int row);
     /// A new title at the end of the list (`beforeInsert`, then `afterInsert`); its row, or -1 when
-    /// refused. Throws DbError.
+    /// refused.
     int appendTitle();
 
     /// Sets one auxiliary flag; setting it to "T" sets the other three to "F".
@@ -126,15 +129,20 @@ public:
     /// The delete test of a row: true, after its warning, when a line of the opening account
     /// balances (`QCKMD_MX`) carries the row's path or a title has it as parent. Throws DbError.
     bool accountInUse(int row);
-    /// Removes the row from the list unless `accountInUse`; true when it went. Throws DbError.
+    /// The delete test as the window's delete asks it: true unless `accountInUse`; false too, after
+    /// its warning, when the database fails.
+    bool mayDelete(int row);
+    /// Removes the row from the list once `mayDelete`; true when it went.
     bool deleteTitle(int row);
 
     /// After "您确信要提取" + item word + "吗?" is answered Yes, appends a sub-title for every enabled
     /// item of the source whose code (parent code + item code) the list does not hold yet, letter
-    /// case ignored; the insert checks do not apply. False when not confirmed. Throws DbError.
+    /// case ignored; the insert checks do not apply. False when not confirmed, or after a database
+    /// failure's warning.
     bool extractSubTitles(SubTitleSource source);
     /// After "您确信要清空科目吗?" is answered Yes, tests every row with `accountInUse` (the first
-    /// refusal stops it all) and then removes every row. True once removed. Throws DbError.
+    /// refusal stops it all) and then removes every row. True once removed; false after a database
+    /// failure's warning.
     bool clearTitles();
 
     /// Checks every row (`accountRowCheck`; the first failing row stops the save with its warning
@@ -145,8 +153,8 @@ public:
     /// The row whose check stopped the last save; -1 when none did.
     int rowWithMessage() const { return m_rowWithMessage; }
 
-    /// The selected node's title read by its path; nullopt for a class root or a title no longer
-    /// stored. Throws DbError.
+    /// The selected node's title read by its path; nullopt for a class root, a title no longer
+    /// stored, or after a database failure's warning.
     std::optional<ChosenAccount> chooseNode();
     /// A row of the list; nullopt when its path is empty (a title not saved yet).
     std::optional<ChosenAccount> chooseRow(int row) const;
@@ -154,6 +162,7 @@ public:
 private:
     /// Reads the catalogue columns of `BM_KM` from the account set's copy; none when it lacks them.
     void loadCatalogue(Database& db);
+    void openNode(const QString& nodeData, int level);
     void fillDefaults(int row, const QString& code, const QString& name);
 
     DataSet m_titles;

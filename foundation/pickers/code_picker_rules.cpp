@@ -1,6 +1,7 @@
 #include "foundation/pickers/code_picker_rules.h"
 
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/pickers/paging.h"
 #include "foundation/rules/codes.h"
 #include "foundation/rules/form_routines.h"
@@ -18,6 +19,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcCodePickers, "korrin.pickers")
 
+const QString kTip = QStringLiteral("提示：");
 const QString kCode = QStringLiteral("BM");
 const QString kName = QStringLiteral("MC");
 const QString kInitials = QStringLiteral("JP");
@@ -89,31 +91,45 @@ DataSet::Filter employeeListFilter(const QString& item, const QString& text)
     return likeFilter(filterTerm(employeeItems(), item, text));
 }
 
-void openEmployeeChoiceList(DataSet& employees, const QString& warehouse)
+bool openEmployeeChoiceList(DataSet& employees, const QString& warehouse)
 {
-    Database& db = dm().accountSet();
-    const Dialect& d = db.dialect();
-    // The password hash and the rights lists stay in the database: the picker shows three columns.
-    QStringList lines{QStringLiteral("select BM,MC,DLMC from BM_YG where QY_FLAG=:qy")};
-    Params params{{"qy", QStringLiteral("T")}};
-    if (!warehouse.isEmpty()) {
-        lines << QStringLiteral("and (") + d.like(QStringLiteral("MRCK"), QStringLiteral(":ck")) +
-                     QStringLiteral(" or MRCK=:none or MRCK is null)");
-        params << Param("ck", Dialect::escapeLike(warehouse) + QLatin1Char('%'))
-               << Param("none", QString(QLatin1String("")));
-    }
-    lines << QStringLiteral("order by BM") + d.textOrder();
-    employees.open(db, lines.join(QLatin1Char('\n')), params);
+    const auto outcome = reportFailure(kTip, [&] {
+        Database& db = dm().accountSet();
+        const Dialect& d = db.dialect();
+        // The password hash and the rights lists stay in the database: the picker shows three
+        // columns.
+        QStringList lines{QStringLiteral("select BM,MC,DLMC from BM_YG where QY_FLAG=:qy")};
+        Params params{{"qy", QStringLiteral("T")}};
+        if (!warehouse.isEmpty()) {
+            lines << QStringLiteral("and (") + d.like(QStringLiteral("MRCK"), QStringLiteral(":ck")) +
+                         QStringLiteral(" or MRCK=:none or MRCK is null)");
+            params << Param("ck", Dialect::escapeLike(warehouse) + QLatin1Char('%'))
+                   << Param("none", QString(QLatin1String("")));
+        }
+        lines << QStringLiteral("order by BM") + d.textOrder();
+        employees.open(db, lines.join(QLatin1Char('\n')), params);
+    });
+    return outcome.ok();
+}
+
+bool openWarehouseChoiceList(DataSet& warehouses)
+{
+    return reportFailure(kTip, [&] { LoadWarehouseList(warehouses, QString()); }).ok();
 }
 
 CodeList::CodeList(const QString& table) : m_table(table) {}
 
-bool CodeList::open()
+Result<bool> CodeList::open()
 {
     if (!isPlainIdentifier(m_table)) {
         qCWarning(lcCodePickers) << "code picker: refused table name" << m_table;
         return false;
     }
+    return reportFailure(kTip, [this] { return openCatalogueTable(); });
+}
+
+bool CodeList::openCatalogueTable()
+{
     Database& db = dm().accountSet();
     CatalogueTable table;
     table.tableName = m_table;
@@ -156,7 +172,8 @@ int CodeList::appendRow()
         return -1;
     const int rows = m_rows.rowCount();
     QString code = rows > 0 ? m_rows.value(rows - 1, kCode).toString() : QString();
-    GetNextCode(code, QString(), QStringLiteral("01"), QString(), m_table);
+    if (!reportFailure(kTip, [&] { GetNextCode(code, QString(), QStringLiteral("01"), QString(), m_table); }))
+        return -1;
     const int row = m_rows.append();
     m_rows.setValue(row, kCode, code);
     m_rows.setValue(row, kEnabled, QStringLiteral("T"));
@@ -167,19 +184,23 @@ bool CodeList::setCode(int row, const QString& code)
 {
     if (!m_open)
         return false;
-    if (!code.isEmpty() && code != m_rows.value(row, kCode).toString() && CodeExists(m_table, code))
+    if (!code.isEmpty() && code != m_rows.value(row, kCode).toString() &&
+        reportFailure(kTip, [&] { return CodeExists(m_table, code); }).valueOr(true))
         return false;
     m_rows.setValue(row, kCode, code);
     return true;
 }
 
-void CodeList::setName(int row, const QString& name)
+bool CodeList::setName(int row, const QString& name)
 {
     if (!m_open)
-        return;
-    const QString initials = GetPinyin(name);
+        return false;
+    const Result<QString> initials = reportFailure(kTip, [&] { return GetPinyin(name); });
+    if (!initials)
+        return false;
     m_rows.setValue(row, kName, name);
-    m_rows.setValue(row, kInitials, initials);
+    m_rows.setValue(row, kInitials, *initials);
+    return true;
 }
 
 std::optional<CodeList::IncompleteRow> CodeList::firstIncompleteRow()
@@ -256,6 +277,11 @@ std::optional<PickedCode> findAuxItem(const AuxItemKind& kind, const QString& co
     if (!query.next())
         return std::nullopt;
     return PickedCode{query.value(0).toString(), query.value(1).toString()};
+}
+
+Result<std::optional<PickedCode>> lookUpAuxItem(const AuxItemKind& kind, const QString& code)
+{
+    return reportFailure(kTip, [&] { return findAuxItem(kind, code); });
 }
 
 QString auxItemNotFoundText(const AuxItemKind& kind)

@@ -33,8 +33,11 @@ DataSet::Filter employeeListFilter(const QString& item, const QString& text);
 
 /// Opens the enabled employees (`BM`, `MC`, `DLMC` of `BM_YG`) in code order. With a warehouse code
 /// only those whose default warehouse `MRCK` is that warehouse or one below it (its code followed by
-/// anything), or who have none (empty or null). Throws DbError.
-void openEmployeeChoiceList(DataSet& employees, const QString& warehouse);
+/// anything), or who have none (empty or null). False after a database failure's warning.
+bool openEmployeeChoiceList(DataSet& employees, const QString& warehouse);
+/// Opens the warehouse picker's list (`LoadWarehouseList` without mode). False after a database
+/// failure's warning.
+bool openWarehouseChoiceList(DataSet& warehouses);
 
 /// The rows of one flat code table (`BM`, `MC`, `JP`, `QY_FLAG`) as the code picker lists, adds and
 /// edits them. The table must be a plain name that the account set's catalogue (`GG_TB_MX`) lists;
@@ -48,9 +51,10 @@ public:
     DataSet& rows() { return m_rows; }
     const DataSet& rows() const { return m_rows; }
 
-    /// Reads the table's catalogue columns and every row, disabled ones too, in code order. False
-    /// (logged) for a table that is not a plain name or not in the catalogue. Throws DbError.
-    bool open();
+    /// Reads the table's catalogue columns and every row, disabled ones too, in code order: true,
+    /// or false (logged) for a table that is not a plain name or not in the catalogue. A database
+    /// failure is warned of and gives the failure.
+    Result<bool> open();
     /// True once `open` has read a catalogue table.
     bool isOpen() const { return m_open; }
     /// The catalogue width `KD` of a column of the table; 0 when the catalogue gives none.
@@ -62,13 +66,15 @@ public:
 
     /// Appends a row whose `BM` is the next free code after the code of the last shown row (the
     /// first code is "01") and whose `QY_FLAG` is "T"; returns its position, or -1 before the list is
-    /// open. Throws DbError.
+    /// open or after a database failure's warning.
     int appendRow();
     /// Takes a typed code. A code other than the row's own that the table already holds is refused
-    /// (false) after the code-exists message; an empty code is taken without a check. Throws DbError.
+    /// (false) after the code-exists message; an empty code is taken without a check. False too after
+    /// a database failure's warning.
     bool setCode(int row, const QString& code);
-    /// Sets `MC` and, from it, the pinyin initials `JP`. Throws DbError.
-    void setName(int row, const QString& name);
+    /// Sets `MC` and, from it, the pinyin initials `JP`. False before the list is open, or after a
+    /// database failure's warning (nothing is set).
+    bool setName(int row, const QString& name);
 
     struct IncompleteRow
     {
@@ -89,6 +95,8 @@ public:
     Result<void> save();
 
 private:
+    bool openCatalogueTable();
+
     QString m_table;
     bool m_open = false;
     Catalogue m_catalogue;
@@ -110,6 +118,9 @@ std::optional<AuxItemKind> auxItemKind(const QString& kind);
 /// The row of the kind's table whose `BM` is the code, with its `MC`; nullopt when there is none or
 /// the code is empty. Throws DbError.
 std::optional<PickedCode> findAuxItem(const AuxItemKind& kind, const QString& code);
+/// `findAuxItem` as the auxiliary-item picker looks a code up: a database failure is warned of and
+/// gives the failure.
+Result<std::optional<PickedCode>> lookUpAuxItem(const AuxItemKind& kind, const QString& code);
 /// "无符合条件的" + item name + "！"
 QString auxItemNotFoundText(const AuxItemKind& kind);
 /// Opens the picker of the kind through the picker service: the warehouse picker, the code picker

@@ -3,9 +3,12 @@
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
+#include "foundation/rules/form_routines.h"
 #include "foundation/session/data_module.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -38,6 +41,15 @@ QRegularExpression likeExpression(const QString& pattern)
 }
 
 const QString kPageSizeKey = QStringLiteral("PageSize");
+
+QList<CategoryRow> readCodes(Database& db, const QString& sql, const Params& params)
+{
+    QList<CategoryRow> rows;
+    QSqlQuery query = db.exec(sql, params);
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString()});
+    return rows;
+}
 
 } // namespace
 
@@ -315,6 +327,67 @@ void FilterProducts(const QString& item, const QString& text, DataSet& query, in
         lines << QStringLiteral("where ") + filter.sql;
     lines << QStringLiteral("order by BM") + db.dialect().textOrder() + db.dialect().limit(50);
     query.open(db, lines.join(QLatin1Char('\n')), filter.params);
+}
+
+Result<CategoryTreeRows> readCategoryTree(const QString& table, int mode)
+{
+    Q_ASSERT(isPlainIdentifier(table));
+    return reportFailure(QStringLiteral("提示："), [&] {
+        Database& db = dm().accountSet();
+        const Dialect& d = db.dialect();
+        QStringList lines{QStringLiteral("select BM,MC,FL,QY_FLAG from ") + table + QStringLiteral(" where FL=:fl")};
+        Params params{{"fl", QStringLiteral("*")}};
+        if (mode != 0) {
+            lines << QStringLiteral("and QY_FLAG=:qy");
+            params << Param("qy", QStringLiteral("T"));
+        }
+        lines << QStringLiteral("order by BM") + d.textOrder();
+        const QString select = lines.join(QLatin1Char('\n'));
+        CategoryTreeRows rows;
+        rows.topLevel = readCodes(db, select, params);
+        if (rows.topLevel.isEmpty()) {
+            // A new account set starts with one category; a table that refuses the row stays as it is.
+            db.tryExec(QStringLiteral("insert into ") + table +
+                           QStringLiteral(" (BM,MC,QY_FLAG,FL) values (:bm,:mc,:qy,:fl)"),
+                       {{"bm", QStringLiteral("01")},
+                        {"mc", QStringLiteral("第一类")},
+                        {"qy", QStringLiteral("T")},
+                        {"fl", QStringLiteral("*")}});
+            rows.topLevel = readCodes(db, select, params);
+        }
+        if (mode == 1) {
+            // Categories used by products but missing from the category table, so they can be sorted out.
+            const QString unsorted = QStringLiteral("select distinct coalesce(LB,'')") + d.textOrder() +
+                                     QStringLiteral(" as LB from BM_SP\nwhere LB not in (select BM from BM_SPLB) or "
+                                                    "LB is null\norder by LB");
+            QSqlQuery query = db.exec(unsorted);
+            while (query.next()) {
+                QString code = query.value(0).toString();
+                if (code.isEmpty())
+                    code = QStringLiteral("??");
+                else if (code == u"%")
+                    code = QStringLiteral("@@");
+                rows.unsorted << code;
+            }
+        }
+        return rows;
+    });
+}
+
+Result<QList<CategoryRow>> readChildCategories(const QString& table, const QString& parentCode, bool enabledOnly)
+{
+    Q_ASSERT(isPlainIdentifier(table));
+    return reportFailure(QStringLiteral("提示："), [&] {
+        Database& db = dm().accountSet();
+        QStringList lines{QStringLiteral("select BM,MC from ") + table + QStringLiteral(" where FL=:fl")};
+        Params params{{"fl", parentCode}};
+        if (enabledOnly) {
+            lines << QStringLiteral("and QY_FLAG=:qy");
+            params << Param("qy", QStringLiteral("T"));
+        }
+        lines << QStringLiteral("order by BM") + db.dialect().textOrder();
+        return readCodes(db, lines.join(QLatin1Char('\n')), params);
+    });
 }
 
 } // namespace foundation

@@ -6,6 +6,7 @@
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
+#include "foundation/db/result.h"
 
 #include <QList>
 #include <QPair>
@@ -145,6 +146,28 @@ DataSet::Filter likeFilter(const FilterTerm& term);
 Condition PartnerFilterCondition(const QString& item, const QString& text, const QString& alias, int mode);
 /// The condition of a product filter item and text (items with the account set's attribute captions).
 Condition ProductFilterCondition(const QString& item, const QString& text, const QString& alias = {});
+
+/// A row of a code table with a parent column `FL` (`BM`, `MC`, `FL`, `QY_FLAG`) as a category node.
+struct CategoryRow
+{
+    QString code;
+    QString name;
+};
+
+/// What a category tree shows below its root: the top-level rows of the table ("*" in `FL`), enabled
+/// only except in mode 0, and in mode 1 the product categories missing from `BM_SPLB` ("??" for none,
+/// "@@" for "%"), in code order.
+struct CategoryTreeRows
+{
+    QList<CategoryRow> topLevel;
+    QStringList unsorted;
+};
+/// Reads the rows of a category tree from `table` (a plain identifier). An empty table first gets
+/// the row "01" "第一类" (a failed write is ignored). A database failure is warned of.
+Result<CategoryTreeRows> readCategoryTree(const QString& table, int mode);
+/// The rows of `table` whose `FL` is `parentCode`, enabled only when asked, in code order. A
+/// database failure is warned of.
+Result<QList<CategoryRow>> readChildCategories(const QString& table, const QString& parentCode, bool enabledOnly);
 
 /// Reopens `query` with the partners of one kind `DWLX`, narrowed by the filter, ordered by code.
 /// Throws DbError.

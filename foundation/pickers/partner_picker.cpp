@@ -2,6 +2,7 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/codes.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/pinyin.h"
@@ -63,13 +64,16 @@ Condition partnerListCondition(const QString& kind, const QString& filterItem, c
 
 PartnerPicker::PartnerPicker() = default;
 
-void PartnerPicker::start()
+bool PartnerPicker::start()
 {
-    GetTopMemberLevel(m_memberDefaults.level, m_memberDefaults.priceColumn, m_memberDefaults.discount);
-    const PageSource source = pickerSource();
-    m_partners.open(dm().accountSet(), QStringLiteral("select ") + source.fields + QStringLiteral(" from ") +
-                                           source.from + QStringLiteral(" where 1=0"));
-    m_partners.setUpdateTable(kTable, {QStringLiteral("BM")});
+    const auto outcome = reportFailure(kNotice, [this] {
+        GetTopMemberLevel(m_memberDefaults.level, m_memberDefaults.priceColumn, m_memberDefaults.discount);
+        const PageSource source = pickerSource();
+        m_partners.open(dm().accountSet(), QStringLiteral("select ") + source.fields + QStringLiteral(" from ") +
+                                               source.from + QStringLiteral(" where 1=0"));
+        m_partners.setUpdateTable(kTable, {QStringLiteral("BM")});
+    });
+    return outcome.ok();
 }
 
 bool PartnerPicker::asksBeforeReload() const
@@ -79,9 +83,13 @@ bool PartnerPicker::asksBeforeReload() const
     return !(m_kind == kMemberKind && lacksMemberEditRight(nullptr));
 }
 
-void PartnerPicker::load(PageState& state, const QString& filterItem, const QString& filterText)
+bool PartnerPicker::load(PageState& state, const QString& filterItem, const QString& filterText)
 {
-    OpenPage(m_partners, pickerSource(), partnerListCondition(m_kind, filterItem, filterText), state);
+    const auto outcome = reportFailure(kNotice, [&] {
+        BusyCursor busy(prompter());
+        OpenPage(m_partners, pickerSource(), partnerListCondition(m_kind, filterItem, filterText), state);
+    });
+    return outcome.ok();
 }
 
 void PartnerPicker::rememberLastCode()
@@ -90,10 +98,13 @@ void PartnerPicker::rememberLastCode()
     m_lastCode = rows > 0 ? m_partners.value(rows - 1, QStringLiteral("BM")).toString() : QString();
 }
 
-void PartnerPicker::fillNewPartner(int row)
+bool PartnerPicker::fillNewPartner(int row)
 {
     QString code = m_lastCode;
-    GetNextCode(code, m_kind, QStringLiteral("0001"), QStringLiteral("dwlx"), kTable);
+    const auto numbered = reportFailure(
+        kNotice, [&] { GetNextCode(code, m_kind, QStringLiteral("0001"), QStringLiteral("dwlx"), kTable); });
+    if (!numbered)
+        return false;
     m_partners.setValue(row, QStringLiteral("BM"), code);
     if (m_kind == kMemberKind) {
         m_partners.setValue(row, QStringLiteral("HYJB"), m_memberDefaults.level);
@@ -109,6 +120,7 @@ void PartnerPicker::fillNewPartner(int row)
     m_partners.setValue(row, QStringLiteral("DJRQ"),
                         workingDate.isValid() ? QVariant(QDateTime(workingDate, QTime(0, 0))) : QVariant());
     m_partners.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    return true;
 }
 
 int PartnerPicker::appendPartner()
@@ -126,29 +138,36 @@ bool PartnerPicker::setCode(int row, const QString& text)
     // Confirming the code a row already has is no new code.
     if (m_partners.value(row, QStringLiteral("BM")).toString() == text)
         return true;
-    if (CodeExists(kTable, text))
+    if (reportFailure(kNotice, [&] { return CodeExists(kTable, text); }).valueOr(true))
         return false;
     m_partners.setValue(row, QStringLiteral("BM"), text);
     return true;
 }
 
-void PartnerPicker::setName(int row, const QString& name)
+bool PartnerPicker::setName(int row, const QString& name)
 {
     if (row < 0 || row >= m_partners.rowCount())
-        return;
+        return false;
     m_partners.setValue(row, QStringLiteral("MC"), name);
     // A longer text would not fit the column; the initials are only a search aid.
-    m_partners.setValue(row, QStringLiteral("JP"), GetPinyin(name).left(kPinyinWidth));
+    const Result<QString> initials = reportFailure(kNotice, [&] { return GetPinyin(name); });
+    if (!initials)
+        return false;
+    m_partners.setValue(row, QStringLiteral("JP"), initials->left(kPinyinWidth));
+    return true;
 }
 
 bool PartnerPicker::mayDelete(int row)
 {
     if (row < 0 || row >= m_partners.rowCount())
         return false;
-    if (m_kind == kMemberKind)
-        return !LacksOtherRight(this, QStringLiteral("HY_Delete"));
-    return !CodeInUse(QStringLiteral("DWBM"), m_partners.value(row, QStringLiteral("BM")).toString(),
-                      QStringLiteral("往来单位"));
+    const auto outcome = reportFailure(kNotice, [&] {
+        if (m_kind == kMemberKind)
+            return !LacksOtherRight(this, QStringLiteral("HY_Delete"));
+        return !CodeInUse(QStringLiteral("DWBM"), m_partners.value(row, QStringLiteral("BM")).toString(),
+                          QStringLiteral("往来单位"));
+    });
+    return outcome.valueOr(false);
 }
 
 bool PartnerPicker::deletePartner(int row)
@@ -187,7 +206,9 @@ std::optional<PickedCode> PartnerPicker::choose(int row)
 {
     if (row < 0 || row >= m_partners.rowCount())
         return std::nullopt;
-    if (m_partners.rowState(row) != DataSet::RowState::Unchanged && !save(Report::Silent))
+    // The silent save checks the edit right, whose caption is read from the database.
+    if (m_partners.rowState(row) != DataSet::RowState::Unchanged &&
+        !reportFailure(kNotice, [this] { return save(Report::Silent); }).valueOr(false))
         return std::nullopt;
     PickedCode picked{m_partners.value(row, QStringLiteral("BM")).toString(),
                       m_partners.value(row, QStringLiteral("MC")).toString()};
@@ -210,13 +231,16 @@ void copyVisiblePartners(const DataSet& matches, DataSet& list, const PartnerKin
     }
 }
 
-void reopenOnPartner(DataSet& matches, const QString& code)
+bool reopenOnPartner(DataSet& matches, const QString& code)
 {
-    Database& db = dm().accountSet();
-    if (code.isEmpty())
-        matches.open(db, QStringLiteral("select * from BM_WLDW where 1=0"));
-    else
-        matches.open(db, QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+    const auto outcome = reportFailure(kNotice, [&] {
+        Database& db = dm().accountSet();
+        if (code.isEmpty())
+            matches.open(db, QStringLiteral("select * from BM_WLDW where 1=0"));
+        else
+            matches.open(db, QStringLiteral("select * from BM_WLDW where BM=:bm"), {{"bm", code}});
+    });
+    return outcome.ok();
 }
 
 } // namespace foundation

@@ -58,8 +58,9 @@ public:
     PartnerPicker(const PartnerPicker&) = delete;
     PartnerPicker& operator=(const PartnerPicker&) = delete;
 
-    /// Reads the default member level and opens the list empty with its fields. Throws DbError.
-    void start();
+    /// Reads the default member level and opens the list empty with its fields. False, after its
+    /// warning, when the account set cannot be read.
+    bool start();
 
     DataSet& partners() { return m_partners; }
     const DataSet& partners() const { return m_partners; }
@@ -74,30 +75,33 @@ public:
     /// A reload must first ask whether to save: the list holds unsaved changes, unless it is the VIP
     /// member list of an operator without the other right `HY_BJ`, who could not save them.
     bool asksBeforeReload() const;
-    /// Reopens one page of the kind's enabled partners under the filter. Throws DbError.
-    void load(PageState& state, const QString& filterItem, const QString& filterText);
+    /// Reopens one page of the kind's enabled partners under the filter, with the hourglass while it
+    /// reads. False after a database failure's warning.
+    bool load(PageState& state, const QString& filterItem, const QString& filterText);
 
     /// Before an insert: remembers the code of the last row.
     void rememberLastCode();
     /// After an insert: fills the new row's code (the next free one of the kind), kind, credit days,
     /// registration date and enabled flag, and the member level, price column and discount of
-    /// members and ordinary customers. Throws DbError.
-    void fillNewPartner(int row);
+    /// members and ordinary customers. False, with the row left empty, after a database failure's
+    /// warning.
+    bool fillNewPartner(int row);
     /// Appends a partner with its defaults (`rememberLastCode`, then `fillNewPartner`) and returns
-    /// its row. Throws DbError.
+    /// its row.
     int appendPartner();
 
     /// A code typed into a row: an empty text is ignored, an existing code refused with its message;
-    /// true when the code was taken. Throws DbError.
+    /// true when the code was taken; false too after a database failure's warning.
     bool setCode(int row, const QString& text);
-    /// A name typed into a row; the pinyin initials follow it. Throws DbError.
-    void setName(int row, const QString& name);
+    /// A name typed into a row; the pinyin initials follow it. False outside the list, or after a
+    /// database failure's warning (the name is kept).
+    bool setName(int row, const QString& name);
 
     /// Whether the row may be deleted: a supplier or customer that a table names in `DWBM` is refused
     /// with the in-use message, a member needs the other right `HY_Delete` (refused with its
-    /// message). Throws DbError.
+    /// message). False too after a database failure's warning.
     bool mayDelete(int row);
-    /// Deletes the row from the list after `mayDelete`; true when it went. Throws DbError.
+    /// Deletes the row from the list after `mayDelete`; true when it went.
     bool deletePartner(int row);
 
     enum class Report { Shown, Silent };
@@ -110,7 +114,8 @@ public:
     int rowWithoutCode() const { return m_rowWithoutCode; }
 
     /// Choosing a row: a row with unsaved edits is saved silently first (a failed save chooses
-    /// nothing); the row's code and name come back when the code is not empty.
+    /// nothing, as does a database failure, after its warning); the row's code and name come back
+    /// when the code is not empty.
     std::optional<PickedCode> choose(int row);
 
 private:
@@ -126,8 +131,8 @@ private:
 /// not touched: removing rows from it would leave them as deletions pending for the table.
 void copyVisiblePartners(const DataSet& matches, DataSet& list, const PartnerKindRights& rights);
 
-/// Reopens the look-up on the one partner whose code is given (on none for an empty code). Throws
-/// DbError.
-void reopenOnPartner(DataSet& matches, const QString& code);
+/// Reopens the look-up on the one partner whose code is given (on none for an empty code). False
+/// after a database failure's warning.
+bool reopenOnPartner(DataSet& matches, const QString& code);
 
 } // namespace foundation

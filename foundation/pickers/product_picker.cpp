@@ -3,6 +3,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/display/grid_style.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/rules/codes.h"
@@ -107,23 +108,30 @@ Condition productListCondition(const QString& category, const QString& supplier,
 
 ProductPicker::ProductPicker(ProductPickerOptions options) : m_options(std::move(options)) {}
 
-void ProductPicker::start()
+bool ProductPicker::start()
 {
-    m_products.open(dm().accountSet(), QStringLiteral("select ") + selectedFields() + QStringLiteral(" from ") +
-                                           kTable + QStringLiteral(" where 1=0"));
-    m_products.setUpdateTable(kTable, {kCode});
+    const auto outcome = reportFailure(kNotice, [this] {
+        m_products.open(dm().accountSet(), QStringLiteral("select ") + selectedFields() + QStringLiteral(" from ") +
+                                               kTable + QStringLiteral(" where 1=0"));
+        m_products.setUpdateTable(kTable, {kCode});
+    });
+    return outcome.ok();
 }
 
-void ProductPicker::load(PageState& state, const QString& filterItem, const QString& filterText)
+bool ProductPicker::load(PageState& state, const QString& filterItem, const QString& filterText)
 {
-    if (m_options.addMode) {
-        m_products.open(dm().accountSet(), QStringLiteral("select ") + selectedFields() + QStringLiteral(" from ") +
-                                               kTable + QStringLiteral(" where BM is null"));
-        return;
-    }
-    const QString supplier = dm().context().limitToLastSupplier ? m_options.supplier : QString();
-    OpenPage(m_products, pickerSource(), productListCondition(m_category.code, supplier, filterItem, filterText),
-             state);
+    const auto outcome = reportFailure(kNotice, [&] {
+        BusyCursor busy(prompter());
+        if (m_options.addMode) {
+            m_products.open(dm().accountSet(), QStringLiteral("select ") + selectedFields() + QStringLiteral(" from ") +
+                                                   kTable + QStringLiteral(" where BM is null"));
+            return;
+        }
+        const QString supplier = dm().context().limitToLastSupplier ? m_options.supplier : QString();
+        OpenPage(m_products, pickerSource(), productListCondition(m_category.code, supplier, filterItem, filterText),
+                 state);
+    });
+    return outcome.ok();
 }
 
 QString ProductPicker::codeOf(int row) const
@@ -194,12 +202,15 @@ void ProductPicker::rowReached(int row)
         m_lastUnit = m_products.value(row, QStringLiteral("JLDW"));
 }
 
-void ProductPicker::fillNewProduct(int row)
+bool ProductPicker::fillNewProduct(int row)
 {
     if (!validRow(row))
-        return;
+        return false;
     QString code = m_lastCode;
-    GetNextCode(code, m_category.code, QStringLiteral("0001"), QStringLiteral("lb"), kTable);
+    const auto numbered = reportFailure(
+        kNotice, [&] { GetNextCode(code, m_category.code, QStringLiteral("0001"), QStringLiteral("lb"), kTable); });
+    if (!numbered)
+        return false;
     m_products.setValue(row, kCode, code);
     m_products.setValue(row, QStringLiteral("LB"), m_category.code);
     m_products.setValue(row, QStringLiteral("JLDW"), m_lastUnit);
@@ -207,6 +218,7 @@ void ProductPicker::fillNewProduct(int row)
     m_products.setValue(row, QStringLiteral("DZ_FLAG"), QStringLiteral("T"));
     m_products.setValue(row, QStringLiteral("JF_FLAG"), QStringLiteral("T"));
     m_products.setValue(row, QStringLiteral("QY_FLAG"), QStringLiteral("T"));
+    return true;
 }
 
 int ProductPicker::appendProduct()
@@ -225,29 +237,40 @@ bool ProductPicker::setCode(int row, const QString& text)
     // Confirming the code a row already has is no new code.
     if (codeOf(row) == text)
         return true;
-    if (CodeExists(kTable, text))
+    if (reportFailure(kNotice, [&] { return CodeExists(kTable, text); }).valueOr(true))
         return false;
     m_products.setValue(row, kCode, text);
     return true;
 }
 
-void ProductPicker::setBarcode(int row, const QString& text)
+bool ProductPicker::setBarcode(int row, const QString& text)
 {
     if (!validRow(row))
-        return;
-    if (!text.isEmpty() && CheckBarcode(m_products, row, kTable, text))
-        return;
+        return false;
+    if (!text.isEmpty()) {
+        const Result<bool> handled =
+            reportFailure(kNotice, [&] { return CheckBarcode(m_products, row, kTable, text); });
+        if (!handled)
+            return false;
+        if (*handled)
+            return true;
+    }
     // A cleared barcode is no barcode at all, so empty texts never count as shared barcodes.
     m_products.setValue(row, QStringLiteral("TM"), text.isEmpty() ? QVariant() : QVariant(text));
+    return true;
 }
 
-void ProductPicker::setName(int row, const QString& name)
+bool ProductPicker::setName(int row, const QString& name)
 {
     if (!validRow(row))
-        return;
+        return false;
     m_products.setValue(row, QStringLiteral("MC"), name);
     // A longer text would not fit the column; the initials are only a search aid.
-    m_products.setValue(row, QStringLiteral("JP"), GetPinyin(name).left(kPinyinWidth));
+    const Result<QString> initials = reportFailure(kNotice, [&] { return GetPinyin(name); });
+    if (!initials)
+        return false;
+    m_products.setValue(row, QStringLiteral("JP"), initials->left(kPinyinWidth));
+    return true;
 }
 
 bool ProductPicker::CheckNumeric(int row, const QString& field, const QString& text)
@@ -280,16 +303,23 @@ bool ProductPicker::lookUp(int row, const QString& field, const QString& text)
     const auto table = lookUpTable(field);
     if (!validRow(row) || !table)
         return false;
-    Database& db = dm().accountSet();
-    const Dialect& dialect = db.dialect();
-    const QString pattern = u'%' + Dialect::escapeLike(text) + u'%';
-    QSqlQuery matches = db.exec(QStringLiteral("select MC from ") + table->first + QStringLiteral(" where BM=:bm or ") +
-                                    dialect.like(QStringLiteral("MC"), QStringLiteral(":mc")) + QStringLiteral(" or ") +
-                                    dialect.like(QStringLiteral("JP"), QStringLiteral(":jp")),
-                                {{"bm", text}, {"mc", pattern}, {"jp", pattern}});
-    QStringList names;
-    while (matches.next() && names.size() < 2)
-        names << matches.value(0).toString();
+    const Result<QStringList> found = reportFailure(kNotice, [&] {
+        Database& db = dm().accountSet();
+        const Dialect& dialect = db.dialect();
+        const QString pattern = u'%' + Dialect::escapeLike(text) + u'%';
+        QSqlQuery matches =
+            db.exec(QStringLiteral("select MC from ") + table->first + QStringLiteral(" where BM=:bm or ") +
+                        dialect.like(QStringLiteral("MC"), QStringLiteral(":mc")) + QStringLiteral(" or ") +
+                        dialect.like(QStringLiteral("JP"), QStringLiteral(":jp")),
+                    {{"bm", text}, {"mc", pattern}, {"jp", pattern}});
+        QStringList names;
+        while (matches.next() && names.size() < 2)
+            names << matches.value(0).toString();
+        return names;
+    });
+    if (!found)
+        return false;
+    const QStringList& names = *found;
     const bool unit = sameField(field, "JLDW");
     if (names.size() == 1) {
         m_products.setValue(row, field, names.first());
@@ -320,7 +350,11 @@ bool ProductPicker::pickFor(int row, const QString& field)
 
 bool ProductPicker::mayDelete(int row)
 {
-    return validRow(row) && !CodeInUse(QStringLiteral("SPBM"), codeOf(row), QStringLiteral("商品"));
+    if (!validRow(row))
+        return false;
+    const auto unused =
+        reportFailure(kNotice, [&] { return !CodeInUse(QStringLiteral("SPBM"), codeOf(row), QStringLiteral("商品")); });
+    return unused.valueOr(false);
 }
 
 bool ProductPicker::deleteProduct(int row)

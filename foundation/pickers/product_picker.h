@@ -64,8 +64,9 @@ public:
     ProductPicker(const ProductPicker&) = delete;
     ProductPicker& operator=(const ProductPicker&) = delete;
 
-    /// Opens the list empty with its fields. Throws DbError.
-    void start();
+    /// Opens the list empty with its fields. False, after its warning, when the account set cannot be
+    /// read.
+    bool start();
 
     const ProductPickerOptions& options() const { return m_options; }
     DataSet& products() { return m_products; }
@@ -75,8 +76,9 @@ public:
     void setCategory(const ProductCategory& category) { m_category = category; }
 
     /// Reopens the list: in add mode empty, otherwise one page of the category's products under the
-    /// supplier limit and the filter. Throws DbError.
-    void load(PageState& state, const QString& filterItem, const QString& filterText);
+    /// supplier limit and the filter, with the hourglass while it reads. False after a database
+    /// failure's warning.
+    bool load(PageState& state, const QString& filterItem, const QString& filterText);
 
     /// The codes chosen so far, in the order they were ticked.
     const QStringList& selection() const { return m_selection; }
@@ -99,34 +101,36 @@ public:
     /// The row the list moved to; its unit goes to the next new product.
     void rowReached(int row);
     /// After an insert: the category's next free code, the category, the remembered unit and the
-    /// flags of a new product. Throws DbError.
-    void fillNewProduct(int row);
+    /// flags of a new product. False outside the list, or after a database failure's warning.
+    bool fillNewProduct(int row);
     /// `beforeInsert`, a new row at the end and `fillNewProduct`; -1 when the insert was refused.
-    /// Throws DbError.
     int appendProduct();
 
     /// A typed code: an empty text is ignored, an existing code refused with its message; true when
-    /// the code was taken. Throws DbError.
+    /// the code was taken; false too after a database failure's warning.
     bool setCode(int row, const QString& text);
     /// A typed barcode: a non-empty one first goes through `CheckBarcode`; unless that handled it the
-    /// text is stored (an empty text clears the barcode). Throws DbError.
-    void setBarcode(int row, const QString& text);
-    /// A typed name; the pinyin initials follow it. Throws DbError.
-    void setName(int row, const QString& name);
+    /// text is stored (an empty text clears the barcode). False outside the list, or after a database
+    /// failure's warning.
+    bool setBarcode(int row, const QString& text);
+    /// A typed name; the pinyin initials follow it. False outside the list, or after a database
+    /// failure's warning (the name is kept).
+    bool setName(int row, const QString& name);
     /// `CheckNumeric`: a number typed into a money field, checked and stored; a purchase price is
     /// copied into the tracking price. False when the text was refused.
     bool CheckNumeric(int row, const QString& field, const QString& text);
     /// Text typed into `SX02`, `SX03` or `JLDW`, looked up in its table; a name is stored, or the
-    /// typed text where the rules say so. False when nothing was stored. Throws DbError.
+    /// typed text where the rules say so. False when nothing was stored, as after a database failure's
+    /// warning.
     bool lookUp(int row, const QString& field, const QString& text);
     /// The ellipsis button of `SX02`, `SX03` or `JLDW`: the code picker without preset; the chosen
     /// name is stored. False when cancelled.
     bool pickFor(int row, const QString& field);
 
     /// Whether the row may be deleted: a code that a table uses in `SPBM` is refused with the in-use
-    /// message. Throws DbError.
+    /// message; false too after a database failure's warning.
     bool mayDelete(int row);
-    /// Deletes the row from the list after `mayDelete`; true when it went. Throws DbError.
+    /// Deletes the row from the list after `mayDelete`; true when it went.
     bool deleteProduct(int row);
 
     /// "整行复制(&F)": keeps every value of the row but the check mark and the code.

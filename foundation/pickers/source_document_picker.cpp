@@ -2,7 +2,9 @@
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/session/data_module.h"
 
@@ -55,9 +57,25 @@ QString SourceDocumentPicker::checkedTable()
     return *m_tableKnown ? dm().accountSet().dialect().identifier(m_table) : QString();
 }
 
-bool SourceDocumentPicker::loadPeriod(const QDate& from, const QDate& to, bool limitToPartner)
+bool SourceDocumentPicker::load(const std::function<bool()>& open)
 {
     close();
+    const Result<bool> loaded = reportFailure(QStringLiteral("提示："), [&] {
+        BusyCursor busy(prompter());
+        return open();
+    });
+    if (!loaded)
+        close();
+    return loaded.valueOr(false);
+}
+
+bool SourceDocumentPicker::loadPeriod(const QDate& from, const QDate& to, bool limitToPartner)
+{
+    return load([&] { return openPeriod(from, to, limitToPartner); });
+}
+
+bool SourceDocumentPicker::openPeriod(const QDate& from, const QDate& to, bool limitToPartner)
+{
     const QString table = checkedTable();
     if (table.isEmpty())
         return false;
@@ -79,7 +97,11 @@ bool SourceDocumentPicker::loadPeriod(const QDate& from, const QDate& to, bool l
 
 bool SourceDocumentPicker::loadNumberPrefix(const QString& prefix)
 {
-    close();
+    return load([&] { return openNumberPrefix(prefix); });
+}
+
+bool SourceDocumentPicker::openNumberPrefix(const QString& prefix)
+{
     const QString table = checkedTable();
     if (table.isEmpty())
         return false;

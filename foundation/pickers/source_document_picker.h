@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace foundation {
@@ -49,11 +50,12 @@ public:
 
     /// The approved documents dated from `from` 00:00:00 to `to` 23:59:59, in date and number order;
     /// only the caller's partner's when `limitToPartner` and a partner was given. False (the list
-    /// closed) when the table is refused. Throws DbError.
+    /// closed) when the table is refused, or after a database failure's warning. The hourglass shows
+    /// while it reads.
     bool loadPeriod(const QDate& from, const QDate& to, bool limitToPartner);
     /// Every document whose number begins with `prefix` (taken literally), approved or not, of any
-    /// date and partner, in number order. False (the list closed) when the table is refused. Throws
-    /// DbError.
+    /// date and partner, in number order. False (the list closed) when the table is refused, or after
+    /// a database failure's warning. The hourglass shows while it reads.
     bool loadNumberPrefix(const QString& prefix);
     /// Empties the list.
     void close();
@@ -61,7 +63,7 @@ public:
     /// Typing into the number box: the list closes and the box counts as changed.
     void numberTyped();
     /// Leaving the number box: a changed, non-empty box lists the documents whose number begins with
-    /// its text. True when the list was loaded. Throws DbError.
+    /// its text (`loadNumberPrefix`). True when the list was loaded.
     bool numberLeft(const QString& text);
     /// The number box was cleared by the program, not typed into.
     void forgetTypedNumber() { m_numberChanged = false; }
@@ -77,6 +79,10 @@ public:
 private:
     /// The table as it stands in SQL; empty when it is refused (logged).
     QString checkedTable();
+    /// Closes the list and opens it with `open`, the one place a failed load is warned of.
+    bool load(const std::function<bool()>& open);
+    bool openPeriod(const QDate& from, const QDate& to, bool limitToPartner);
+    bool openNumberPrefix(const QString& prefix);
 
     DataSet& m_documents;
     QString m_table;

@@ -1,6 +1,7 @@
 #include "foundation/pickers/stock_picker.h"
 
 #include "foundation/core/prompter.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/rules/numeric_input.h"
@@ -102,12 +103,16 @@ StockPicker::StockPicker(StockPickerOptions options) : m_options(std::move(optio
     m_products.setFields(stockPickerFields());
 }
 
-void StockPicker::load(PageState& state, const QString& category, const QString& filterItem, const QString& filterText)
+bool StockPicker::load(PageState& state, const QString& category, const QString& filterItem, const QString& filterText)
 {
-    Database& db = dm().accountSet();
-    const StockListQuery query = GetCmd(db.dialect(), m_options, dm().context().allowNegativeStock, category,
-                                        ProductFilterCondition(filterItem, filterText, QStringLiteral("S")));
-    OpenPage(m_products, query.source, query.condition, state);
+    const auto outcome = reportFailure(kNotice, [&] {
+        BusyCursor busy(prompter());
+        Database& db = dm().accountSet();
+        const StockListQuery query = GetCmd(db.dialect(), m_options, dm().context().allowNegativeStock, category,
+                                            ProductFilterCondition(filterItem, filterText, QStringLiteral("S")));
+        OpenPage(m_products, query.source, query.condition, state);
+    });
+    return outcome.ok();
 }
 
 QString StockPicker::code(int row) const
@@ -175,21 +180,25 @@ void ProductSearch::setProductText(const QString& text)
 ProductSearch::LookUpResult ProductSearch::lookUp(const QString& text, bool codeOnly,
                                                   const ProductSearchPickers& pickers)
 {
-    Database& db = dm().accountSet();
-    const Dialect& d = db.dialect();
-    QStringList lines{QStringLiteral("select * from BM_SP where BM=:bm")};
-    Params params{{"bm", text}};
-    if (!codeOnly) {
-        // Typed "%" and "_" stay wildcards inside the pinyin pattern; only the escape itself is literal.
-        QString typed = text;
-        typed.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        lines << QStringLiteral("or TM =:tm")
-              << QStringLiteral("or ") + d.like(QStringLiteral("JP"), QStringLiteral(":jp"));
-        params << Param("tm", text) << Param("jp", QLatin1Char('%') + typed + QLatin1Char('%'));
-    }
-    lines << QStringLiteral("order by LB") + d.textOrder() + QStringLiteral(",BM") + d.textOrder();
     DataSet matches;
-    matches.open(db, lines.join(QLatin1Char('\n')), params);
+    const auto read = reportFailure(kNotice, [&] {
+        Database& db = dm().accountSet();
+        const Dialect& d = db.dialect();
+        QStringList lines{QStringLiteral("select * from BM_SP where BM=:bm")};
+        Params params{{"bm", text}};
+        if (!codeOnly) {
+            // Typed "%" and "_" stay wildcards inside the pinyin pattern; only the escape itself is literal.
+            QString typed = text;
+            typed.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            lines << QStringLiteral("or TM =:tm")
+                  << QStringLiteral("or ") + d.like(QStringLiteral("JP"), QStringLiteral(":jp"));
+            params << Param("tm", text) << Param("jp", QLatin1Char('%') + typed + QLatin1Char('%'));
+        }
+        lines << QStringLiteral("order by LB") + d.textOrder() + QStringLiteral(",BM") + d.textOrder();
+        matches.open(db, lines.join(QLatin1Char('\n')), params);
+    });
+    if (!read)
+        return {LookUp::Cancelled, {}};
     if (matches.rowCount() == 0) {
         prompter().message(kNotice, QStringLiteral("无符合条件的商品！"), MessageIcon::Warning);
         return {LookUp::NoMatch, {}};

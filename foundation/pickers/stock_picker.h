@@ -73,8 +73,9 @@ public:
     const DataSet& products() const { return m_products; }
 
     /// `ShowGoodsInfo`: opens one page of the category's products under the product filter (alias
-    /// "S"), with the account set's negative-stock option. Throws DbError.
-    void load(PageState& state, const QString& category, const QString& filterItem, const QString& filterText);
+    /// "S"), with the account set's negative-stock option and the hourglass while it reads. False
+    /// after a database failure's warning.
+    bool load(PageState& state, const QString& category, const QString& filterItem, const QString& filterText);
 
     /// The codes chosen, in the order they were ticked.
     const QStringList& chosen() const { return m_chosen; }
@@ -149,7 +150,8 @@ public:
         PickedCode product;
     };
     /// The product a text stands for: by code, barcode or pinyin initials (by code only when asked);
-    /// no match warns "无符合条件的商品！"; several go to the quick list. Throws DbError.
+    /// no match warns "无符合条件的商品！"; several go to the quick list. A database failure is warned
+    /// of and counts as cancelled.
     LookUpResult lookUp(const QString& text, bool codeOnly, const ProductSearchPickers& pickers);
 
     enum class Search { Found, NotFound, NoProduct, Stopped };

@@ -1,8 +1,6 @@
 #include "foundation/windows/account_picker_window.h"
 
-#include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QAbstractItemDelegate>
@@ -142,7 +140,9 @@ TFormChoiceKM::TFormChoiceKM(const QString& classDigit, const QString& name, QWi
     m_delete = pickerToolButton("nbDelete", QStringLiteral("删除"), this);
     buildLayout();
 
-    m_picker.start();
+    m_opened = m_picker.start();
+    if (!m_opened)
+        return;
     m_grid->setModel(new TitleGridModel(&m_picker.titles(), this, m_grid));
     m_grid->setItemDelegate(new PickListCellEditor(titlePickList, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -279,46 +279,45 @@ void TFormChoiceKM::setCurrentRow(int row)
 void TFormChoiceKM::buildTree(const QString& name)
 {
     QTreeWidgetItem* selected = nullptr;
-    try {
+    {
         const QScopedValueRollback<bool> building(m_building, true);
         m_tree->clear();
         m_listed = nullptr;
         const QString digit = accountClassDigit(m_tab);
         auto* root = new QTreeWidgetItem(m_tree, QStringList{accountRootCaption(m_tab)});
         root->setData(0, kNodeDataRole, digit);
-        const QList<AccountNode> nodes = accountChildNodes(digit);
-        addNodes(root, nodes);
+        const Result<QList<AccountNode>> nodes = m_picker.childNodes(digit);
+        if (!nodes)
+            return;
+        addNodes(root, *nodes);
         root->setExpanded(true);
-        const int named = accountNodeNamed(nodes, name);
+        const int named = accountNodeNamed(*nodes, name);
         selected = named >= 0 ? root->child(named) : root;
         m_tree->setCurrentItem(selected);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return;
     }
     loadNode(selected);
 }
 
-void TFormChoiceKM::loadChildNodes(QTreeWidgetItem* node)
+bool TFormChoiceKM::loadChildNodes(QTreeWidgetItem* node)
 {
     const QList<QTreeWidgetItem*> dropped = node->takeChildren();
     if (std::find(dropped.begin(), dropped.end(), m_listed) != dropped.end())
         m_listed = nullptr;
     qDeleteAll(dropped);
-    addNodes(node, accountChildNodes(nodeData(node)));
+    const Result<QList<AccountNode>> nodes = m_picker.childNodes(nodeData(node));
+    if (!nodes)
+        return false;
+    addNodes(node, *nodes);
     node->setExpanded(true);
+    return true;
 }
 
 bool TFormChoiceKM::loadNode(QTreeWidgetItem* node)
 {
     if (!node)
         return false;
-    try {
-        m_picker.selectNode(nodeData(node), levelOf(node));
-    } catch (const DbError& e) {
-        showPickerDbError(e);
+    if (!m_picker.selectNode(nodeData(node), levelOf(node)))
         return false;
-    }
     m_listed = node;
     showColumns();
     setCurrentRow(0);
@@ -362,11 +361,7 @@ void TFormChoiceKM::tv_kmClick(QTreeWidgetItem* node)
 {
     if (!node || node->childCount() > 0)
         return;
-    try {
-        loadChildNodes(node);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    loadChildNodes(node);
 }
 
 void TFormChoiceKM::tv_kmDblClick()
@@ -387,13 +382,7 @@ void TFormChoiceKM::tbChoiceClick()
 void TFormChoiceKM::choose(bool fromTree)
 {
     postEdit();
-    std::optional<ChosenAccount> picked;
-    try {
-        picked = fromTree ? m_picker.chooseNode() : m_picker.chooseRow(currentRow());
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return;
-    }
+    const std::optional<ChosenAccount> picked = fromTree ? m_picker.chooseNode() : m_picker.chooseRow(currentRow());
     if (!picked)
         return;
     m_chosen = picked;
@@ -421,12 +410,8 @@ bool TFormChoiceKM::tbSaveClick()
     const bool currentIsChild = currentBelow && current->parent() == m_listed;
     const QString currentData = nodeData(current);
     const QScopedValueRollback<bool> building(m_building, true);
-    try {
-        loadChildNodes(m_listed);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
+    if (!loadChildNodes(m_listed))
         return true;
-    }
     if (currentBelow) {
         QTreeWidgetItem* again = m_listed;
         for (int i = 0; currentIsChild && i < m_listed->childCount(); ++i)
@@ -440,22 +425,14 @@ bool TFormChoiceKM::tbSaveClick()
 void TFormChoiceKM::extract(SubTitleSource source)
 {
     postEdit();
-    try {
-        if (m_picker.extractSubTitles(source))
-            setCurrentRow(0);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    if (m_picker.extractSubTitles(source))
+        setCurrentRow(0);
 }
 
 void TFormChoiceKM::TQ_QKClick()
 {
     postEdit();
-    try {
-        m_picker.clearTitles();
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    m_picker.clearTitles();
 }
 
 void TFormChoiceKM::keyPressEvent(QKeyEvent* event)
@@ -476,21 +453,12 @@ bool TFormChoiceKM::SQL_ZBBeforeInsert()
 
 void TFormChoiceKM::SQL_ZBAfterInsert(int row)
 {
-    try {
-        m_picker.afterInsert(row);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    m_picker.afterInsert(row);
 }
 
 bool TFormChoiceKM::SQL_ZBBeforeDelete(int row)
 {
-    try {
-        return !m_picker.accountInUse(row);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return false;
-    }
+    return m_picker.mayDelete(row);
 }
 
 void TFormChoiceKM::SQL_ZBFZ_DWChange(int row, const QString& field, bool on)
@@ -512,25 +480,17 @@ void TFormChoiceKM::deleteTitle()
 
 std::optional<PickedCode> showAccountByClass(const QString& classDigit, const QString& name, QWidget* parent)
 {
-    try {
-        TFormChoiceKM form(classDigit, name, parent);
-        if (form.exec() == QDialog::Accepted && form.chosen())
-            return PickedCode{form.chosen()->code(), form.chosen()->fullName};
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    TFormChoiceKM form(classDigit, name, parent);
+    if (form.opened() && form.exec() == QDialog::Accepted && form.chosen())
+        return PickedCode{form.chosen()->code(), form.chosen()->fullName};
     return std::nullopt;
 }
 
 std::optional<ChosenAccount> showAccount(const QString& classDigit, QWidget* parent)
 {
-    try {
-        TFormChoiceKM form(classDigit, {}, parent);
-        if (form.exec() == QDialog::Accepted)
-            return form.chosen();
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    TFormChoiceKM form(classDigit, {}, parent);
+    if (form.opened() && form.exec() == QDialog::Accepted)
+        return form.chosen();
     return std::nullopt;
 }
 

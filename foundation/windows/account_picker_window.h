@@ -23,7 +23,8 @@ class TFormChoiceKM : public PickerDialog
     Q_OBJECT
 public:
     /// Opens on the tab of the class digit (any other text: the first tab), with the top-level title
-    /// named `name` selected when there is one, else the class root. Throws DbError.
+    /// named `name` selected when there is one, else the class root. Not `opened` when the account
+    /// set cannot be read.
     explicit TFormChoiceKM(const QString& classDigit, const QString& name = {}, QWidget* parent = nullptr);
     ~TFormChoiceKM() override;
 
@@ -88,8 +89,8 @@ private:
     void showColumns();
     /// Builds the tree of the current tab and selects the node named `name` (else the root).
     void buildTree(const QString& name);
-    /// Loads the child nodes of a node, dropping those it had.
-    void loadChildNodes(QTreeWidgetItem* node);
+    /// Loads the child nodes of a node, dropping those it had; false when they could not be read.
+    bool loadChildNodes(QTreeWidgetItem* node);
     /// Lists the children of a node in the grid.
     bool loadNode(QTreeWidgetItem* node);
     void choose(bool fromTree);

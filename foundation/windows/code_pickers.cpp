@@ -2,7 +2,6 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/pinyin.h"
 #include "foundation/windows/data_grid.h"
@@ -125,15 +124,9 @@ public:
         const QString field = fieldName(index.column());
         if (role != Qt::EditRole || !(isField(field, kCode) || isField(field, kName)))
             return DataSetModel::setData(index, value, role);
-        try {
-            if (isField(field, kCode))
-                return m_list.setCode(index.row(), value.toString());
-            m_list.setName(index.row(), value.toString());
-            return true;
-        } catch (const DbError& e) {
-            prompter().message(kTip, e.message(), MessageIcon::Warning);
-            return false;
-        }
+        if (isField(field, kCode))
+            return m_list.setCode(index.row(), value.toString());
+        return m_list.setName(index.row(), value.toString());
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -157,12 +150,10 @@ private:
 template <typename Form, typename... Args> std::optional<PickedCode> runPicker(const Args&... args)
 {
     std::optional<PickedCode> picked;
-    try {
+    {
         Form form(args..., QApplication::activeWindow());
-        if (form.exec() == QDialog::Accepted && !form.code().isEmpty())
+        if (form.opened() && form.exec() == QDialog::Accepted && !form.code().isEmpty())
             picked = PickedCode{form.code(), form.name()};
-    } catch (const DbError& e) {
-        prompter().message(kTip, e.message(), MessageIcon::Warning);
     }
     QCoreApplication::processEvents();
     return picked;
@@ -231,7 +222,7 @@ TFormChoiceCode::TFormChoiceCode(const QString& presetText, const QString& table
     layout->addWidget(m_grid, 1);
     resize(420, 460);
 
-    m_list.open();
+    m_opened = m_list.open().ok();
     m_grid->setModel(new CodeListModel(m_list, m_grid));
     showFields(m_grid, {{kCode, QStringLiteral("编码"), m_list.catalogueWidth(kCode)},
                         {kName, QStringLiteral("名称"), m_list.catalogueWidth(kName)},
@@ -310,13 +301,7 @@ void TFormChoiceCode::rebuildInitials()
 
 void TFormChoiceCode::appendRow()
 {
-    int row = -1;
-    try {
-        row = m_list.appendRow();
-    } catch (const DbError& e) {
-        prompter().message(kTip, e.message(), MessageIcon::Warning);
-        return;
-    }
+    const int row = m_list.appendRow();
     if (row < 0)
         return;
     m_grid->setCurrentIndex(m_grid->model()->index(row, m_grid->columnOfField(kName)));
@@ -402,7 +387,7 @@ TFormChoiceYG::TFormChoiceYG(const QString& presetText, const QString& warehouse
     layout->addWidget(m_status);
     resize(420, 420);
 
-    openEmployeeChoiceList(m_employees, warehouse);
+    m_opened = openEmployeeChoiceList(m_employees, warehouse);
     m_grid->setDataSet(&m_employees);
     m_grid->dataModel()->setReadOnly(true);
     showFields(m_grid, {{kCode, QStringLiteral("编码"), 4},
@@ -473,7 +458,7 @@ TFormChoiceCK::TFormChoiceCK(QWidget* parent) : QDialog(parent)
     layout->addLayout(bottom);
     resize(460, 420);
 
-    LoadWarehouseList(m_warehouses, QString());
+    m_opened = openWarehouseChoiceList(m_warehouses);
     m_grid->setDataSet(&m_warehouses);
     m_grid->dataModel()->setReadOnly(true);
     showFields(m_grid, {{kCode, QStringLiteral("编码"), 10}, {kName, QStringLiteral("名称"), 50}});
@@ -549,7 +534,7 @@ TFormChoiceFzhs::TFormChoiceFzhs(const QString& presetCode, const QString& kind,
     connect(quit, &QPushButton::clicked, this, &TFormChoiceFzhs::reject);
 
     if (!presetCode.isEmpty())
-        lookUp(presetCode);
+        m_opened = lookUp(presetCode).ok();
     m_codeBox->setFocus();
 }
 
@@ -561,13 +546,9 @@ void TFormChoiceFzhs::codeBoxExit()
     // Enter and the focus leaving both end an edit; a code already looked up is not looked up again.
     if (typed.isEmpty() || typed == m_checkedCode)
         return;
-    try {
-        if (!lookUp(typed))
-            prompter().message(kTip, auxItemNotFoundText(m_kind), MessageIcon::Warning);
-    } catch (const DbError& e) {
-        showItem({});
-        prompter().message(kTip, e.message(), MessageIcon::Warning);
-    }
+    const Result<bool> found = lookUp(typed);
+    if (found && !*found)
+        prompter().message(kTip, auxItemNotFoundText(m_kind), MessageIcon::Warning);
 }
 
 void TFormChoiceFzhs::pickClick()
@@ -598,11 +579,14 @@ void TFormChoiceFzhs::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool TFormChoiceFzhs::lookUp(const QString& code)
+Result<bool> TFormChoiceFzhs::lookUp(const QString& code)
 {
-    const std::optional<PickedCode> found = findAuxItem(m_kind, code);
-    showItem(found.value_or(PickedCode{}));
-    return found.has_value();
+    const Result<std::optional<PickedCode>> found = lookUpAuxItem(m_kind, code);
+    const std::optional<PickedCode> item = found.valueOr(std::nullopt);
+    showItem(item.value_or(PickedCode{}));
+    if (!found)
+        return found.failure();
+    return item.has_value();
 }
 
 void TFormChoiceFzhs::showItem(const PickedCode& item)

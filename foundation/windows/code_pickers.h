@@ -35,9 +35,13 @@ class TFormChoiceCode : public QDialog
 {
     Q_OBJECT
 public:
-    /// Lists every row of `table` and puts the preset text into the filter box. Throws DbError.
+    /// Lists every row of `table` and puts the preset text into the filter box. Not `opened` when the
+    /// table cannot be read.
     TFormChoiceCode(const QString& presetText, const QString& table, const QString& caption, QWidget* parent = nullptr);
     ~TFormChoiceCode() override;
+
+    /// False when the list could not be read: the failure was shown, and the window is not to be shown.
+    bool opened() const { return m_opened; }
 
     QString code() const { return m_code; }
     QString name() const { return m_name; }
@@ -72,6 +76,7 @@ private:
     void setCurrentRow(int row);
 
     CodeList m_list;
+    bool m_opened = true;
     DataGrid* m_grid = nullptr;
     QComboBox* m_filterItems = nullptr;
     QLineEdit* m_filterText = nullptr;
@@ -88,10 +93,12 @@ class TFormChoiceYG : public QDialog
     Q_OBJECT
 public:
     /// Lists the employees (`openEmployeeChoiceList`) and puts the preset text into the filter box.
-    /// Throws DbError.
+    /// Not `opened` when they cannot be read.
     TFormChoiceYG(const QString& presetText, const QString& warehouse, const QString& caption,
                   QWidget* parent = nullptr);
     ~TFormChoiceYG() override;
+
+    bool opened() const { return m_opened; }
 
     QString code() const { return m_code; }
     QString name() const { return m_name; }
@@ -113,6 +120,7 @@ private:
     void applyFilter();
 
     DataSet m_employees;
+    bool m_opened = true;
     DataGrid* m_grid = nullptr;
     QComboBox* m_filterItems = nullptr;
     QLineEdit* m_filterText = nullptr;
@@ -128,9 +136,11 @@ class TFormChoiceCK : public QDialog
 {
     Q_OBJECT
 public:
-    /// Lists the warehouses (`LoadWarehouseList`). Throws DbError.
+    /// Lists the warehouses (`openWarehouseChoiceList`). Not `opened` when they cannot be read.
     explicit TFormChoiceCK(QWidget* parent = nullptr);
     ~TFormChoiceCK() override;
+
+    bool opened() const { return m_opened; }
 
     QString code() const { return m_code; }
     QString name() const { return m_name; }
@@ -148,6 +158,7 @@ protected:
 
 private:
     DataSet m_warehouses;
+    bool m_opened = true;
     DataGrid* m_grid = nullptr;
     QLabel* m_footer = nullptr;
     QString m_code;
@@ -160,10 +171,12 @@ class TFormChoiceFzhs : public QDialog
 {
     Q_OBJECT
 public:
-    /// The kind is "CK", "BM", "YG" or "DW"; a preset code is looked up without a message. Throws
-    /// DbError.
+    /// The kind is "CK", "BM", "YG" or "DW"; a preset code is looked up without a message. Not
+    /// `opened` when the look-up fails.
     TFormChoiceFzhs(const QString& presetCode, const QString& kind, QWidget* parent = nullptr);
     ~TFormChoiceFzhs() override;
+
+    bool opened() const { return m_opened; }
 
     QString code() const { return m_code; }
     QString name() const { return m_name; }
@@ -187,11 +200,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    /// Looks the box's code up and shows what was found; false when nothing was.
-    bool lookUp(const QString& code);
+    /// Looks the box's code up and shows what was found (nothing after a failure, which was warned
+    /// of); false when nothing was.
+    Result<bool> lookUp(const QString& code);
     void showItem(const PickedCode& item);
 
     AuxItemKind m_kind;
+    bool m_opened = true;
     QLabel* m_itemLabel = nullptr;
     QLineEdit* m_codeBox = nullptr;
     QToolButton* m_pickButton = nullptr;

@@ -136,12 +136,14 @@ QString categoryCode(const QTreeWidgetItem* node);
 /// table first gets the row "01" "第一类" (a failed write is ignored). Mode 1 adds one node per product
 /// category missing from `BM_SPLB` and the command nodes "新增类别" ("AddNewCode") and "刷新列表"
 /// ("RefreshTreeView"). The tree's "tag" property is 1 while it is built; the root is expanded and
-/// made current before it returns to 0. Throws DbError.
-void BuildCategoryTree(QTreeWidget* tree, const QString& rootCaption, int mode, const QString& table);
+/// made current before it returns to 0. False, with the tree as it was, when the rows cannot be read
+/// (`readCategoryTree` has warned of it).
+bool BuildCategoryTree(QTreeWidget* tree, const QString& rootCaption, int mode, const QString& table);
 /// Loads the children of the current node with `FL` = `parentCode` (enabled only when `enabledOnly`
 /// is 1) and expands it. Without a sender the node's children are dropped first, so they load again;
-/// a node that has children loads nothing. Throws DbError.
-void ExpandCategoryNode(QObject* sender, QTreeWidget* tree, const QString& parentCode, const QString& table,
+/// a node that has children loads nothing. False when there is no node or the rows cannot be read
+/// (`readChildCategories` has warned of it).
+bool ExpandCategoryNode(QObject* sender, QTreeWidget* tree, const QString& parentCode, const QString& table,
                         int enabledOnly);
 
 } // namespace foundation

@@ -2,7 +2,6 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/pinyin.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
@@ -144,7 +143,9 @@ TFormChoiceWldw::TFormChoiceWldw(const QString& kindText, QWidget* parent)
     buildLayout();
 
     // The list exists with its fields before the grid style applies to its columns.
-    m_picker.start();
+    m_opened = m_picker.start();
+    if (!m_opened)
+        return;
     m_grid->setModel(new PartnerGridModel(&m_picker.partners(), this, m_grid));
     m_grid->setItemDelegate(new PickListCellEditor(partnerPickList, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -278,7 +279,7 @@ bool TFormChoiceWldw::ShowWldwInfo()
         return false;
     if (m_picker.kind().isEmpty())
         return true;
-    if (!loadPage([this] { m_picker.load(m_pager->state(), m_filter->item(), m_filter->text()); }))
+    if (!loadPage([this] { return m_picker.load(m_pager->state(), m_filter->item(), m_filter->text()); }))
         return false;
     showPersonColumns();
     setCurrentRow(0);
@@ -304,13 +305,7 @@ void TFormChoiceWldw::tbChoiceClick()
     const int row = currentRow();
     if (row < 0)
         return;
-    std::optional<PickedCode> picked;
-    try {
-        picked = m_picker.choose(row);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return;
-    }
+    const std::optional<PickedCode> picked = m_picker.choose(row);
     if (!picked) {
         if (m_picker.rowWithoutCode() >= 0)
             setCurrentRow(m_picker.rowWithoutCode());
@@ -355,40 +350,22 @@ void TFormChoiceWldw::SQL_BM_WLDWBeforeInsert()
 
 void TFormChoiceWldw::SQL_BM_SPAfterInsert(int row)
 {
-    try {
-        m_picker.fillNewPartner(row);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    m_picker.fillNewPartner(row);
 }
 
 bool TFormChoiceWldw::SQL_BM_WLDWBeforeDelete(int row)
 {
-    try {
-        return m_picker.mayDelete(row);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return false;
-    }
+    return m_picker.mayDelete(row);
 }
 
 bool TFormChoiceWldw::SQL_BM_WLDWBMSetText(int row, const QString& text)
 {
-    try {
-        return m_picker.setCode(row, text);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return false;
-    }
+    return m_picker.setCode(row, text);
 }
 
 void TFormChoiceWldw::SQL_BM_WLDWMCChange(int row, const QString& name)
 {
-    try {
-        m_picker.setName(row, name);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    m_picker.setName(row, name);
 }
 
 void TFormChoiceWldw::insertPartner()
@@ -440,13 +417,9 @@ QString TFormShowWLDW::currentCode() const
 
 std::optional<PickedCode> showPartnerPicker(const QString& kindText, QWidget* parent)
 {
-    try {
-        TFormChoiceWldw form(kindText, parent);
-        if (form.exec() == QDialog::Accepted)
-            return form.chosen();
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    TFormChoiceWldw form(kindText, parent);
+    if (form.opened() && form.exec() == QDialog::Accepted)
+        return form.chosen();
     return std::nullopt;
 }
 
@@ -454,23 +427,18 @@ std::optional<int> showPartnerList(DataSet& matches, QWidget* parent)
 {
     if (matches.rowCount() < 2)
         return matches.rowCount() == 1 ? std::optional<int>(0) : std::nullopt;
-    try {
-        // The list shows a copy: the look-up stays untouched until it is reopened below.
-        DataSet list;
-        copyVisiblePartners(matches, list, partnerKindRights());
-        bool confirmed = false;
-        QString code;
-        {
-            TFormShowWLDW form(list, parent);
-            confirmed = form.exec() == QDialog::Accepted;
-            code = form.currentCode();
-        }
-        reopenOnPartner(matches, code);
-        if (confirmed && matches.rowCount() > 0)
-            return 0;
-    } catch (const DbError& e) {
-        showPickerDbError(e);
+    // The list shows a copy: the look-up stays untouched until it is reopened below.
+    DataSet list;
+    copyVisiblePartners(matches, list, partnerKindRights());
+    bool confirmed = false;
+    QString code;
+    {
+        TFormShowWLDW form(list, parent);
+        confirmed = form.exec() == QDialog::Accepted;
+        code = form.currentCode();
     }
+    if (reopenOnPartner(matches, code) && confirmed && matches.rowCount() > 0)
+        return 0;
     return std::nullopt;
 }
 

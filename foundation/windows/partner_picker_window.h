@@ -19,7 +19,8 @@ class TFormChoiceWldw : public PickerDialog
     Q_OBJECT
 public:
     /// Opens for the caller's kind text: "GHS" on the first kind the operator may see, "KH" on VIP
-    /// members or else ordinary customers, any other text on no kind. Throws DbError.
+    /// members or else ordinary customers, any other text on no kind. Not `opened` when the account
+    /// set cannot be read.
     explicit TFormChoiceWldw(const QString& kindText, QWidget* parent = nullptr);
     ~TFormChoiceWldw() override;
 

@@ -2,7 +2,6 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
-#include "foundation/db/db_error.h"
 #include "foundation/pickers/paging.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/paging_widgets.h"
@@ -21,11 +20,6 @@
 #include <algorithm>
 
 namespace foundation {
-
-void showPickerDbError(const DbError& e)
-{
-    prompter().message(QStringLiteral("提示："), e.message(), MessageIcon::Warning);
-}
 
 QToolButton* pickerToolButton(const char* name, const QString& caption, QWidget* parent)
 {
@@ -146,19 +140,12 @@ void PickerDialog::deleteCurrentRow(const std::function<bool(int)>& beforeDelete
         editedRows()->remove(row);
 }
 
-bool PickerDialog::loadPage(const std::function<void()>& load, bool unpaged)
+bool PickerDialog::loadPage(const std::function<bool()>& load, bool unpaged)
 {
-    try {
-        {
-            BusyCursor busy(prompter());
-            load();
-        }
-        if (!unpaged)
-            m_pager->showPager();
-    } catch (const DbError& e) {
-        showPickerDbError(e);
+    if (!load())
         return false;
-    }
+    if (!unpaged)
+        m_pager->showPager();
     return true;
 }
 

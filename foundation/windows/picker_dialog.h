@@ -21,13 +21,9 @@ namespace foundation {
 
 class DataGrid;
 class DataSet;
-class DbError;
 class FilterBox;
 class PagerBar;
 struct PageSizeSetting;
-
-/// Shows a database failure with the pickers' caption.
-void showPickerDbError(const DbError& e);
 
 /// A text-only tool button named `name`.
 QToolButton* pickerToolButton(const char* name, const QString& caption, QWidget* parent);
@@ -50,6 +46,9 @@ public:
     DataGrid* grid() const { return m_grid; }
     /// The grid's current row; -1 when the list is empty.
     int currentRow() const;
+    /// False when the window could not read what it lists: the failure was shown, and the window
+    /// is not to be shown.
+    bool opened() const { return m_opened; }
 
     /// Chooses and closes with OK once something is chosen.
     virtual void tbChoiceClick() = 0;
@@ -85,9 +84,9 @@ protected:
     void insertRow(const std::function<bool()>& beforeInsert, const std::function<void(int)>& afterInsert);
     /// The navigator's delete of the current row once `beforeDelete` allows it.
     void deleteCurrentRow(const std::function<bool(int)>& beforeDelete);
-    /// Runs a page load under the hourglass and shows the pager unless `unpaged`; a database failure
-    /// is shown and false comes back.
-    bool loadPage(const std::function<void()>& load, bool unpaged = false);
+    /// Runs a page load (which shows the hourglass while it reads) and shows the pager unless
+    /// `unpaged`; false when the load failed and has shown why.
+    bool loadPage(const std::function<bool()>& load, bool unpaged = false);
     /// Reads the page size and puts the filter box over the filter controls; Enter in its text chooses.
     void wireFilter(const PageSizeSetting& pageSize);
     /// Lays the window out: the tool buttons over the filter row ("过滤：", the filter controls, then
@@ -113,6 +112,7 @@ protected:
     FilterBox* m_filter = nullptr;
     QComboBox* m_filterItems = nullptr;
     QLineEdit* m_filterText = nullptr;
+    bool m_opened = true;
 
 private:
     KeyTargets m_keys;

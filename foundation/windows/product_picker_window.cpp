@@ -2,7 +2,6 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/pinyin.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
@@ -294,7 +293,9 @@ void TFormChoiceSP::FormCreate()
     buildLayout();
 
     // The list exists with its fields before the grid style applies to its columns.
-    m_picker.start();
+    m_opened = m_picker.start();
+    if (!m_opened)
+        return;
     m_grid->setModel(new ProductGridModel(&m_picker.products(), this, m_grid));
     m_grid->setItemDelegate(new ProductCellEditor(this, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -322,7 +323,7 @@ void TFormChoiceSP::FormCreate()
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TFormChoiceSP::tv_lbChange);
     connect(m_tree, &QTreeWidget::itemClicked, this, &TFormChoiceSP::tv_lbClick);
     // Selecting the root loads the first list.
-    BuildCategoryTree(m_tree, kCategoryRootCaption, 2, kCategoryTable);
+    m_opened = BuildCategoryTree(m_tree, kCategoryRootCaption, 2, kCategoryTable);
 }
 
 void TFormChoiceSP::buildLayout()
@@ -439,11 +440,7 @@ void TFormChoiceSP::tv_lbChange()
 void TFormChoiceSP::showCategory(QTreeWidgetItem* node)
 {
     const QString code = categoryCode(node);
-    try {
-        ExpandCategoryNode(m_tree, m_tree, code, kCategoryTable, 1);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    ExpandCategoryNode(m_tree, m_tree, code, kCategoryTable, 1);
     m_shownNode = node;
     m_picker.setCategory({code, node->text(0), node->childCount() > 0});
     m_pager->state().pageNumber = 1;
@@ -455,11 +452,7 @@ void TFormChoiceSP::tv_lbClick()
     QTreeWidgetItem* node = m_tree->currentItem();
     if (!node || node != m_shownNode)
         return;
-    try {
-        ExpandCategoryNode(m_tree, m_tree, categoryCode(node), kCategoryTable, 1);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    ExpandCategoryNode(m_tree, m_tree, categoryCode(node), kCategoryTable, 1);
     ProductCategory category = m_picker.category();
     category.hasChildren = node->childCount() > 0;
     m_picker.setCategory(category);
@@ -470,7 +463,7 @@ bool TFormChoiceSP::ShowGoodsInfo()
     if (!settlePendingChanges())
         return false;
     // The add mode shows no pager.
-    if (!loadPage([this] { m_picker.load(m_pager->state(), m_filter->item(), m_filter->text()); },
+    if (!loadPage([this] { return m_picker.load(m_pager->state(), m_filter->item(), m_filter->text()); },
                   m_picker.options().addMode))
         return false;
     setCurrentRow(0);
@@ -587,21 +580,12 @@ bool TFormChoiceSP::SQL_BM_SPBeforeInsert()
 
 void TFormChoiceSP::SQL_BM_SPAfterInsert(int row)
 {
-    try {
-        m_picker.fillNewProduct(row);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    m_picker.fillNewProduct(row);
 }
 
 bool TFormChoiceSP::SQL_BM_SPBeforeDelete(int row)
 {
-    try {
-        return m_picker.mayDelete(row);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return false;
-    }
+    return m_picker.mayDelete(row);
 }
 
 void TFormChoiceSP::SQL_BM_SPAfterScroll(int row)
@@ -611,40 +595,22 @@ void TFormChoiceSP::SQL_BM_SPAfterScroll(int row)
 
 bool TFormChoiceSP::SQL_BM_SPBMSetText(int row, const QString& text)
 {
-    try {
-        return m_picker.setCode(row, text);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return false;
-    }
+    return m_picker.setCode(row, text);
 }
 
 void TFormChoiceSP::SQL_BM_SPTMSetText(int row, const QString& text)
 {
-    try {
-        m_picker.setBarcode(row, text);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    m_picker.setBarcode(row, text);
 }
 
 void TFormChoiceSP::SQL_BM_SPMCChange(int row, const QString& name)
 {
-    try {
-        m_picker.setName(row, name);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    m_picker.setName(row, name);
 }
 
 bool TFormChoiceSP::lookUpSetText(int row, const QString& field, const QString& text)
 {
-    try {
-        return m_picker.lookUp(row, field, text);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return false;
-    }
+    return m_picker.lookUp(row, field, text);
 }
 
 bool TFormChoiceSP::CheckNumeric(int row, const QString& field, const QString& text)
@@ -676,13 +642,9 @@ TFormShowSP::TFormShowSP(DataSet& matches, const QString& priceColumns, QWidget*
 
 std::optional<QStringList> showProductPicker(const ProductPickerOptions& options, QWidget* parent)
 {
-    try {
-        TFormChoiceSP form(options, parent);
-        if (form.exec() == QDialog::Accepted && !form.chosen().isEmpty())
-            return form.chosen();
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    TFormChoiceSP form(options, parent);
+    if (form.opened() && form.exec() == QDialog::Accepted && !form.chosen().isEmpty())
+        return form.chosen();
     return std::nullopt;
 }
 

@@ -20,8 +20,8 @@ class TFormChoiceSP : public PickerDialog
 {
     Q_OBJECT
 public:
-    /// Builds the window (`FormCreate`), which selects the tree's root and loads the first list.
-    /// Throws DbError.
+    /// Builds the window (`FormCreate`), which selects the tree's root and loads the first list. Not
+    /// `opened` when the list or the category tree cannot be read.
     explicit TFormChoiceSP(const ProductPickerOptions& options, QWidget* parent = nullptr);
     ~TFormChoiceSP() override;
 

@@ -1,8 +1,6 @@
 #include "foundation/windows/source_document_picker_window.h"
 
-#include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
@@ -150,14 +148,7 @@ int TFormCX_CKDJ::currentRow() const
 
 void TFormCX_CKDJ::reload(const std::function<void()>& load)
 {
-    try {
-        BusyCursor busy(prompter());
-        load();
-    } catch (const DbError& e) {
-        m_picker.close();
-        showPickerDbError(e);
-        return;
-    }
+    load();
     if (m_picker.documents().rowCount() > 0)
         m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
 }

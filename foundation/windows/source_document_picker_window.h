@@ -75,7 +75,7 @@ private:
     void applyMode(SourcePickerMode mode);
     /// The grid's current row; -1 when the list is empty.
     int currentRow() const;
-    /// Runs a load, showing a database failure; the grid's cursor goes to the first row.
+    /// Runs a load (which warns of its own failure); the grid's cursor goes to the first row.
     void reload(const std::function<void()>& load);
 
     SourceDocumentPicker m_picker;

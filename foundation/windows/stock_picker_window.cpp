@@ -2,7 +2,6 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
@@ -153,7 +152,7 @@ TFormChoiceSP_KC::TFormChoiceSP_KC(const StockPickerOptions& options, QWidget* p
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TFormChoiceSP_KC::tv_lbChange);
     connect(m_tree, &QTreeWidget::itemClicked, this, &TFormChoiceSP_KC::tv_lbClick);
     // Selecting the root loads the first page.
-    BuildCategoryTree(m_tree, QStringLiteral("商品类别"), 2, kCategoryTable);
+    m_opened = BuildCategoryTree(m_tree, QStringLiteral("商品类别"), 2, kCategoryTable);
 }
 
 TFormChoiceSP_KC::~TFormChoiceSP_KC()
@@ -247,7 +246,7 @@ void TFormChoiceSP_KC::setCurrentRow(int row)
 
 bool TFormChoiceSP_KC::ShowGoodsInfo()
 {
-    if (!loadPage([this] { m_picker.load(m_pager->state(), m_category, m_filter->item(), m_filter->text()); }))
+    if (!loadPage([this] { return m_picker.load(m_pager->state(), m_category, m_filter->item(), m_filter->text()); }))
         return false;
     setCurrentRow(0);
     return true;
@@ -264,11 +263,7 @@ void TFormChoiceSP_KC::tv_lbChange()
 
 void TFormChoiceSP_KC::tv_lbClick()
 {
-    try {
-        ExpandCategoryNode(m_tree, m_tree, m_category, kCategoryTable, 1);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-    }
+    ExpandCategoryNode(m_tree, m_tree, m_category, kCategoryTable, 1);
 }
 
 void TFormChoiceSP_KC::tbChoiceClick()
@@ -461,13 +456,7 @@ void TFormSearchSP::btCodeClick()
 
 void TFormSearchSP::lookUp(const QString& text, bool codeOnly)
 {
-    ProductSearch::LookUpResult result;
-    try {
-        result = m_search.lookUp(text, codeOnly, m_pickers);
-    } catch (const DbError& e) {
-        showPickerDbError(e);
-        return;
-    }
+    const ProductSearch::LookUpResult result = m_search.lookUp(text, codeOnly, m_pickers);
     if (result.outcome == ProductSearch::LookUp::NoMatch) {
         clearProductBox();
         return;
@@ -534,12 +523,10 @@ bool TFormSearchSP::eventFilter(QObject* watched, QEvent* event)
 std::optional<QStringList> showStockPicker(const StockPickerOptions& options, QWidget* parent)
 {
     std::optional<QStringList> chosen;
-    try {
+    {
         TFormChoiceSP_KC form(options, parent);
-        if (form.exec() == QDialog::Accepted && !form.picker().chosen().isEmpty())
+        if (form.opened() && form.exec() == QDialog::Accepted && !form.picker().chosen().isEmpty())
             chosen = form.picker().chosen();
-    } catch (const DbError& e) {
-        showPickerDbError(e);
     }
     QCoreApplication::processEvents();
     return chosen;

@@ -30,7 +30,7 @@ public:
     static void setHistoryOpener(HistoryOpener opener);
 
     /// `FormCreate` for the document's options: builds the category tree, which loads the first page.
-    /// Throws DbError.
+    /// Not `opened` when the tree cannot be read.
     explicit TFormChoiceSP_KC(const StockPickerOptions& options, QWidget* parent = nullptr);
     ~TFormChoiceSP_KC() override;
 

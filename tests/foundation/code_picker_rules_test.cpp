@@ -167,7 +167,7 @@ TEST_P(CodePickerDbTest, CodeListHoldsEveryRowInCodeOrderWithCatalogueWidths)
     addUnit("02", "箱", "F");
     addUnit("01", "个", "T");
     CodeList list(QStringLiteral("BM_JLDW"));
-    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.open().value());
     EXPECT_EQ(columnTexts(list.rows(), QStringLiteral("BM")), split("01,02,10")); // the disabled row too
     EXPECT_EQ(list.catalogueWidth(QStringLiteral("BM")), 10);
     EXPECT_EQ(list.catalogueWidth(QStringLiteral("mc")), 4);
@@ -179,7 +179,7 @@ TEST_P(CodePickerDbTest, CodeListRefusesTablesOutsideTheCatalogue)
 {
     for (const char* table : {"BM_YG", "NO_SUCH_TABLE", "BM_JLDW where 1=1", "BM_JLDW;delete from BM_YG", ""}) {
         CodeList list(QString::fromUtf8(table));
-        EXPECT_FALSE(list.open()) << table;
+        EXPECT_FALSE(list.open().value()) << table;
         EXPECT_FALSE(list.isOpen()) << table;
         EXPECT_EQ(list.rows().fieldCount(), 0) << table;
         EXPECT_EQ(list.appendRow(), -1) << table;
@@ -190,7 +190,7 @@ TEST_P(CodePickerDbTest, CodeListRefusesTablesOutsideTheCatalogue)
 TEST_P(CodePickerDbTest, NewRowsTakeTheNextFreeCodeEnabled)
 {
     CodeList empty(QStringLiteral("BM_JLDW"));
-    ASSERT_TRUE(empty.open());
+    ASSERT_TRUE(empty.open().value());
     const int first = empty.appendRow();
     ASSERT_EQ(first, 0);
     EXPECT_EQ(empty.rows().value(first, QStringLiteral("BM")).toString(), QStringLiteral("01"));
@@ -199,7 +199,7 @@ TEST_P(CodePickerDbTest, NewRowsTakeTheNextFreeCodeEnabled)
     addUnit("01", "个", "T");
     addUnit("05", "箱", "F");
     CodeList list(QStringLiteral("BM_JLDW"));
-    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.open().value());
     list.setFilter(QStringLiteral("编码"), QStringLiteral("01")); // the last row shown is 01; 05 is stored
     const int row = list.appendRow();
     EXPECT_EQ(list.rows().value(row, QStringLiteral("BM")).toString(), QStringLiteral("06"));
@@ -211,7 +211,7 @@ TEST_P(CodePickerDbTest, TypedCodesAreCheckedAndNamesGiveInitials)
 {
     addUnit("01", "个", "T");
     CodeList list(QStringLiteral("BM_JLDW"));
-    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.open().value());
     const int row = list.appendRow();
     ASSERT_EQ(list.rows().value(row, QStringLiteral("BM")).toString(), QStringLiteral("02"));
 
@@ -240,7 +240,7 @@ TEST_P(CodePickerDbTest, SaveStopsAtTheFirstIncompleteRow)
     } cases[] = {{"", "", "编码"}, {"", "盒", "编码"}, {"03", "", "名称"}};
     for (const auto& c : cases) {
         CodeList list(QStringLiteral("BM_JLDW"));
-        ASSERT_TRUE(list.open());
+        ASSERT_TRUE(list.open().value());
         const int row = list.appendRow();
         list.rows().setValue(row, QStringLiteral("BM"), QString::fromUtf8(c.code));
         list.rows().setValue(row, QStringLiteral("MC"), QString::fromUtf8(c.name));
@@ -258,7 +258,7 @@ TEST_P(CodePickerDbTest, RowsHiddenByTheFilterAreCheckedToo)
 {
     addUnit("01", "个", "T");
     CodeList list(QStringLiteral("BM_JLDW"));
-    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.open().value());
     list.appendRow(); // 02 without a name
     list.setFilter(QStringLiteral("名称"), QStringLiteral("个"));
     ASSERT_EQ(list.rows().rowCount(), 1);
@@ -280,7 +280,7 @@ TEST_P(CodePickerDbTest, SaveWritesAllRowsOrKeepsTheEditsOnFailure)
 {
     addUnit("01", "个", "T");
     CodeList list(QStringLiteral("BM_JLDW"));
-    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.open().value());
     list.setName(0, QStringLiteral("只"));
     list.rows().setValue(0, QStringLiteral("QY_FLAG"), QStringLiteral("F"));
     const int row = list.appendRow();
