@@ -1,7 +1,10 @@
 #include "foundation/display/grid_style.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
+#include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 
 #include <QLoggingCategory>
@@ -14,6 +17,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGridStyle, "korrin.gridstyle")
 
+/// The caption of the column-setup dialog's messages.
+const QString kSetupCaption = QStringLiteral("提示：");
 const QString kShown = QStringLiteral("T");
 const QString kHidden = QStringLiteral("F");
 
@@ -187,16 +192,37 @@ void applyFieldFormats(DataSetModel& fields, const NumberFormats& formats,
     }
 }
 
-void ApplyNumberFormats(DataSetModel& fields)
+NumberFormats NumberFormats::loadOrNone(const QStringList& fields)
 {
-    NumberFormats formats;
     if (Database* db = dm().mainConnection()) {
         try {
-            formats = NumberFormats::load(*db, fields.dataSet() ? fields.dataSet()->fieldNames() : QStringList());
+            return load(*db, fields);
         } catch (const DbError& e) {
             qCWarning(lcGridStyle) << "the number formats could not be read:" << e.message();
         }
     }
+    return {};
+}
+
+SavedGridLayout savedGridLayout(const QString& operatorCode, const QString& gridName)
+{
+    SavedGridLayout layout;
+    Database* db = dm().mainConnection();
+    if (!db || gridName.isEmpty())
+        return layout;
+    try {
+        layout.frozen = loadFrozenColumns(*db, operatorCode, gridName);
+        layout.columns = loadColumnStyles(*db, operatorCode, gridName);
+    } catch (const DbError& e) {
+        qCWarning(lcGridStyle) << "the layout of grid" << gridName << "could not be read:" << e.message();
+    }
+    return layout;
+}
+
+void ApplyNumberFormats(DataSetModel& fields)
+{
+    const NumberFormats formats =
+        NumberFormats::loadOrNone(fields.dataSet() ? fields.dataSet()->fieldNames() : QStringList());
     applyFieldFormats(fields, formats, dm().context().attributeCaptions, FormatUse::Fields);
 }
 
@@ -279,6 +305,11 @@ ColumnSetup::ColumnSetup(QString operatorCode, QString gridName, QString extraCo
     : m_operatorCode(std::move(operatorCode)), m_gridName(std::move(gridName)),
       m_extraCostFields(std::move(extraCostFields)), m_costHidden(costHidden)
 {
+}
+
+bool ColumnSetup::open(const QList<GridColumnState>& columns, int frozenColumns)
+{
+    return reportFailure(kSetupCaption, [&] { open(dm().accountSet(), columns, frozenColumns); }).ok();
 }
 
 void ColumnSetup::open(Database& db, const QList<GridColumnState>& columns, int frozenColumns)
@@ -386,6 +417,33 @@ Result<void> ColumnSetup::save(Database& db)
     m_rows.commitChanges();
     m_frozen.commitChanges();
     return {};
+}
+
+bool ColumnSetup::mayChange()
+{
+    if (!m_rightGranted) {
+        const auto lacks =
+            reportFailure(kSetupCaption, [this] { return LacksOtherRight(this, QStringLiteral("SetupBL")); });
+        m_rightGranted = !lacks.valueOr(true);
+    }
+    return m_rightGranted;
+}
+
+bool ColumnSetup::save()
+{
+    if (!mayChange())
+        return false;
+    const QString failed = QStringLiteral("保存失败！原因：");
+    const Result<Database*> db = reportFailure(kSetupCaption, failed, [] { return &dm().accountSet(); });
+    if (!db)
+        return false;
+    const Result<void> saved = save(**db);
+    if (!saved) {
+        prompter().message(kSetupCaption, failed + saved.message(), MessageIcon::Warning);
+        return false;
+    }
+    prompter().message(kSetupCaption, QStringLiteral("保存成功！"));
+    return true;
 }
 
 std::optional<QString> ColumnSetup::closeRefusal() const

@@ -56,6 +56,17 @@ QList<ColumnStyle> loadColumnStyles(Database& db, const QString& operatorCode, c
 /// `LS` of the operator's `GG_TB_LS` row for the grid; nullopt without a row. Throws DbError.
 std::optional<int> loadFrozenColumns(Database& db, const QString& operatorCode, const QString& gridName);
 
+/// The operator's saved layout of a grid.
+struct SavedGridLayout
+{
+    QList<ColumnStyle> columns;
+    std::optional<int> frozen;
+};
+/// The saved layout on the current account set (`loadFrozenColumns`, `loadColumnStyles`); none
+/// without an account set or a grid name, or when it cannot be read (logged): the grid then keeps
+/// its own layout.
+SavedGridLayout savedGridLayout(const QString& operatorCode, const QString& gridName);
+
 /// What the grid style does to one column.
 struct ColumnDecision
 {
@@ -85,6 +96,9 @@ public:
     /// set's catalogue `GG_TB_MX` (a name typed numeric in any table counts as a number). Throws
     /// DbError.
     static NumberFormats load(Database& db, const QStringList& fields);
+    /// `load` on the current account set; none without one, or when they cannot be read (logged):
+    /// the defaults then apply.
+    static NumberFormats loadOrNone(const QStringList& fields);
 
     /// A `GG_TB_XS` row: decimals and the comma-framed field list.
     void addDecimals(int decimals, const QString& fieldList);
@@ -146,6 +160,9 @@ public:
     /// width of their column. The `GG_TB_LS` row is added with `frozenColumns` when there is none.
     /// Throws DbError.
     void open(Database& db, const QList<GridColumnState>& columns, int frozenColumns);
+    /// `open` on the current account set, as the setup dialog opens. False after a database
+    /// failure's warning.
+    bool open(const QList<GridColumnState>& columns, int frozenColumns);
 
     DataSet& rows() { return m_rows; }
     const DataSet& rows() const { return m_rows; }
@@ -164,6 +181,14 @@ public:
     void clear();
     /// Writes both tables in one transaction; the failure carries the database's message.
     Result<void> save(Database& db);
+    /// The other right `SetupBL`, asked with its refusal shown until it is granted; a database
+    /// failure is warned of and refuses.
+    bool mayChange();
+    /// True once `mayChange` has granted the right.
+    bool rightGranted() const { return m_rightGranted; }
+    /// The dialog's save: with `mayChange`, `save` on the current account set, saying how it went
+    /// ("保存成功！" or "保存失败！原因：" + the database's message). True once written.
+    bool save();
     /// "显示列不能少于" + (`LS` + 1) + "！" while `LS` is not below the number of shown rows and the list
     /// is not empty; nullopt when the dialog may close.
     std::optional<QString> closeRefusal() const;
@@ -176,6 +201,7 @@ private:
     QList<GridColumnState> m_columns;
     DataSet m_rows;
     DataSet m_frozen;
+    bool m_rightGranted = false;
 };
 
 } // namespace foundation

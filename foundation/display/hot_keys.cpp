@@ -1,17 +1,22 @@
 #include "foundation/display/hot_keys.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
+#include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace foundation {
 namespace {
 
 const QString kAllRange = QStringLiteral("%");
+const QString kNotice = QStringLiteral("提示：");
 
 /// Where a run of the key table belongs: keys of the main block, keys of the keypad, or keys that
 /// Qt reports only on the way in (Shift+Tab, the keypad's Enter, shifted symbols of the usual
@@ -276,6 +281,48 @@ Result<void> saveHotKeyDefinitions(DataSet& keys)
         return Result<void>::fail(e.message());
     }
     return {};
+}
+
+bool ReopenHotKeys(const QString& documentType, DataSet& query)
+{
+    return reportFailure(kNotice, [&] { OpenHotKeys(documentType, query); }).ok();
+}
+
+bool HotKeyDefinitions::open(const QString& documentType)
+{
+    const auto outcome = reportFailure(kNotice, [&] {
+        m_ranges = hotKeyRanges(documentType);
+        const bool own = std::any_of(m_ranges.cbegin(), m_ranges.cend(),
+                                     [&](const HotKeyRange& r) { return r.code == documentType; });
+        m_range = own ? documentType : kAllRange;
+        openHotKeyList(m_keyList);
+        openHotKeyDefinitions(m_keys, m_range);
+    });
+    return outcome.ok();
+}
+
+bool HotKeyDefinitions::showRange(const QString& range)
+{
+    m_range = range;
+    return reportFailure(kNotice, [&] { openHotKeyDefinitions(m_keys, range); }).ok();
+}
+
+bool HotKeyDefinitions::save()
+{
+    if (!m_rightGranted) {
+        const auto lacks =
+            reportFailure(kNotice, [this] { return LacksOtherRight(this, QStringLiteral("SetupHotKey")); });
+        m_rightGranted = !lacks.valueOr(true);
+    }
+    if (!m_rightGranted)
+        return false;
+    const Result<void> saved = saveHotKeyDefinitions(m_keys);
+    if (!saved) {
+        prompter().message(kNotice, QStringLiteral("保存失败！原因：") + saved.message(), MessageIcon::Warning);
+        return false;
+    }
+    prompter().message(kNotice, QStringLiteral("保存成功！"));
+    return true;
 }
 
 } // namespace foundation

@@ -4,6 +4,7 @@
 // their meaning; Qt keys are mapped to and from them here. The definition dialog's rules (choices,
 // recomputed combination texts, saving) live here too, so the window only binds them.
 
+#include "foundation/db/data_set.h"
 #include "foundation/db/result.h"
 
 #include <QKeyCombination>
@@ -14,8 +15,6 @@
 #include <optional>
 
 namespace foundation {
-
-class DataSet;
 
 /// Modifier weights of `MOD_VALUE`.
 inline constexpr int kHotKeyAlt = 1;
@@ -79,5 +78,39 @@ void recomputeHotKey(DataSet& keys, int row, const DataSet& keyList);
 
 /// Writes the changed rows in one transaction; the failure carries the database's message.
 Result<void> saveHotKeyDefinitions(DataSet& keys);
+
+/// `OpenHotKeys` as a window does after the definition dialog, so that changed keys apply at once.
+/// False after a database failure's warning.
+bool ReopenHotKeys(const QString& documentType, DataSet& query);
+
+/// What the definition dialog edits: the range choices, the keys that can be chosen, and the rows
+/// of the range shown.
+class HotKeyDefinitions
+{
+public:
+    /// Reads the range choices of the document type (`hotKeyRanges`), the key list and the rows of
+    /// the type's own range, or of "%" when it has none. False after a database failure's warning.
+    bool open(const QString& documentType);
+    const QList<HotKeyRange>& ranges() const { return m_ranges; }
+    /// The range whose rows are shown.
+    const QString& range() const { return m_range; }
+    DataSet& keys() { return m_keys; }
+    const DataSet& keys() const { return m_keys; }
+    const DataSet& keyList() const { return m_keyList; }
+
+    /// Shows the rows of another range. False after a database failure's warning.
+    bool showRange(const QString& range);
+    /// "保存[&S]": with the other right `SetupHotKey` (asked with its refusal until it is granted; a
+    /// database failure refuses after its warning) writes the changed rows and says how it went:
+    /// "保存成功！" or "保存失败！原因：" + the database's message. True once written.
+    bool save();
+
+private:
+    QList<HotKeyRange> m_ranges;
+    QString m_range;
+    DataSet m_keys;
+    DataSet m_keyList;
+    bool m_rightGranted = false;
+};
 
 } // namespace foundation

@@ -3,6 +3,7 @@
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/core/rounding.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
@@ -18,6 +19,7 @@
 namespace foundation {
 namespace {
 
+const QString kNotice = QStringLiteral("提示：");
 const QString kPublic = QStringLiteral("Public");
 const QString kPicColumn = QStringLiteral("PIC");
 const QString kFileNameColumn = QStringLiteral("FileName");
@@ -82,7 +84,21 @@ bool picturesStoredAsFiles()
 
 ProductPicture::ProductPicture(QString productCode) : m_productCode(std::move(productCode)) {}
 
-void ProductPicture::load()
+bool ProductPicture::load()
+{
+    return reportFailure(kNotice, [this] { read(); }).ok();
+}
+
+Result<QString> ProductPicture::open(const QString& warehouseCode)
+{
+    return reportFailure(kNotice, [&] {
+        const QString caption = pictureWindowCaption(warehouseCode, m_productCode);
+        read();
+        return caption;
+    });
+}
+
+void ProductPicture::read()
 {
     QSqlQuery query = dm().accountSet().exec(QStringLiteral("select PIC,FileName from SP_PIC where SPBM=:spbm"),
                                              {{"spbm", m_productCode}});
@@ -107,6 +123,11 @@ QImage ProductPicture::picture() const
 
 QImage ProductPicture::storeChosenFile(const QString& path)
 {
+    return reportFailure(kNotice, [&] { return storeFile(path); }).valueOr(QImage());
+}
+
+QImage ProductPicture::storeFile(const QString& path)
+{
     if (picturesStoredAsFiles()) {
         QImage image = imageFromFile(path);
         if (!image.isNull())
@@ -123,11 +144,10 @@ QImage ProductPicture::storeChosenFile(const QString& path)
     return image;
 }
 
-void ProductPicture::storePhotoInRow(const QImage& photo)
+bool ProductPicture::storePhotoInRow(const QImage& photo)
 {
     const QByteArray bytes = jpegBytes(photo);
-    if (!bytes.isEmpty())
-        writeColumn(kPicColumn, bytes);
+    return bytes.isEmpty() || reportFailure(kNotice, [&] { writeColumn(kPicColumn, bytes); }).ok();
 }
 
 bool ProductPicture::storePhotoAsFile(const QImage& photo, const QString& path)
@@ -136,8 +156,9 @@ bool ProductPicture::storePhotoAsFile(const QImage& photo, const QString& path)
     QSaveFile file(path);
     if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return false;
-    writeColumn(kFileNameColumn, pictureNameToStore(path, dm().accountSet().kind()));
-    return true;
+    const auto outcome = reportFailure(
+        kNotice, [&] { writeColumn(kFileNameColumn, pictureNameToStore(path, dm().accountSet().kind())); });
+    return outcome.ok();
 }
 
 QString ProductPicture::photoFileProposal() const
@@ -145,12 +166,17 @@ QString ProductPicture::photoFileProposal() const
     return QDir(pictureFolder()).filePath(m_productCode);
 }
 
-void ProductPicture::remove()
+bool ProductPicture::remove()
 {
-    dm().accountSet().execute(QStringLiteral("delete from SP_PIC where SPBM=:spbm"), {{"spbm", m_productCode}});
+    const auto deleted = reportFailure(kNotice, [this] {
+        dm().accountSet().execute(QStringLiteral("delete from SP_PIC where SPBM=:spbm"), {{"spbm", m_productCode}});
+    });
+    if (!deleted)
+        return false;
     m_hasRow = false;
     m_storedImage.clear();
     m_fileName.clear();
+    return true;
 }
 
 void ProductPicture::writeColumn(const QString& column, const QVariant& value)
@@ -164,7 +190,7 @@ void ProductPicture::writeColumn(const QString& column, const QVariant& value)
             db.execute(QStringLiteral("insert into SP_PIC (SPBM,%1) values (:spbm,:value)").arg(column), params);
         tx.commit();
     }
-    load();
+    read();
 }
 
 QString stockQuantityText(double quantity, int decimals)

@@ -4,6 +4,7 @@
 // caption, and the window settings. Database work goes through the current account set.
 
 #include "foundation/db/dialect.h"
+#include "foundation/db/result.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -50,8 +51,11 @@ public:
 
     const QString& productCode() const { return m_productCode; }
 
-    /// (Re)reads the picture row. Throws DbError.
-    void load();
+    /// (Re)reads the picture row. False after a database failure's warning.
+    bool load();
+    /// Opening the picture window: its caption (`pictureWindowCaption`) and the row read. A database
+    /// failure is warned of and gives the failure.
+    Result<QString> open(const QString& warehouseCode);
     bool hasRow() const { return m_hasRow; }
     const QByteArray& storedImage() const { return m_storedImage; }
     const QString& fileName() const { return m_fileName; }
@@ -64,21 +68,26 @@ public:
 
     /// "选择图片": in file mode the chosen file's name is stored, in row mode its JPEG bytes. The row
     /// is created when missing and written at once. Returns the picture to show; a file that is not
-    /// a readable picture (not a JPEG in row mode) stores nothing and gives a null image.
-    /// Throws DbError.
+    /// a readable picture (not a JPEG in row mode) stores nothing and gives a null image, as does a
+    /// database failure after its warning.
     QImage storeChosenFile(const QString& path);
-    /// A photo kept in the row: encoded as JPEG, quality 75, into `PIC`. Throws DbError.
-    void storePhotoInRow(const QImage& photo);
+    /// A photo kept in the row: encoded as JPEG, quality 75, into `PIC`. False after a database
+    /// failure's warning.
+    bool storePhotoInRow(const QImage& photo);
     /// A photo kept as a file: written as JPEG, quality 75, to `path`, whose name is then stored.
-    /// False (nothing stored) when the file could not be written. Throws DbError.
+    /// False (nothing stored) when the file could not be written, or after a database failure's
+    /// warning.
     bool storePhotoAsFile(const QImage& photo, const QString& path);
     /// Where the photo save dialog starts: the product code in the picture folder.
     QString photoFileProposal() const;
 
-    /// Deletes the row when there is one; picture files stay where they are. Throws DbError.
-    void remove();
+    /// Deletes the row when there is one; picture files stay where they are. False after a database
+    /// failure's warning.
+    bool remove();
 
 private:
+    void read();
+    QImage storeFile(const QString& path);
     /// Sets one column of the row, inserting the row when the product has none, in one transaction.
     void writeColumn(const QString& column, const QVariant& value);
 

@@ -3,6 +3,8 @@
 // document's voucher number, and the lines of one of them. Database work goes through the current
 // account set of the data module.
 
+#include "foundation/db/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,11 @@ class DataSet;
 QStringList vouchersWithNumber(const QString& voucherNo);
 
 /// Opens the lines (`JZPZ_MX`) of the voucher `voucherId` in line order `XH`; an empty id opens the
-/// lines' fields without rows. Throws DbError.
-void openVoucherLines(DataSet& lines, const QString& voucherId);
+/// lines' fields without rows. False, with the lines closed, after a database failure's warning.
+bool openVoucherLines(DataSet& lines, const QString& voucherId);
+
+/// Opening the look-up: the vouchers carrying `voucherNo` (`vouchersWithNumber`) and the lines of the
+/// first of them. A database failure is warned of and gives the failure.
+Result<QStringList> openVoucherLookUp(const QString& voucherNo, DataSet& lines);
 
 } // namespace foundation

@@ -1,7 +1,11 @@
 #include "foundation/exchange/excel_import.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
+#include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
+#include "foundation/session/data_module.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -667,6 +671,27 @@ void openImportMapping(Database& db, DataSet& mapping, const QString& target, co
         mapping.setValue(row, QStringLiteral("ZDMC"), c.caption);
         mapping.setValue(row, QStringLiteral("XZ"), QStringLiteral("F"));
     }
+}
+
+bool loadImportMapping(DataSet& mapping, const QString& target, const QList<ExcelColumn>& columns)
+{
+    const auto outcome = reportFailure(QStringLiteral("提示："), [&] {
+        Database* db = dm().mainConnection();
+        if (!db)
+            throw DbError(QStringLiteral("没有打开的帐套"));
+        openImportMapping(*db, mapping, target, columns);
+    });
+    return outcome.ok();
+}
+
+bool saveImportMapping(DataSet& mapping)
+{
+    const QString caption = QStringLiteral("提示");
+    if (!reportFailure(caption, QStringLiteral("保存失败！原因："),
+                       [&] { mapping.applyUpdates(*dm().mainConnection()); }))
+        return false;
+    prompter().message(caption, QStringLiteral("保存成功！"));
+    return true;
 }
 
 Result<int> importSheetRows(const ExcelSheet& sheet, const DataSet& mapping, const QList<ExcelColumn>& columns,

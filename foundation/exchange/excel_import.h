@@ -42,6 +42,12 @@ std::optional<QVariant> convertCell(const QVariant& cell, ExcelColumnKind kind);
 /// Loads the mapping rows of an import target from `GG_IMPORT` in `XH` order; a target without rows
 /// gets one unsaved row per visible column, none ticked. Throws DbError.
 void openImportMapping(Database& db, DataSet& mapping, const QString& target, const QList<ExcelColumn>& columns);
+/// `openImportMapping` on the current account set, as the import window opens. False after a
+/// database failure's warning.
+bool loadImportMapping(DataSet& mapping, const QString& target, const QList<ExcelColumn>& columns);
+/// "保存定义[&S]": writes the mapping rows in one transaction and says how it went: "保存成功！" or
+/// "保存失败！原因：" + the database's message. True once written.
+bool saveImportMapping(DataSet& mapping);
 
 /// The grid's own check of a filled row before it is kept; a failure stops the import.
 using ImportRowCheck = std::function<Result<void>(DataSet& rows, int row)>;

@@ -5,6 +5,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/session/data_module.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ const QString kCopiesCodes = QStringLiteral("XSD,XSD_POS");
 const QString kCustomFolder = QStringLiteral("自定义打印格式");
 const QString kCacheFolder = QStringLiteral("全局打印格式");
 const QString kNoticeCaption = QStringLiteral("提示：");
+/// The caption of the format windows' warnings.
+const QString kSetupCaption = QStringLiteral("提示");
 
 bool listed(const QString& list, const QString& code)
 {
@@ -199,6 +202,11 @@ ResolvedFormat LoadDocumentFormat(const QString& code)
     return resolve(FormatKind::Document, code);
 }
 
+Result<ResolvedFormat> documentFormatToPrint(const QString& code)
+{
+    return reportFailure(kNoticeCaption, [&] { return LoadDocumentFormat(code); });
+}
+
 ResolvedFormat LoadReportFormat(const QString& code)
 {
     return resolve(FormatKind::Report, code);
@@ -217,7 +225,11 @@ QString printFormatMode(FormatKind kind)
 
 bool printFormatSetupAllowed(FormatKind kind)
 {
-    if (dm().context().isAdministrator() || printFormatMode(kind) != u"2")
+    const Result<bool> perComputer = reportFailure(
+        kSetupCaption, [kind] { return dm().context().isAdministrator() || printFormatMode(kind) != u"2"; });
+    if (!perComputer)
+        return false;
+    if (*perComputer)
         return true;
     const QString where =
         kind == FormatKind::Document ? QStringLiteral("单据打印格式") : QStringLiteral("业务报表打印格式");
@@ -334,7 +346,12 @@ std::optional<QString> formatToDesign(FormatKind kind, const QString& fullName, 
 
 PrintFormatSetup::PrintFormatSetup(FormatKind kind, QString code) : m_kind(kind), m_code(std::move(code)) {}
 
-void PrintFormatSetup::load()
+bool PrintFormatSetup::load()
+{
+    return reportFailure(kSetupCaption, [this] { read(); }).ok();
+}
+
+void PrintFormatSetup::read()
 {
     const FormatRow row = readRow(database(), m_kind, m_code);
     m_fullName = row.fullName;
@@ -560,12 +577,15 @@ GlobalPrintFormats::GlobalPrintFormats(FormatKind kind)
 {
 }
 
-void GlobalPrintFormats::load()
+bool GlobalPrintFormats::load()
 {
-    m_rows.open(database(), m_kind == FormatKind::Document
-                                ? QStringLiteral("select * from GG_PZ where IsPrint='T' order by ID")
-                                : QStringLiteral("select * from GG_BB order by ID"));
-    m_rows.setUpdateTable(table(m_kind), {QStringLiteral("ShortName")});
+    const auto outcome = reportFailure(kSetupCaption, [this] {
+        m_rows.open(database(), m_kind == FormatKind::Document
+                                    ? QStringLiteral("select * from GG_PZ where IsPrint='T' order by ID")
+                                    : QStringLiteral("select * from GG_BB order by ID"));
+        m_rows.setUpdateTable(table(m_kind), {QStringLiteral("ShortName")});
+    });
+    return outcome.ok();
 }
 
 QString GlobalPrintFormats::caption() const

@@ -8,6 +8,7 @@
 // global formats; each operator's mode is `PrintFormatDJ` / `PrintFormatBB` of `BM_YG`.
 
 #include "foundation/db/data_set.h"
+#include "foundation/db/result.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -40,14 +41,17 @@ struct ResolvedFormat
 
 /// The format file of a document type ("RKD", "XSD", …). Database errors (DbError) reach the caller.
 ResolvedFormat LoadDocumentFormat(const QString& code);
+/// `LoadDocumentFormat` as a document's print asks it: a database failure is warned of (caption
+/// "提示：") and gives the failure.
+Result<ResolvedFormat> documentFormatToPrint(const QString& code);
 /// The format file of a report ("CG001", …); the caller hands `path` to the report engine.
 ResolvedFormat LoadReportFormat(const QString& code);
 
 /// The operator's mode of the kind: "2" for the administrator, else the `BM_YG` column as stored
 /// ("1" per computer, "2" global, anything else no format). Throws DbError.
 QString printFormatMode(FormatKind kind);
-/// The check of the "格式" command: an operator in global mode gets the refusal message and false.
-/// Throws DbError.
+/// The check of the "格式" command: an operator in global mode gets the refusal message and false,
+/// as after a database failure's warning.
 bool printFormatSetupAllowed(FormatKind kind);
 
 // Folders and file names. Names taken from data (FullName, Attribute, FileName) never reach outside
@@ -98,8 +102,8 @@ class PrintFormatSetup
 public:
     PrintFormatSetup(FormatKind kind, QString code);
 
-    /// Reads the row and the values shown. Throws DbError.
-    void load();
+    /// Reads the row and the values shown. False after a database failure's warning.
+    bool load();
 
     FormatKind kind() const { return m_kind; }
     const QString& code() const { return m_code; }
@@ -122,6 +126,7 @@ public:
     bool save();
 
 private:
+    void read();
     void saveRow();
     void saveIni() const;
 
@@ -173,8 +178,8 @@ class GlobalPrintFormats
 public:
     explicit GlobalPrintFormats(FormatKind kind);
 
-    /// Loads the rows. Throws DbError.
-    void load();
+    /// Loads the rows. False after a database failure's warning.
+    bool load();
 
     FormatKind kind() const { return m_kind; }
     /// "单据打印格式设置 ( 全局打印格式 )" or "业务报表打印格式设置 ( 全局打印格式 )".

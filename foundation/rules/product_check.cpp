@@ -2,6 +2,7 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/form_routines.h"
 
 #include <QLoggingCategory>
@@ -89,6 +90,11 @@ QStringList checkProductData(Database& db, Prompter& prompter, const CheckProgre
     }
     prompter.message(QStringLiteral("提示："), QStringLiteral("检测完成！"));
     return lines;
+}
+
+Result<QStringList> runProductCheck(Database& db, const CheckProgress& progress)
+{
+    return reportFailure(QStringLiteral("提示："), [&] { return checkProductData(db, prompter(), progress); });
 }
 
 } // namespace foundation

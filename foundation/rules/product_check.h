@@ -2,6 +2,8 @@
 // The product data check: product codes that documents and other tables of the account set use
 // but the product table lacks, and barcodes that two products share.
 
+#include "foundation/db/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +23,8 @@ using CheckProgress = std::function<void(int position, int count)>;
 /// shows "检测完成！" (caption "提示："). Table names from the catalogue that are not plain
 /// identifiers are passed over. Throws DbError, with the cursor reset and no message shown.
 QStringList checkProductData(Database& db, Prompter& prompter, const CheckProgress& progress = {});
+/// `checkProductData` as the check window runs it: a database failure is warned of through the
+/// program's prompter (caption "提示：") and gives the failure.
+Result<QStringList> runProductCheck(Database& db, const CheckProgress& progress = {});
 
 } // namespace foundation

@@ -65,6 +65,9 @@ public:
 
     /// Loads the options of the settings file and the account set into the context.
     void LoadSystemOptions();
+    /// Reads the account set's enabled flag `QYBJ` afresh, as after the closing; when it cannot be
+    /// read (logged) the context keeps the one it has.
+    void reloadAccountSetEnabled();
     /// The options that follow the operator: the own default customer (`MRKH`), else the account
     /// set's (`DEFAULT_KH`), and whether costs are hidden. Part of `LoadSystemOptions`, and what a
     /// user switch renews.

@@ -3,7 +3,6 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/session/data_module.h"
 
 #include <QAbstractSpinBox>
@@ -11,7 +10,6 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,8 +18,6 @@
 
 namespace foundation {
 namespace {
-
-Q_LOGGING_CATEGORY(lcDataGrid, "korrin.grid")
 
 bool isNumberKind(FieldKind kind)
 {
@@ -518,29 +514,12 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 void ApplyGridStyle(DataGrid* grid, const QString& gridName, const QString& extraCostFields)
 {
     const OperatorContext& context = dm().context();
-    Database* db = dm().mainConnection();
-    if (DataSetModel* fields = grid->dataModel()) {
-        NumberFormats formats;
-        try {
-            if (db)
-                formats = NumberFormats::load(*db, fields->dataSet()->fieldNames());
-        } catch (const DbError& e) {
-            qCWarning(lcDataGrid) << "the number formats could not be read:" << e.message();
-        }
-        applyFieldFormats(*fields, formats, context.attributeCaptions, FormatUse::Grid);
-    }
-    QList<ColumnStyle> saved;
-    std::optional<int> frozen;
-    try {
-        if (db && !gridName.isEmpty()) {
-            frozen = loadFrozenColumns(*db, context.operatorCode, gridName);
-            saved = loadColumnStyles(*db, context.operatorCode, gridName);
-        }
-    } catch (const DbError& e) {
-        qCWarning(lcDataGrid) << "the layout of grid" << gridName << "could not be read:" << e.message();
-    }
+    if (DataSetModel* fields = grid->dataModel())
+        applyFieldFormats(*fields, NumberFormats::loadOrNone(fields->dataSet()->fieldNames()),
+                          context.attributeCaptions, FormatUse::Grid);
+    const SavedGridLayout saved = savedGridLayout(context.operatorCode, gridName);
     const GridStyleDecision decision =
-        decideGridStyle(grid->columnStates(), saved, frozen, context.costHidden, extraCostFields);
+        decideGridStyle(grid->columnStates(), saved.columns, saved.frozen, context.costHidden, extraCostFields);
     for (int column = 0; column < decision.columns.size(); ++column) {
         const ColumnDecision& c = decision.columns.at(column);
         if (c.title)

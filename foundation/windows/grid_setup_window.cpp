@@ -1,7 +1,6 @@
 #include "foundation/windows/grid_setup_window.h"
 
 #include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
@@ -149,7 +148,7 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(DataGrid* grid, const QString& gridNa
       m_list(new QTableView(this)), m_frozenBox(new QSpinBox(this))
 {
     setWindowTitle(QStringLiteral("表栏设置"));
-    m_setup.open(dm().accountSet(), grid->columnStates(), grid->frozenColumns());
+    m_opened = m_setup.open(grid->columnStates(), grid->frozenColumns());
 
     m_frozenBox->setObjectName(QStringLiteral("frozenColumns"));
     m_frozenBox->setRange(0, std::max(grid->model() ? grid->model()->columnCount() : 0, m_setup.frozenColumns()));
@@ -197,40 +196,14 @@ TFormSetDisplayStyle::~TFormSetDisplayStyle()
     delete m_list;
 }
 
-bool TFormSetDisplayStyle::hasSetupRight()
-{
-    if (m_rightGranted)
-        return true;
-    try {
-        if (LacksOtherRight(this, kSetupRight))
-            return false;
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-        return false;
-    }
-    m_rightGranted = true;
-    return true;
-}
-
 void TFormSetDisplayStyle::saveClick()
 {
-    if (!hasSetupRight())
-        return;
-    Result<void> saved = Result<void>::fail(QString());
-    try {
-        saved = m_setup.save(dm().accountSet());
-    } catch (const DbError& e) {
-        saved = Result<void>::fail(e.message());
-    }
-    if (saved)
-        prompter().message(kCaption, QStringLiteral("保存成功！"));
-    else
-        prompter().message(kCaption, QStringLiteral("保存失败！原因：") + saved.message(), MessageIcon::Warning);
+    m_setup.save();
 }
 
 void TFormSetDisplayStyle::clearClick()
 {
-    if (hasSetupRight())
+    if (m_setup.mayChange())
         m_setup.clear();
 }
 
@@ -252,7 +225,7 @@ void TFormSetDisplayStyle::exitClick()
     }
     if (m_grid) {
         // Without the right the widths and visibility stay as the grid has them; a silent check.
-        const bool mayApply = m_rightGranted || !LacksOtherRight(nullptr, kSetupRight);
+        const bool mayApply = m_setup.rightGranted() || !LacksOtherRight(nullptr, kSetupRight);
         const bool costHidden = dm().context().costHidden;
         if (mayApply)
             for (int row = 0; row < rows.rowCount(); ++row) {
@@ -276,12 +249,9 @@ void TFormSetDisplayStyle::reject()
 
 void ShowColumnSetup(DataGrid* grid, const QString& gridName, const QString& extraCostFields)
 {
-    try {
-        TFormSetDisplayStyle form(grid, gridName, extraCostFields, grid->window());
+    TFormSetDisplayStyle form(grid, gridName, extraCostFields, grid->window());
+    if (form.opened())
         form.exec();
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-    }
 }
 
 } // namespace foundation

@@ -23,11 +23,14 @@ public:
     enum Column { XhColumn, DefaultCaptionColumn, CustomCaptionColumn, WidthColumn, ShownColumn, ColumnCount };
 
     /// Opens the operator's setup of the grid saved under `gridName`; the operator without the cost
-    /// right cannot tick the cost columns, nor those of the bracketed `extraCostFields`. Throws
-    /// DbError.
+    /// right cannot tick the cost columns, nor those of the bracketed `extraCostFields`. Not
+    /// `opened` when the setup cannot be read.
     TFormSetDisplayStyle(DataGrid* grid, const QString& gridName, const QString& extraCostFields,
                          QWidget* parent = nullptr);
     ~TFormSetDisplayStyle() override;
+
+    /// False when the setup could not be read: the failure was shown, and the window is not to be shown.
+    bool opened() const { return m_opened; }
 
     ColumnSetup& setup() { return m_setup; }
     QTableView* list() const { return m_list; }
@@ -45,15 +48,12 @@ public:
     void reject() override;
 
 private:
-    /// The right `SetupBL`, asked once per dialog with its refusal message.
-    bool hasSetupRight();
-
     QPointer<DataGrid> m_grid;
     QString m_extraCostFields;
     ColumnSetup m_setup;
     QTableView* m_list;
     QSpinBox* m_frozenBox;
-    bool m_rightGranted = false;
+    bool m_opened = true;
 };
 
 /// Opens the column-setup dialog modally for the grid; a failure to read the setup is shown.

@@ -1,10 +1,8 @@
 #include "foundation/windows/hot_key_window.h"
 
 #include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/display/hot_keys.h"
 #include "foundation/exchange/excel_export.h"
-#include "foundation/rules/rights.h"
 #include "foundation/windows/report_print.h"
 
 #include <QAbstractTableModel>
@@ -19,8 +17,6 @@
 
 namespace foundation {
 namespace {
-
-const QString kCaption = QStringLiteral("提示：");
 
 struct GridColumn
 {
@@ -173,24 +169,20 @@ TFormHotKeyDef::TFormHotKeyDef(const QString& documentType, QWidget* parent)
     };
 
     m_range->setObjectName(QStringLiteral("range"));
-    for (const HotKeyRange& range : hotKeyRanges(documentType))
+    m_opened = m_definitions.open(documentType);
+    for (const HotKeyRange& range : m_definitions.ranges())
         m_range->addItem(range.caption, range.code);
-    int start = m_range->findData(documentType);
-    if (start < 0)
-        start = m_range->findData(QStringLiteral("%"));
-    m_range->setCurrentIndex(start);
+    m_range->setCurrentIndex(m_range->findData(m_definitions.range()));
 
-    openHotKeyList(m_keyList);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setModel(new HotKeyGridModel(m_keys, m_keyList, m_grid));
-    m_grid->setItemDelegateForColumn(KeyColumn, new KeyChooser(m_keyList, m_grid));
+    m_grid->setModel(new HotKeyGridModel(keys(), m_definitions.keyList(), m_grid));
+    m_grid->setItemDelegateForColumn(KeyColumn, new KeyChooser(m_definitions.keyList(), m_grid));
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     for (const auto& [column, width] : {std::pair{XhColumn, 60}, std::pair{ItemColumn, 180}, std::pair{CtrlColumn, 50},
                                         std::pair{AltColumn, 50}, std::pair{ShiftColumn, 50}, std::pair{KeyColumn, 90}})
         m_grid->setColumnWidth(column, width);
-    openHotKeyDefinitions(m_keys, m_range->currentData().toString());
     connect(m_range, &QComboBox::currentIndexChanged, this, &TFormHotKeyDef::showRange);
 
     auto* save = new QPushButton(QStringLiteral("保存[&S]"), this);
@@ -226,30 +218,12 @@ TFormHotKeyDef::~TFormHotKeyDef()
 
 void TFormHotKeyDef::showRange()
 {
-    try {
-        openHotKeyDefinitions(m_keys, m_range->currentData().toString());
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-    }
+    m_definitions.showRange(m_range->currentData().toString());
 }
 
 void TFormHotKeyDef::saveKeys()
 {
-    try {
-        if (!m_rightGranted) {
-            if (LacksOtherRight(this, QStringLiteral("SetupHotKey")))
-                return;
-            m_rightGranted = true;
-        }
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-        return;
-    }
-    const Result<void> saved = saveHotKeyDefinitions(m_keys);
-    if (saved)
-        prompter().message(kCaption, QStringLiteral("保存成功！"));
-    else
-        prompter().message(kCaption, QStringLiteral("保存失败！原因：") + saved.message(), MessageIcon::Warning);
+    m_definitions.save();
 }
 
 void TFormHotKeyDef::printKeys()
@@ -274,11 +248,13 @@ std::unique_ptr<DataSet> TFormHotKeyDef::gridRows() const
     for (const GridColumn& column : gridColumns())
         captions << column.caption;
     rows->setFields(captions);
-    for (int row = 0; row < m_keys.rowCount(); ++row) {
+    const DataSet& keys = m_definitions.keys();
+    for (int row = 0; row < keys.rowCount(); ++row) {
         const int out = rows->append();
         for (int column = 0; column < ColumnCount; ++column) {
-            const QVariant value = m_keys.value(row, gridColumns().at(column).field);
-            rows->setValue(out, column, column == KeyColumn ? QVariant(hotKeyName(m_keyList, value)) : value);
+            const QVariant value = keys.value(row, gridColumns().at(column).field);
+            rows->setValue(out, column,
+                           column == KeyColumn ? QVariant(hotKeyName(m_definitions.keyList(), value)) : value);
         }
     }
     return rows;
@@ -286,18 +262,20 @@ std::unique_ptr<DataSet> TFormHotKeyDef::gridRows() const
 
 void TFormHotKeyDef::reject()
 {
-    if (m_keys.hasPendingChanges() && !foundation::ConfirmLeaveUnsaved())
+    if (m_definitions.keys().hasPendingChanges() && !foundation::ConfirmLeaveUnsaved())
         return;
     QDialog::reject();
 }
 
-void ShowHotKeyDefinition(const QString& documentType, DataSet& query, QWidget* parent)
+bool ShowHotKeyDefinition(const QString& documentType, DataSet& query, QWidget* parent)
 {
     {
         TFormHotKeyDef form(documentType, parent);
+        if (!form.opened())
+            return false;
         form.exec();
     }
-    OpenHotKeys(documentType, query);
+    return ReopenHotKeys(documentType, query);
 }
 
 } // namespace foundation

@@ -3,6 +3,7 @@
 // each command for a range of document kinds. The rules are in hot_keys.h; this binds them.
 
 #include "foundation/db/data_set.h"
+#include "foundation/display/hot_keys.h"
 
 #include <QDialog>
 
@@ -24,16 +25,20 @@ public:
     enum Column { XhColumn, ItemColumn, CtrlColumn, AltColumn, ShiftColumn, KeyColumn, KeyListColumn, ColumnCount };
 
     /// Opens on the range of the document type code (all rows when the code is not in the list).
-    /// Throws DbError.
+    /// Not `opened` when the definitions cannot be read.
     explicit TFormHotKeyDef(const QString& documentType, QWidget* parent = nullptr);
     ~TFormHotKeyDef() override;
+
+    /// False when the definitions could not be read: the failure was shown, and the window is not to
+    /// be shown.
+    bool opened() const { return m_opened; }
 
     /// Prints the quick table of the rows under a title; the report engine's preview by default.
     std::function<void(const QString& title, const DataSet& rows)> printTable;
 
     QComboBox* rangeBox() const { return m_range; }
     QTableView* grid() const { return m_grid; }
-    DataSet& keys() { return m_keys; }
+    DataSet& keys() { return m_definitions.keys(); }
 
     /// The range box changed: shows the rows of the chosen range.
     void showRange();
@@ -50,15 +55,15 @@ public:
     void reject() override;
 
 private:
-    DataSet m_keys;
-    DataSet m_keyList;
+    HotKeyDefinitions m_definitions;
+    bool m_opened = true;
     QComboBox* m_range;
     QTableView* m_grid;
-    bool m_rightGranted = false;
 };
 
 /// Opens the definition dialog modally for the document type code, then opens the window's
-/// hot-key query again so that changed keys apply at once. Throws DbError.
-void ShowHotKeyDefinition(const QString& documentType, DataSet& query, QWidget* parent = nullptr);
+/// hot-key query again so that changed keys apply at once (`ReopenHotKeys`). False when the
+/// definitions or the query could not be read (the failure was shown).
+bool ShowHotKeyDefinition(const QString& documentType, DataSet& query, QWidget* parent = nullptr);
 
 } // namespace foundation

@@ -1,8 +1,6 @@
 #include "foundation/windows/import_window.h"
 
 #include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
-#include "foundation/session/data_module.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -166,10 +164,7 @@ TFormImportData::TFormImportData(const QString& target, DataSet& rows, QList<Exc
       m_grid(new QTableView(this))
 {
     setWindowTitle(QStringLiteral("导入外部数据"));
-    Database* db = dm().mainConnection();
-    if (!db)
-        throw DbError(QStringLiteral("没有打开的帐套"));
-    openImportMapping(*db, m_mapping, m_target, m_columns);
+    m_opened = loadImportMapping(m_mapping, m_target, m_columns);
 
     auto* note =
         new QLabel(QStringLiteral("[数据源文件]必须是Excel文件，它的第1个工作表的表名是[Sheet1]；该工作表中"
@@ -235,12 +230,15 @@ TFormImportData::~TFormImportData()
     delete m_grid;
 }
 
-void TFormImportData::CreateForGrid(const QString& target, DataSet& rows, const QList<ExcelColumn>& columns,
+bool TFormImportData::CreateForGrid(const QString& target, DataSet& rows, const QList<ExcelColumn>& columns,
                                     QWidget* parent, ImportRowCheck check)
 {
     TFormImportData form(target, rows, columns, parent);
+    if (!form.opened())
+        return false;
     form.rowCheck = std::move(check);
     form.exec();
+    return true;
 }
 
 QStringList TFormImportData::sourceColumns() const
@@ -287,12 +285,7 @@ void TFormImportData::tickAll(bool ticked)
 
 void TFormImportData::saveDefinition()
 {
-    try {
-        m_mapping.applyUpdates(*dm().mainConnection());
-        prompter().message(kCaption, QStringLiteral("保存成功！"));
-    } catch (const DbError& e) {
-        prompter().message(kCaption, QStringLiteral("保存失败！原因：") + e.message(), MessageIcon::Warning);
-    }
+    saveImportMapping(m_mapping);
 }
 
 void TFormImportData::clearDefinition()

@@ -24,13 +24,18 @@ public:
     enum Column { XhColumn, ItemColumn, SourceColumn, TickColumn, ColumnCount };
 
     /// Opens the mapping of the import target (the window's name, such as "RKD") for a grid's rows
-    /// and columns; a target without mapping rows gets one per visible column. Throws DbError.
+    /// and columns; a target without mapping rows gets one per visible column. Not `opened` when the
+    /// mapping cannot be read.
     TFormImportData(const QString& target, DataSet& rows, QList<ExcelColumn> columns, QWidget* parent = nullptr);
     ~TFormImportData() override;
 
+    /// False when the mapping could not be read: the failure was shown, and the window is not to be
+    /// shown.
+    bool opened() const { return m_opened; }
+
     /// Shows the window modally for a grid; `check` is the grid's own check of each imported row.
-    /// Throws DbError.
-    static void CreateForGrid(const QString& target, DataSet& rows, const QList<ExcelColumn>& columns,
+    /// False when it could not open (the failure was shown).
+    static bool CreateForGrid(const QString& target, DataSet& rows, const QList<ExcelColumn>& columns,
                               QWidget* parent = nullptr, ImportRowCheck check = {});
 
     /// The grid's check of each imported row; none by default.
@@ -58,6 +63,7 @@ private:
     DataSet& m_rows;
     QList<ExcelColumn> m_columns;
     DataSet m_mapping;
+    bool m_opened = true;
     std::optional<ExcelSheet> m_sheet;
     QLineEdit* m_source;
     QTableView* m_grid;

@@ -1,7 +1,6 @@
 #include "foundation/windows/print_format_windows.h"
 
 #include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/report_print.h"
 
@@ -43,11 +42,6 @@ Designers& designers()
 {
     static Designers installed;
     return installed;
-}
-
-void showDbFailure(const DbError& e)
-{
-    prompter().message(QStringLiteral("提示"), e.message(), MessageIcon::Warning);
 }
 
 /// The file column's editor: the path, with a button that opens the file chooser.
@@ -96,13 +90,8 @@ void designFormat(const QString& path, FormatEngine engine, QWidget* parent)
 
 bool OpenPrintFormatSetup(FormatKind kind, const QString& code, QWidget* parent)
 {
-    try {
-        if (!printFormatSetupAllowed(kind))
-            return false;
-    } catch (const DbError& e) {
-        showDbFailure(e);
+    if (!printFormatSetupAllowed(kind))
         return false;
-    }
     TFormPrintFormat_ALL dialog(kind, code, parent);
     if (!dialog.loadFormat())
         return false;
@@ -166,12 +155,8 @@ TFormPrintFormat_ALL::TFormPrintFormat_ALL(FormatKind kind, const QString& code,
 
 bool TFormPrintFormat_ALL::loadFormat()
 {
-    try {
-        m_setup.load();
-    } catch (const DbError& e) {
-        showDbFailure(e);
+    if (!m_setup.load())
         return false;
-    }
     setWindowTitle(m_setup.caption());
     Label_Path->setText(m_setup.rootPath());
     Label_Rows->setVisible(m_setup.offersRows());
@@ -251,11 +236,7 @@ GlobalPrintFormatWindow::GlobalPrintFormatWindow(FormatKind kind, QWidget* paren
     connect(btSave, &QPushButton::clicked, this, &GlobalPrintFormatWindow::saveClicked);
     connect(Grid, &QTableView::doubleClicked, this, &GlobalPrintFormatWindow::designClicked);
 
-    try {
-        m_formats.load();
-    } catch (const DbError& e) {
-        showDbFailure(e);
-    }
+    m_formats.load();
     Grid->resizeColumnsToContents();
 }
 

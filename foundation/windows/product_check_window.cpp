@@ -1,7 +1,5 @@
 #include "foundation/windows/product_check_window.h"
 
-#include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/product_check.h"
 #include "foundation/session/data_module.h"
 
@@ -53,15 +51,12 @@ void TFormCheckError::runCheck()
     Database* db = dm().mainConnection();
     if (!db)
         return;
-    try {
-        const QStringList lines = checkProductData(*db, prompter(), [this](int position, int count) {
-            m_progress->setRange(1, count);
-            m_progress->setValue(position);
-        });
-        m_result->setPlainText(lines.join(QLatin1Char('\n')));
-    } catch (const DbError& e) {
-        prompter().message(QStringLiteral("提示："), e.message(), MessageIcon::Warning);
-    }
+    const Result<QStringList> lines = runProductCheck(*db, [this](int position, int count) {
+        m_progress->setRange(1, count);
+        m_progress->setValue(position);
+    });
+    if (lines)
+        m_result->setPlainText(lines->join(QLatin1Char('\n')));
 }
 
 void TFormCheckError::printResult(QPrinter& printer)

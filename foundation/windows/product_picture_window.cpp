@@ -3,7 +3,6 @@
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 
@@ -38,11 +37,6 @@ const QString kNoPicture = QStringLiteral("无图片(例)");
 const QString kRightKey = QStringLiteral("SPTZ");
 // A camera that neither saves nor fails within this time has stopped answering.
 constexpr int kCaptureWaitMs = 10000;
-
-void showDbError(const DbError& e)
-{
-    prompter().message(kNotice, e.message(), MessageIcon::Warning);
-}
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent)
 {
@@ -236,8 +230,12 @@ TFormShowPicture::TFormShowPicture(const QString& warehouseCode, const QString& 
 
     resize(pictureWindowSize(defaultIni()));
     showImage({});
-    setWindowTitle(pictureWindowCaption(warehouseCode, productCode));
-    ShowPicture();
+    const Result<QString> caption = m_picture.open(warehouseCode);
+    m_opened = caption.ok();
+    if (m_opened) {
+        setWindowTitle(*caption);
+        showImage(m_picture.picture());
+    }
     // Opening is not the operator's resizing.
     m_resized = false;
 }
@@ -246,23 +244,19 @@ TFormShowPicture::~TFormShowPicture() = default;
 
 void TFormShowPicture::ShowPicture()
 {
-    m_picture.load();
-    showImage(m_picture.picture());
+    if (m_picture.load())
+        showImage(m_picture.picture());
 }
 
 void TFormShowPicture::BitBtn1Click()
 {
     if (LacksOtherRight(this, kRightKey) || !cameraProvider().hasCamera())
         return;
-    try {
-        {
-            TFormCapture capture(m_picture, this);
-            capture.exec();
-        }
-        ShowPicture();
-    } catch (const DbError& e) {
-        showDbError(e);
+    {
+        TFormCapture capture(m_picture, this);
+        capture.exec();
     }
+    ShowPicture();
 }
 
 void TFormShowPicture::BitBtn2Click()
@@ -273,27 +267,17 @@ void TFormShowPicture::BitBtn2Click()
         prompter().openFileName(QString(), QString(), QStringLiteral("JPG files (*.JPG)"));
     if (!file)
         return;
-    try {
-        const QImage image = m_picture.storeChosenFile(*file);
-        if (!image.isNull())
-            showImage(image);
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
+    const QImage image = m_picture.storeChosenFile(*file);
+    if (!image.isNull())
+        showImage(image);
 }
 
 void TFormShowPicture::BitBtn3Click()
 {
     if (LacksOtherRight(this, kRightKey))
         return;
-    try {
-        m_picture.load();
-        if (m_picture.hasRow())
-            m_picture.remove();
+    if (m_picture.load() && (!m_picture.hasRow() || m_picture.remove()))
         showImage({});
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
 }
 
 bool TFormShowPicture::FormKeyDown(int key)
@@ -442,20 +426,16 @@ void TFormCapture::BitBtn12Click()
 {
     if (m_photo.isNull())
         return;
-    try {
-        if (!picturesStoredAsFiles()) {
-            m_picture.storePhotoInRow(m_photo);
-            return;
-        }
-        QDir().mkpath(pictureFolder());
-        const std::optional<QString> file =
-            prompter().saveFileName(QStringLiteral("保存照片"), m_picture.photoFileProposal(),
-                                    QStringLiteral("JPEG (*.jpg *.jpeg);;Bitmap (*.bmp)"));
-        if (file)
-            m_picture.storePhotoAsFile(m_photo, *file);
-    } catch (const DbError& e) {
-        showDbError(e);
+    if (!picturesStoredAsFiles()) {
+        m_picture.storePhotoInRow(m_photo);
+        return;
     }
+    QDir().mkpath(pictureFolder());
+    const std::optional<QString> file =
+        prompter().saveFileName(QStringLiteral("保存照片"), m_picture.photoFileProposal(),
+                                QStringLiteral("JPEG (*.jpg *.jpeg);;Bitmap (*.bmp)"));
+    if (file)
+        m_picture.storePhotoAsFile(m_photo, *file);
 }
 
 void TFormCapture::BitBtn21Click()
@@ -505,12 +485,9 @@ void ShowProductPicture(const QString& productCode, const QString& warehouseCode
 {
     if (productCode.isEmpty())
         return;
-    try {
-        TFormShowPicture form(warehouseCode, productCode, parent);
+    TFormShowPicture form(warehouseCode, productCode, parent);
+    if (form.opened())
         form.exec();
-    } catch (const DbError& e) {
-        showDbError(e);
-    }
 }
 
 } // namespace foundation

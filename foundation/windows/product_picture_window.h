@@ -57,16 +57,19 @@ class TFormShowPicture : public QDialog
     Q_OBJECT
 public:
     /// Opens on the product's picture; with a warehouse the caption may carry the stock quantity.
-    /// Throws DbError.
+    /// Not `opened` when the picture row or the stock cannot be read.
     TFormShowPicture(const QString& warehouseCode, const QString& productCode, QWidget* parent = nullptr);
     ~TFormShowPicture() override;
+
+    /// False when opening failed: the failure was shown, and the window is not to be shown.
+    bool opened() const { return m_opened; }
 
     ProductPicture& picture() { return m_picture; }
     /// The image shown; null when none.
     const QImage& shownImage() const { return m_shown; }
     QLabel* imagePanel() const { return m_panel; }
 
-    /// (Re)loads the picture from the picture row. Throws DbError.
+    /// (Re)loads the picture from the picture row; a failed read keeps the image shown.
     void ShowPicture();
     /// "拍摄图片[&F]": the capture window, then the picture again.
     void BitBtn1Click();
@@ -97,6 +100,7 @@ private:
     void updatePanel();
 
     ProductPicture m_picture;
+    bool m_opened = true;
     QImage m_shown;
     QLabel* m_panel;
     QPushButton* m_bitBtn1;

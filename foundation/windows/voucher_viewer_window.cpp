@@ -1,8 +1,6 @@
 #include "foundation/windows/voucher_viewer_window.h"
 
-#include "foundation/core/prompter.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/display/voucher_viewer.h"
 #include "foundation/windows/data_grid.h"
 
@@ -13,13 +11,6 @@
 
 namespace foundation {
 namespace {
-
-const QString kNotice = QStringLiteral("提示：");
-
-void showDbError(const DbError& e)
-{
-    prompter().message(kNotice, e.message(), MessageIcon::Warning);
-}
 
 /// The shown fields of a voucher line: caption, width in characters and number format.
 struct LineColumn
@@ -39,7 +30,10 @@ constexpr LineColumn kLineColumns[] = {
 
 std::unique_ptr<TFormCX_JZPZ> TFormCX_JZPZ::CreateForVoucherNo(const QString& voucherNo, QWidget* parent)
 {
-    return std::unique_ptr<TFormCX_JZPZ>(new TFormCX_JZPZ(voucherNo, parent));
+    std::unique_ptr<TFormCX_JZPZ> form(new TFormCX_JZPZ(voucherNo, parent));
+    if (!form->m_opened)
+        form.reset();
+    return form;
 }
 
 TFormCX_JZPZ::TFormCX_JZPZ(const QString& voucherNo, QWidget* parent)
@@ -60,8 +54,9 @@ TFormCX_JZPZ::TFormCX_JZPZ(const QString& voucherNo, QWidget* parent)
     layout->addWidget(m_grid, 1);
     resize(760, 360);
 
-    m_vouchers->addItems(vouchersWithNumber(voucherNo));
-    openVoucherLines(m_lines, m_vouchers->currentText());
+    const Result<QStringList> vouchers = openVoucherLookUp(voucherNo, m_lines);
+    m_opened = vouchers.ok();
+    m_vouchers->addItems(vouchers.valueOr(QStringList()));
     m_grid->setDataSet(&m_lines);
     setupColumns();
     connect(m_vouchers, &QComboBox::currentIndexChanged, this, &TFormCX_JZPZ::voucherChosen);
@@ -99,12 +94,7 @@ void TFormCX_JZPZ::setupColumns()
 
 void TFormCX_JZPZ::voucherChosen()
 {
-    try {
-        openVoucherLines(m_lines, m_vouchers->currentText());
-    } catch (const DbError& e) {
-        m_lines.clear();
-        showDbError(e);
-    }
+    openVoucherLines(m_lines, m_vouchers->currentText());
 }
 
 void TFormCX_JZPZ::done(int result)
@@ -115,14 +105,9 @@ void TFormCX_JZPZ::done(int result)
 
 void showVoucherViewer(const QString& voucherNo, QWidget* parent)
 {
-    std::unique_ptr<TFormCX_JZPZ> form;
-    try {
-        form = TFormCX_JZPZ::CreateForVoucherNo(voucherNo, parent);
-    } catch (const DbError& e) {
-        showDbError(e);
-        return;
-    }
-    form->exec();
+    const std::unique_ptr<TFormCX_JZPZ> form = TFormCX_JZPZ::CreateForVoucherNo(voucherNo, parent);
+    if (form)
+        form->exec();
 }
 
 } // namespace foundation

@@ -19,7 +19,7 @@ class TFormCX_JZPZ : public QDialog
     Q_OBJECT
 public:
     /// The viewer of the vouchers whose `PZH` is `voucherNo`, the first one's lines loaded. The caller
-    /// shows it modally and frees it. Throws DbError.
+    /// shows it modally and frees it. Null when the vouchers cannot be read (the failure was shown).
     static std::unique_ptr<TFormCX_JZPZ> CreateForVoucherNo(const QString& voucherNo, QWidget* parent = nullptr);
     ~TFormCX_JZPZ() override;
 
@@ -39,6 +39,7 @@ private:
     void setupColumns();
 
     DataSet m_lines;
+    bool m_opened = true;
     QComboBox* m_vouchers;
     DataGrid* m_grid;
 };

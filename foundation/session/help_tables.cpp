@@ -1,0 +1,55 @@
+#include "foundation/session/help_tables.h"
+
+#include "foundation/core/prompter.h"
+#include "foundation/db/report_failure.h"
+#include "foundation/session/data_module.h"
+
+namespace foundation {
+namespace {
+
+const QString kCaption = QStringLiteral("提示：");
+
+} // namespace
+
+TipList::TipList() = default;
+TipList::~TipList() = default;
+
+bool TipList::open()
+{
+    const auto outcome = reportFailure(kCaption, [this] {
+        Database& db = dm().accountSet();
+        auto catalogue = std::make_unique<Catalogue>(
+            Catalogue::fromDatabase(db, QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX")));
+        m_rows.setCatalogue(nullptr);
+        m_catalogue = std::move(catalogue);
+        m_rows.setCatalogue(m_catalogue.get());
+        m_rows.open(db, QStringLiteral("select * from GG_RJYL order BY ID"));
+        m_rows.setUpdateTable(QStringLiteral("GG_RJYL"), {QStringLiteral("ID")});
+    });
+    return outcome.ok();
+}
+
+bool TipList::post()
+{
+    return reportFailure(kCaption, [this] { m_rows.applyUpdates(dm().accountSet()); }).ok();
+}
+
+bool Announcement::open()
+{
+    const auto outcome = reportFailure(kCaption, [this] {
+        m_settings.open(dm().accountSet(), QStringLiteral("select * from GG_XTBL "));
+        m_settings.setUpdateTable(QStringLiteral("GG_XTBL"), {QStringLiteral("ID")});
+    });
+    return outcome.ok();
+}
+
+bool Announcement::save()
+{
+    if (!reportFailure(kCaption, QStringLiteral("保存失败！原因："),
+                       [this] { m_settings.applyUpdates(dm().accountSet()); }))
+        return false;
+    prompter().message(kCaption, QStringLiteral("保存成功！"));
+    return true;
+}
+
+} // namespace foundation
