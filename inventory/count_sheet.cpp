@@ -3,6 +3,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/exchange/excel_import.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
@@ -45,15 +46,19 @@ void CountSheetModel::warn(const QString& text) const
     prompter().message(kNotice, text, foundation::MessageIcon::Warning);
 }
 
-void CountSheetModel::CreateForWarehouse(const QString& warehouse, const QString& warehouseName)
+bool CountSheetModel::CreateForWarehouse(const QString& warehouse, const QString& warehouseName)
 {
     m_warehouse = warehouse;
     m_caption = QStringLiteral("登记盘点准备表(仓库：") + warehouseName + QStringLiteral(")");
-    m_catalogue = std::make_unique<foundation::Catalogue>(
-        foundation::Catalogue::fromDatabase(db(), QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX")));
-    m_rows.setCatalogue(m_catalogue.get());
-    m_rows.setUpdateTable(QStringLiteral("PDD_FB"), {QStringLiteral("CKBM"), QStringLiteral("XH")});
-    m_rows.open(db(), QStringLiteral("select * from PDD_FB where CKBM=:ckbm order by XH"), {{"ckbm", warehouse}});
+    const auto read = foundation::reportFailure(kNotice, [&] {
+        m_catalogue = std::make_unique<foundation::Catalogue>(
+            foundation::Catalogue::fromDatabase(db(), QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX")));
+        m_rows.setCatalogue(m_catalogue.get());
+        m_rows.setUpdateTable(QStringLiteral("PDD_FB"), {QStringLiteral("CKBM"), QStringLiteral("XH")});
+        m_rows.open(db(), QStringLiteral("select * from PDD_FB where CKBM=:ckbm order by XH"), {{"ckbm", warehouse}});
+    });
+    if (!read)
+        return false;
 
     foundation::NumericField quantity;
     quantity.name = kQuantity;
@@ -67,6 +72,7 @@ void CountSheetModel::CreateForWarehouse(const QString& warehouse, const QString
     });
     m_currentRow = 0;
     emit focusRequested(kProduct);
+    return true;
 }
 
 QList<foundation::ExcelColumn> CountSheetModel::columns() const

@@ -32,9 +32,9 @@ public:
     explicit CountSheetModel(QObject* parent = nullptr);
     ~CountSheetModel() override;
 
-    /// `CreateForWarehouse`: the caption with the warehouse's name and the warehouse's sheet.
-    /// Throws DbError.
-    void CreateForWarehouse(const QString& warehouse, const QString& warehouseName);
+    /// `CreateForWarehouse`: the caption with the warehouse's name and the warehouse's sheet. False
+    /// after a database failure's warning.
+    bool CreateForWarehouse(const QString& warehouse, const QString& warehouseName);
     QString caption() const { return m_caption; }
     QString warehouse() const { return m_warehouse; }
 

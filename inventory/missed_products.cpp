@@ -2,6 +2,7 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
@@ -12,13 +13,16 @@ namespace inventory {
 
 MissedProductsModel::MissedProductsModel(QObject* parent) : QObject(parent) {}
 
-void MissedProductsModel::CreateForCount(const QString& number, const QString& warehouse, MissedSource source)
+bool MissedProductsModel::CreateForCount(const QString& number, const QString& warehouse, MissedSource source)
 {
     m_number = number;
     m_warehouse = warehouse;
     m_source = source;
-    foundation::IndentCodeList(m_categories, QStringLiteral("select * from BM_SPLB where QY_FLAG='T' order by BM"),
-                               QStringLiteral("ALL"));
+    const auto outcome = foundation::reportFailure(QStringLiteral("提示："), [this] {
+        foundation::IndentCodeList(m_categories, QStringLiteral("select * from BM_SPLB where QY_FLAG='T' order by BM"),
+                                   QStringLiteral("ALL"));
+    });
+    return outcome.ok();
 }
 
 void MissedProductsModel::tbHZClick()

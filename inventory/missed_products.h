@@ -25,8 +25,8 @@ public:
     explicit MissedProductsModel(QObject* parent = nullptr);
 
     /// `CreateForCount`: the count (empty for the sheet), the warehouse and the source; the category
-    /// list led by "%" "全部". Throws DbError.
-    void CreateForCount(const QString& number, const QString& warehouse, MissedSource source);
+    /// list led by "%" "全部". False after a database failure's warning.
+    bool CreateForCount(const QString& number, const QString& warehouse, MissedSource source);
     static QString caption() { return QStringLiteral("漏盘商品明细表"); }
 
     foundation::DataSet& categories() { return m_categories; }

@@ -4,6 +4,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/numeric_input.h"
 
@@ -407,15 +408,20 @@ void OpeningAccountBalancesModel::tv_kmChange(const QString& key)
         sortAndLocate(key);
 }
 
-QList<AccountNode> OpeningAccountBalancesModel::tv_kmClick(const QString& key) const
+std::optional<QList<AccountNode>> OpeningAccountBalancesModel::tv_kmClick(const QString& key) const
 {
-    QList<AccountNode> children;
-    QSqlQuery q =
-        db().exec(QStringLiteral("select BM,MC,ID from BM_KM where FL=:fl order by BM") + db().dialect().textOrder(),
-                  {{"fl", key}});
-    while (q.next())
-        children << AccountNode{q.value(2).toString(), q.value(0).toString() + u'.' + q.value(1).toString()};
-    return children;
+    const auto outcome = foundation::reportFailure(QStringLiteral("提示："), [&] {
+        QList<AccountNode> children;
+        QSqlQuery q = db().exec(QStringLiteral("select BM,MC,ID from BM_KM where FL=:fl order by BM") +
+                                    db().dialect().textOrder(),
+                                {{"fl", key}});
+        while (q.next())
+            children << AccountNode{q.value(2).toString(), q.value(0).toString() + u'.' + q.value(1).toString()};
+        return children;
+    });
+    if (!outcome)
+        return std::nullopt;
+    return *outcome;
 }
 
 } // namespace inventory

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace inventory {
 
 /// The trial balance's three class balances and what is left over.
@@ -81,8 +83,9 @@ public:
     static const QList<AccountNode>& classNodes();
     /// `tv_kmChange`: moves to the line of an account, adding it when the document lacks it.
     void tv_kmChange(const QString& key);
-    /// `tv_kmClick`: the child accounts to hang under a node that has none yet. Throws DbError.
-    QList<AccountNode> tv_kmClick(const QString& key) const;
+    /// `tv_kmClick`: the child accounts to hang under a node that has none yet; nullopt after a
+    /// database failure's warning.
+    std::optional<QList<AccountNode>> tv_kmClick(const QString& key) const;
 
 protected:
     /// `ZY` and one line for every enabled account.

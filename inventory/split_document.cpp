@@ -3,6 +3,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/display/hot_keys.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
@@ -393,7 +394,12 @@ foundation::Database& ProductDefinitionModel::db() const
     return foundation::dm().accountSet();
 }
 
-void ProductDefinitionModel::CreateForProduct(const QString& product)
+bool ProductDefinitionModel::CreateForProduct(const QString& product)
+{
+    return foundation::reportFailure(QStringLiteral("提示："), [&] { readProduct(product); }).ok();
+}
+
+void ProductDefinitionModel::readProduct(const QString& product)
 {
     m_product = product;
     m_productRow.setUpdateTable(QStringLiteral("BM_SP"), {QStringLiteral("BM")});
@@ -553,7 +559,7 @@ bool ProductDefinitionModel::tbSaveClick()
         return false;
     }
     try {
-        CreateForProduct(m_product);
+        readProduct(m_product);
     } catch (const DbError&) {
         m_rows.commitChanges();
     }

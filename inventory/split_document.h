@@ -114,8 +114,9 @@ class ProductDefinitionModel : public QObject
 {
     Q_OBJECT
 public:
-    /// `CreateForProduct`: the product's name, unit and fee, and its rows. Throws DbError.
-    void CreateForProduct(const QString& product);
+    /// `CreateForProduct`: the product's name, unit and fee, and its rows. False after a database
+    /// failure's warning.
+    bool CreateForProduct(const QString& product);
     /// "商品拆零定义 － 品名：… 单位：…" (or the assembly's title).
     QString caption() const;
     QString product() const { return m_product; }
@@ -158,6 +159,7 @@ protected:
 
 private:
     void partLookUp(int row, const QString& text, bool typed);
+    void readProduct(const QString& product);
 
     QString m_table;
     QString m_partField;

@@ -5,6 +5,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/session/data_module.h"
@@ -61,15 +62,20 @@ OrderSuggestions::OrderSuggestions(QString supplier) : m_supplier(std::move(supp
 
 OrderSuggestions::~OrderSuggestions() = default;
 
-void OrderSuggestions::FormCreate()
+bool OrderSuggestions::FormCreate()
 {
-    foundation::IndentCodeList(m_categories, QStringLiteral("select * from BM_SPLB where QY_FLAG='T' order by BM"),
-                               QStringLiteral("ALL"));
+    const auto listed = foundation::reportFailure(QStringLiteral("提示："), [this] {
+        foundation::IndentCodeList(m_categories, QStringLiteral("select * from BM_SPLB where QY_FLAG='T' order by BM"),
+                                   QStringLiteral("ALL"));
+    });
+    if (!listed)
+        return false;
     category = QStringLiteral("%");
     QStringList fields;
     for (const SuggestionColumn& column : columns())
         fields << column.field;
     m_result.setFields(fields);
+    return true;
 }
 
 QDate OrderSuggestions::today() const
@@ -182,12 +188,14 @@ QString SalesModelSuggestions::modelText()
         "数学模型：建议订货数量=(期间销售订货数量+期间销售出库数量)×系数-当前实际库存数量-在途采购订货数量");
 }
 
-void SalesModelSuggestions::FormCreate()
+bool SalesModelSuggestions::FormCreate()
 {
-    OrderSuggestions::FormCreate();
+    if (!OrderSuggestions::FormCreate())
+        return false;
     to = today();
     from = QDate(to.year(), to.month(), 1);
     coefficient = foundation::defaultIni().readString(kSection, QStringLiteral("XS"), QStringLiteral("0.75"));
+    return true;
 }
 
 void SalesModelSuggestions::FormClose()
@@ -283,10 +291,12 @@ void SalesModelSuggestions::compute()
 // ------------------------------------------------------------------------------------------------
 // By the sales of the last days
 
-void RecentSalesSuggestions::FormCreate()
+bool RecentSalesSuggestions::FormCreate()
 {
-    OrderSuggestions::FormCreate();
+    if (!OrderSuggestions::FormCreate())
+        return false;
     days = foundation::defaultIni().readString(kSection, QStringLiteral("Days2"), QStringLiteral("30"));
+    return true;
 }
 
 void RecentSalesSuggestions::FormClose()

@@ -29,8 +29,9 @@ public:
     OrderSuggestions(const OrderSuggestions&) = delete;
     OrderSuggestions& operator=(const OrderSuggestions&) = delete;
 
-    /// The category list (a first row "全部" of code "%") and the window's own setting. Throws DbError.
-    virtual void FormCreate();
+    /// The category list (a first row "全部" of code "%") and the window's own setting. False, with
+    /// nothing else set, after a database failure's warning.
+    virtual bool FormCreate();
     /// Writes the window's own setting back.
     virtual void FormClose() {}
 
@@ -94,7 +95,7 @@ public:
 
     /// Also the period (the working date's month up to it) and the coefficient of `Default.ini`
     /// (`DHD`, `XS`, default "0.75").
-    void FormCreate() override;
+    bool FormCreate() override;
     void FormClose() override;
 
     /// The coefficient box; a text that is no number counts as 0.
@@ -116,7 +117,7 @@ public:
     explicit RecentSalesSuggestions(QString supplier) : OrderSuggestions(std::move(supplier)) {}
 
     /// Also the days of `Default.ini` (`DHD`, `Days2`, default "30").
-    void FormCreate() override;
+    bool FormCreate() override;
     void FormClose() override;
 
     /// The days box; a text that is no number becomes "30" when the list is generated.

@@ -1,9 +1,7 @@
 #include "inventory/windows/count_sheet_window.h"
 
-#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
@@ -57,11 +55,6 @@ int columnWidth(const QString& field)
 bool isEnter(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-void showDbFailure(const foundation::DbError& e)
-{
-    foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
 }
 
 } // namespace
@@ -174,7 +167,8 @@ std::unique_ptr<TFormKC_Pdzbb> TFormKC_Pdzbb::CreateForWarehouse(QWidget* owner,
                                                                  const QString& warehouseName)
 {
     std::unique_ptr<TFormKC_Pdzbb> form(new TFormKC_Pdzbb(owner));
-    form->m_model.CreateForWarehouse(warehouse, warehouseName);
+    if (!form->m_model.CreateForWarehouse(warehouse, warehouseName))
+        return nullptr;
     form->setWindowTitle(form->m_model.caption());
     form->setUpGrid();
     form->focusProductCell();
@@ -250,12 +244,8 @@ void TFormKC_Pdzbb::tbSaveClick()
 void TFormKC_Pdzbb::tbImportClick()
 {
     DBGridEh1->postEdit();
-    try {
-        foundation::TFormImportData::CreateForGrid(CountSheetModel::importTarget(), m_model.rows(), m_model.columns(),
-                                                   this);
-    } catch (const foundation::DbError& e) {
-        showDbFailure(e);
-    }
+    foundation::TFormImportData::CreateForGrid(CountSheetModel::importTarget(), m_model.rows(), m_model.columns(),
+                                               this);
 }
 
 void TFormKC_Pdzbb::tbDCClick()
@@ -332,14 +322,10 @@ void TFormKC_Pdzbb::BitBtn2Click()
 
 void TFormKC_Pdzbb::BitBtn3Click()
 {
-    std::unique_ptr<TFormKC_LPMX> form;
-    try {
-        form = TFormKC_LPMX::CreateForCount(this, QString(), m_model.warehouse(), MissedSource::Sheet);
-    } catch (const foundation::DbError& e) {
-        showDbFailure(e);
-        return;
-    }
-    form->exec();
+    const std::unique_ptr<TFormKC_LPMX> form =
+        TFormKC_LPMX::CreateForCount(this, QString(), m_model.warehouse(), MissedSource::Sheet);
+    if (form)
+        form->exec();
 }
 
 void TFormKC_Pdzbb::DBGridEh1Columns1EditButtonClick()

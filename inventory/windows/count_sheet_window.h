@@ -26,7 +26,7 @@ class TFormKC_Pdzbb : public QDialog
     Q_OBJECT
 public:
     /// `CreateForWarehouse`: the sheet of the warehouse, the caption with its name and the focus on
-    /// the product-code column. Throws DbError.
+    /// the product-code column. Null when the sheet cannot be read (the failure was shown).
     static std::unique_ptr<TFormKC_Pdzbb> CreateForWarehouse(QWidget* owner, const QString& warehouse,
                                                              const QString& warehouseName);
     ~TFormKC_Pdzbb() override;

@@ -1,7 +1,5 @@
 #include "inventory/windows/counter_split_window.h"
 
-#include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/windows/hot_key_window.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
 
@@ -23,11 +21,7 @@ CounterSplitPanel::CounterSplitPanel(CounterSplitModel* model, QWidget* parent)
 
 void CounterSplitPanel::tbHotKeyClick()
 {
-    try {
-        foundation::ShowHotKeyDefinition(QStringLiteral("CLD_POS"), model().hotKeys(), this);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
-    }
+    foundation::ShowHotKeyDefinition(QStringLiteral("CLD_POS"), model().hotKeys(), this);
 }
 
 void CounterSplitPanel::definitionClosed()

@@ -89,7 +89,8 @@ std::unique_ptr<TFormKC_LPMX> TFormKC_LPMX::CreateForCount(QWidget* owner, const
                                                            const QString& warehouse, MissedSource source)
 {
     std::unique_ptr<TFormKC_LPMX> form(new TFormKC_LPMX(owner));
-    form->m_model.CreateForCount(number, warehouse, source);
+    if (!form->m_model.CreateForCount(number, warehouse, source))
+        return nullptr;
     purchasing_sales::DocumentWindow::fillLookUpBox(form->DBLookupComboboxEh_LB, form->m_model.categories(), false);
     purchasing_sales::DocumentWindow::selectCode(form->DBLookupComboboxEh_LB, QStringLiteral("%"));
     return form;

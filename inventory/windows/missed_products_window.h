@@ -24,7 +24,8 @@ class TFormKC_LPMX : public QDialog
     Q_OBJECT
 public:
     /// `CreateForCount`: the count (empty for the sheet), its warehouse and what it compares with; the
-    /// list stays empty until "汇总[&H]". Throws DbError.
+    /// list stays empty until "汇总[&H]". Null when the categories cannot be read (the failure was
+    /// shown).
     static std::unique_ptr<TFormKC_LPMX> CreateForCount(QWidget* owner, const QString& number, const QString& warehouse,
                                                         MissedSource source);
     ~TFormKC_LPMX() override;

@@ -1,8 +1,6 @@
 #include "inventory/windows/opening_account_balances_window.h"
 
-#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
-#include "foundation/db/db_error.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QComboBox>
@@ -221,14 +219,10 @@ void TFormQC_KMD::tv_kmClick(QTreeWidgetItem* node)
 {
     if (!node || node->childCount() > 0)
         return;
-    QList<AccountNode> children;
-    try {
-        children = m_accounts->tv_kmClick(node->data(0, Qt::UserRole).toString());
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
+    const std::optional<QList<AccountNode>> children = m_accounts->tv_kmClick(node->data(0, Qt::UserRole).toString());
+    if (!children)
         return;
-    }
-    for (const AccountNode& account : std::as_const(children))
+    for (const AccountNode& account : *children)
         node->addChild(treeNode(account));
     node->setExpanded(true);
 }

@@ -1,7 +1,5 @@
 #include "inventory/windows/opening_stock_window.h"
 
-#include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/import_window.h"
 
@@ -65,11 +63,7 @@ void TFormQC_KCD::tbImportClick()
     const int linesBefore = m_stock->beginImport();
     if (linesBefore < 0)
         return;
-    try {
-        foundation::TFormImportData::CreateForGrid(m_stock->kind().code, m_stock->lines(), lineColumns(), this);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
-    }
+    foundation::TFormImportData::CreateForGrid(m_stock->kind().code, m_stock->lines(), lineColumns(), this);
     // The import window's last messages run before the lines are completed.
     QCoreApplication::processEvents();
     m_stock->afterImport(linesBefore);

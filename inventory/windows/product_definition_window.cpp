@@ -110,9 +110,10 @@ ProductDefinitionWindow::~ProductDefinitionWindow()
     DBGridEh1 = nullptr;
 }
 
-void ProductDefinitionWindow::openProduct(const QString& product)
+bool ProductDefinitionWindow::openProduct(const QString& product)
 {
-    m_model->CreateForProduct(product);
+    if (!m_model->CreateForProduct(product))
+        return false;
     setWindowTitle(m_model->caption());
     setUpGrid();
     afterOpen();
@@ -120,6 +121,7 @@ void ProductDefinitionWindow::openProduct(const QString& product)
     for (QWidget* child : findChildren<QWidget*>())
         if (child->focusPolicy() != Qt::NoFocus)
             watchKeys(child);
+    return true;
 }
 
 void ProductDefinitionWindow::setUpGrid()
@@ -248,7 +250,8 @@ TFormSPSplit::TFormSPSplit(QWidget* owner)
 std::unique_ptr<TFormSPSplit> TFormSPSplit::CreateForProduct(QWidget* owner, const QString& product)
 {
     std::unique_ptr<TFormSPSplit> form(new TFormSPSplit(owner));
-    form->openProduct(product);
+    if (!form->openProduct(product))
+        return nullptr;
     return form;
 }
 
@@ -283,7 +286,8 @@ TFormSPAssemble::TFormSPAssemble(QWidget* owner)
 std::unique_ptr<TFormSPAssemble> TFormSPAssemble::CreateForProduct(QWidget* owner, const QString& product)
 {
     std::unique_ptr<TFormSPAssemble> form(new TFormSPAssemble(owner));
-    form->openProduct(product);
+    if (!form->openProduct(product))
+        return nullptr;
     return form;
 }
 

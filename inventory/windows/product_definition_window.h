@@ -64,8 +64,9 @@ protected:
     ProductDefinitionWindow(ProductDefinitionModel* model, QString partField,
                             QList<std::pair<QString, QString>> columns, QStringList editable, QWidget* parent);
 
-    /// `CreateForProduct`: the product's rows and the caption. Throws DbError.
-    void openProduct(const QString& product);
+    /// `CreateForProduct`: the product's rows and the caption. False when they cannot be read (the
+    /// failure was shown).
+    bool openProduct(const QString& product);
     /// The kind's controls go between the tool bar and the grid, or below the grid.
     QVBoxLayout* body() const { return m_layout; }
     /// Hands the text of the kind's own boxes to the model before a save or closing.
@@ -90,7 +91,8 @@ class TFormSPSplit : public ProductDefinitionWindow
 {
     Q_OBJECT
 public:
-    /// `CreateForProduct`: the dialog over the whole product's parts. Throws DbError.
+    /// `CreateForProduct`: the dialog over the whole product's parts. Null when they cannot be read
+    /// (the failure was shown).
     static std::unique_ptr<TFormSPSplit> CreateForProduct(QWidget* owner, const QString& product);
 
     SplitDefinitionModel& split() const { return *m_split; }
@@ -108,7 +110,8 @@ class TFormSPAssemble : public ProductDefinitionWindow
 {
     Q_OBJECT
 public:
-    /// `CreateForProduct`: the dialog over the kit's components and fee. Throws DbError.
+    /// `CreateForProduct`: the dialog over the kit's components and fee. Null when they cannot be
+    /// read (the failure was shown).
     static std::unique_ptr<TFormSPAssemble> CreateForProduct(QWidget* owner, const QString& product);
 
     AssemblyDefinitionModel& assembly() const { return *m_assembly; }

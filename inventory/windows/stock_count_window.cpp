@@ -1,8 +1,6 @@
 #include "inventory/windows/stock_count_window.h"
 
-#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
-#include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/stock_picker.h"
@@ -99,11 +97,6 @@ public:
 private:
     TFormKC_PDD* m_window;
 };
-
-void showDbFailure(const foundation::DbError& e)
-{
-    foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
-}
 
 } // namespace
 
@@ -244,15 +237,10 @@ void TFormKC_PDD::btPdzbbClick()
     DBGridEh1->postEdit();
     if (!m_count->btPdzbbClick())
         return;
-    std::unique_ptr<TFormKC_Pdzbb> form;
-    try {
-        form = TFormKC_Pdzbb::CreateForWarehouse(this, m_count->masterText(QStringLiteral("CKBM")),
-                                                 m_count->masterText(QStringLiteral("CKMC")));
-    } catch (const foundation::DbError& e) {
-        showDbFailure(e);
-        return;
-    }
-    form->exec();
+    const std::unique_ptr<TFormKC_Pdzbb> form = TFormKC_Pdzbb::CreateForWarehouse(
+        this, m_count->masterText(QStringLiteral("CKBM")), m_count->masterText(QStringLiteral("CKMC")));
+    if (form)
+        form->exec();
 }
 
 void TFormKC_PDD::btGenerate1Click()
@@ -272,15 +260,10 @@ void TFormKC_PDD::sbLPSPClick()
     DBGridEh1->postEdit();
     if (!m_count->sbLPSPClick())
         return;
-    std::unique_ptr<TFormKC_LPMX> form;
-    try {
-        form = TFormKC_LPMX::CreateForCount(this, m_count->currentNumber(), m_count->masterText(QStringLiteral("CKBM")),
-                                            MissedSource::Count);
-    } catch (const foundation::DbError& e) {
-        showDbFailure(e);
-        return;
-    }
-    form->exec();
+    const std::unique_ptr<TFormKC_LPMX> form = TFormKC_LPMX::CreateForCount(
+        this, m_count->currentNumber(), m_count->masterText(QStringLiteral("CKBM")), MissedSource::Count);
+    if (form)
+        form->exec();
 }
 
 void TFormKC_PDD::BitBtn1Click()

@@ -1,7 +1,5 @@
 #include "inventory/windows/whole_product_window.h"
 
-#include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/windows/data_grid.h"
 #include "inventory/windows/product_definition_window.h"
 #include "purchasing_sales/windows/panel_widgets.h"
@@ -141,13 +139,9 @@ bool WholeProductWindow::runDefinition(
     const QString product = m_whole->definitionProduct();
     if (product.isEmpty())
         return false;
-    std::unique_ptr<ProductDefinitionWindow> form;
-    try {
-        form = create(product);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
+    const std::unique_ptr<ProductDefinitionWindow> form = create(product);
+    if (!form)
         return false;
-    }
     form->exec();
     return true;
 }

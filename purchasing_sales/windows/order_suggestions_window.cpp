@@ -1,9 +1,7 @@
 #include "purchasing_sales/windows/order_suggestions_window.h"
 
-#include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "purchasing_sales/windows/document_window.h"
@@ -94,11 +92,7 @@ void OrderSuggestionWindow::addSetting(QWidget* control)
 void OrderSuggestionWindow::initialise()
 {
     m_settings->addStretch(1);
-    try {
-        m_suggestions->FormCreate();
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
-    }
+    m_suggestions->FormCreate();
     DocumentWindow::fillLookUpBox(DBLookupComboboxEh_LB, m_suggestions->categories(), false);
     DocumentWindow::selectCode(DBLookupComboboxEh_LB, m_suggestions->category);
     showSettings();

@@ -1,7 +1,5 @@
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 
-#include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/import_window.h"
@@ -73,11 +71,7 @@ void TFormCG_RKD::tbImportClick()
     DBGridEh1->postEdit();
     const int linesBefore = m_receipt->lines().rowCount();
     m_receipt->setRecalculating(false);
-    try {
-        foundation::TFormImportData::CreateForGrid(m_receipt->kind().code, m_receipt->lines(), lineColumns(), this);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
-    }
+    foundation::TFormImportData::CreateForGrid(m_receipt->kind().code, m_receipt->lines(), lineColumns(), this);
     QCoreApplication::processEvents();
     m_receipt->afterImport(linesBefore);
     m_receipt->setRecalculating(true);

@@ -4,7 +4,6 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/receipt_format.h"
 #include "foundation/print/report_engine.h"
@@ -421,14 +420,9 @@ void SalesDocumentWindow::tbPrintClick()
     commitOwnEdits();
     if (!m_sales->prepareOutput(QStringLiteral("Print")))
         return;
-    foundation::ResolvedFormat format;
-    try {
-        format = foundation::LoadDocumentFormat(m_sales->kind().code);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(kNotice, e.message(), foundation::MessageIcon::Warning);
-        return;
-    }
-    if (!format.path.isEmpty() && !printFormat(format))
+    const foundation::Result<foundation::ResolvedFormat> format =
+        foundation::documentFormatToPrint(m_sales->kind().code);
+    if (!format || (!format->path.isEmpty() && !printFormat(*format)))
         return;
     afterPrint();
 }
