@@ -547,9 +547,10 @@ void StockCountModel::beginPosting(posting::StockDirection direction)
         postings.push_back({product, stockChange(posting::StockEffect::StockCount, direction, values)});
     }
     const posting::StockEffectRow& effect = stockEffect(posting::StockEffect::StockCount);
-    for (const QString& notice :
-         posting::PostStockLines(db(), masterText(QStringLiteral("CKBM")), postings, effect.recomputesCost,
-                                 effect.watched, effect.piece, actionWord(direction), stockOptions()))
+    for (const QString& notice : posting::PostStockLines(
+             db(),
+             posting::StockPostingRequest::of(effect, direction, masterText(QStringLiteral("CKBM")), stockOptions()),
+             postings))
         m_postingNotices << notice;
 }
 
