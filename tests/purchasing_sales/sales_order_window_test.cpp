@@ -51,7 +51,7 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示：");
 const QString kWarehouse = QStringLiteral("01");
-const QString kCustomer = QStringLiteral("30002");
+const QString kCustomer = QStringLiteral("30002"); // added by addSalesCustomerAndProducts
 const QString kSaved = QStringLiteral("保存成功！");
 
 class SalesOrderWindowTest : public testing_support::WindowTest
@@ -66,10 +66,7 @@ protected:
         c.storeDiscount = 100;
         c.defaultSettlement = QStringLiteral("1");
         c.defaultCustomer.clear();
-        addCustomer(kCustomer, QStringLiteral("王先生"), QStringLiteral("WXS"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 6, 10);
-        addProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
-        setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
+        addSalesCustomerAndProducts();
     }
 
     /// A new order of the customer from warehouse 01 with the products and quantities typed.

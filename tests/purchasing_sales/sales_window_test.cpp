@@ -55,7 +55,7 @@ namespace {
 const QString kNotice = QStringLiteral("提示：");
 const QString kWarehouse = QStringLiteral("01");
 const QString kMember = QStringLiteral("20001");
-const QString kOrdinary = QStringLiteral("30002");
+const QString kOrdinary = QStringLiteral("30002"); // added by addSalesCustomerAndProducts
 const QString kCash = QStringLiteral("1");
 const QString kCard = QStringLiteral("3");
 const QString kSaved = QStringLiteral("保存成功！");
@@ -84,19 +84,8 @@ protected:
                                  "LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,HYJB,QY_FLAG) values (:bm,'张小梅',:bm,"
                                  "2,'13800000001','零售价',100,0,0,0,0,0,0,0,0,0,0,0,0,'01','T')"),
                   {{"bm", kMember}});
-        addCustomer(kOrdinary, QStringLiteral("王先生"), QStringLiteral("WXS"));
-        salesProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 6, 10);
-        salesProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
-        setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
+        addSalesCustomerAndProducts();
         setStock(kWarehouse, QStringLiteral("P02"), 5, 300);
-    }
-
-    /// A product that earns points and takes discounts.
-    void salesProduct(const QString& code, const QString& name, double cost, double retail)
-    {
-        addProduct(code, name, cost, retail);
-        db().exec(QStringLiteral("update BM_SP set ZDJ=0,JF_FLAG='T',DZ_FLAG='T',ZP_FLAG='F' where BM=:bm"),
-                  {{"bm", code}});
     }
 
     /// A new document of the customer from warehouse 01, with the products and quantities typed.
