@@ -392,24 +392,4 @@ TEST_F(SalesOrderWindowTest, MenuCommandOpensTheOrderWindow)
     foundation::windowRegistry().clear();
 }
 
-// The picture of the sales order window in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(SalesOrderWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    db().exec(QStringLiteral("insert into XSD_ZB (ID,RQ,DWBM,JBRMC,SH) values ('S0001',:rq,:dw,'李明','T')"),
-              {{"rq", QDateTime(QDate(2026, 12, 1), QTime(0, 0))}, {"dw", kCustomer}});
-    db().exec(QStringLiteral("insert into XSD_MX (ID,XH,SPBM,SL,DJ,JE,SE,HJ) values ('S0001',1,'P01',4,9.5,38,0,38)"));
-    TFormXS_DHD w;
-    w.resize(1280, 680);
-    w.show();
-    enterOrder(w, kTwoLines);
-    w.DBEdit_YS->setText(QStringLiteral("100"));
-    w.DBEdit_YSExit();
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, w.DBGridEh1->columnOfField(QStringLiteral("SL"))));
-    w.DBGridEh1->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("sales-order.png"))));
-}
-
 } // namespace

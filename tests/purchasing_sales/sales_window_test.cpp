@@ -20,7 +20,6 @@
 #include "tests/support/pdf_text.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -428,46 +427,6 @@ TEST_F(SalesWindowTest, MenuCommandsOpenTheSalesWindows)
             {"XS_THD", "销售退货单", [](QWidget* w) { return qobject_cast<TFormXS_THD*>(w) != nullptr; }},
         },
         false);
-}
-
-// The picture of the delivery window in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(SalesWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    const QList<QVariantList> products = {
-        {QStringLiteral("01010001"), QStringLiteral("矿泉水"), QStringLiteral("550ml"), QStringLiteral("瓶"), 1.2, 2},
-        {QStringLiteral("01010002"), QStringLiteral("橙汁"), QStringLiteral("1L"), QStringLiteral("瓶"), 5.5, 8.5},
-        {QStringLiteral("01020002"), QStringLiteral("苏打饼干"), QStringLiteral("400g"), QStringLiteral("盒"), 7, 12}};
-    for (const QVariantList& p : products) {
-        db().exec(QStringLiteral("insert into BM_SP (BM,TM,MC,JP,SX01,JLDW,MJSL,JJ,GZJ,LSJ,ZDJ,LB,JF_FLAG,DZ_FLAG,"
-                                 "ZP_FLAG,QY_FLAG) values (:bm,:tm,:mc,:jp,:sx,:dw,0,:jj,:gz,:lsj,0,'01','T','T','F',"
-                                 "'T')"),
-                  {{"bm", p[0]},
-                   {"tm", p[0]},
-                   {"mc", p[1]},
-                   {"jp", p[0]},
-                   {"sx", p[2]},
-                   {"dw", p[3]},
-                   {"jj", p[4]},
-                   {"gz", p[4]},
-                   {"lsj", p[5]}});
-        setStock(kWarehouse, p[0].toString(), 100, 100 * p[4].toDouble());
-    }
-
-    TFormXS_XSD w;
-    w.resize(1280, 680);
-    w.show();
-    enterDocument(w, kMember,
-                  {{QStringLiteral("01010001"), QStringLiteral("24")},
-                   {QStringLiteral("01010002"), QStringLiteral("6")},
-                   {QStringLiteral("01020002"), QStringLiteral("2")}});
-    w.DBEdit_SK->setText(QStringLiteral("150"));
-    w.DBEdit_SKExit();
-    w.PopupMenu2->actions().at(4)->trigger();
-    w.DBGridEh1->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("sales-delivery.png"))));
 }
 
 } // namespace
