@@ -5,6 +5,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/rules/rights.h"
@@ -74,7 +75,7 @@ void PurchaseOrderModel::FormCreate()
     settlementMethods().open(db(),
                              QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1) order by BM") +
                                  db().dialect().textOrder());
-    const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+    const QDate today = context().workingDateOrToday();
     m_deliveryDate = today.addDays(30);
     foundation::IniFile& ini = foundation::defaultIni();
     rememberedPlace = ini.readString(kSection, QStringLiteral("DHDD"));
@@ -181,20 +182,9 @@ void PurchaseOrderModel::afterPartnerStep()
 void PurchaseOrderModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
 {
     // The pick list shows each product's available quantity over all warehouses as "数量".
-    QString sql = QStringLiteral("select * from BM_SP S left join (select SPBM,sum(KYSL) as SL from KC_KCDTB "
-                                 "group by SPBM) K on S.BM=K.SPBM where ");
-    foundation::Params params = {{"t", text}};
-    if (mode == LookUpMode::ByCode) {
-        sql += QStringLiteral("S.BM=:t");
-    } else {
-        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") +
-               db().dialect().like(QStringLiteral("S.JP"), QStringLiteral(":p")) + QStringLiteral(")");
-        params << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
-    products.open(db(), sql, params);
+    foundation::openProductLookUp(
+        products, db(),
+        {.text = text, .codeOnly = mode == LookUpMode::ByCode, .stock = foundation::ProductStock::AvailableSummed});
 }
 
 void PurchaseOrderModel::fillLinePrices(int row, const DataSet& product)
@@ -297,7 +287,7 @@ void PurchaseOrderModel::DBEdit_SPBMChange()
             if (foundation::IsNumber(m_salesDays)) {
                 // Deliveries dated from that many days before the working date up to it, approved or not.
                 const int days = static_cast<int>(std::floor(m_salesDays.trimmed().toDouble()));
-                const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+                const QDate today = context().workingDateOrToday();
                 m_salesQuantity = quantityText(
                     db().scalar(QStringLiteral("select sum(M.SL) from XSD_ZB Z,XSD_MX M where Z.ID=M.ID and "
                                                "M.SPBM=:sp and Z.RQ between :rq1 and :rq2"),

@@ -72,7 +72,7 @@ public:
     /// set's (`DEFAULT_KH`), and whether costs are hidden. Part of `LoadSystemOptions`, and what a
     /// user switch renews.
     void applyOperatorOptions();
-    /// The server's current date and time; its date becomes the working date.
+    /// The server's current date and time, read through the clock; its date becomes the working date.
     QDateTime GetServerDate();
     /// This computer's name and address.
     void ReadHostIdentity();
