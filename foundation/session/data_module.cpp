@@ -194,6 +194,18 @@ void DataModule::LoadSystemOptions()
     applyOperatorOptions();
 }
 
+void DataModule::reloadEnabledFlag()
+{
+    Database* db = mainConnection();
+    if (!db)
+        return;
+    try {
+        m_context.accountSetEnabled = storedFlag(db->scalar(QStringLiteral("select QYBJ from GG_XTBL")));
+    } catch (const DbError& e) {
+        qCWarning(lcOptions) << "reading the enabled flag:" << e.message();
+    }
+}
+
 void DataModule::applyOperatorOptions()
 {
     OperatorContext& c = m_context;
