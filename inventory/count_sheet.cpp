@@ -5,6 +5,7 @@
 #include "foundation/db/db_error.h"
 #include "foundation/exchange/excel_import.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
@@ -149,23 +150,9 @@ bool CountSheetModel::FillSP(const QString& text, LookUpMode mode)
 {
     if (m_rows.fieldCount() == 0)
         return false;
-    const foundation::Dialect& d = db().dialect();
     DataSet products;
     try {
-        if (mode == LookUpMode::ByCode)
-            products.open(db(),
-                          QStringLiteral("select * from BM_SP where BM=:t and QY_FLAG='T' order by LB") +
-                              d.textOrder() + QStringLiteral(",BM") + d.textOrder(),
-                          {{"t", text}});
-        else
-            products.open(db(),
-                          QStringLiteral("select * from BM_SP where (TM=:t or BM=:t2 or ") +
-                              d.like(QStringLiteral("JP"), QStringLiteral(":p")) +
-                              QStringLiteral(") and QY_FLAG='T' order by LB") + d.textOrder() + QStringLiteral(",BM") +
-                              d.textOrder(),
-                          {{"t", text},
-                           {"t2", text},
-                           {"p", QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%")}});
+        foundation::openProductLookUp(products, db(), {.text = text, .codeOnly = mode == LookUpMode::ByCode});
     } catch (const DbError& e) {
         warn(e.message());
         return false;

@@ -611,7 +611,8 @@ bool TransferConfirmationModel::toggleConfirmation()
             if ((q.value(1).toString() == u"T") != received)
                 throw DbError(received ? QStringLiteral("该单已被其他操作员取消确认！")
                                        : QStringLiteral("该单已被其他操作员确认调入！"));
-            const QString inWarehouse = q.value(2).toString();
+            const posting::StockPostingRequest request = {
+                q.value(2).toString(), effect.recomputesCost, effect.watched, effect.piece, word, options};
             DataSet lines;
             lines.open(db, QStringLiteral("select SPBM,SL,JE from DBD_MX where ID=:id order by XH"), {{"id", number}});
             for (int row = lines.rowCount() - 1; row >= 0; --row) {
@@ -619,9 +620,8 @@ bool TransferConfirmationModel::toggleConfirmation()
                 values.quantity = lines.value(row, QStringLiteral("SL")).toDouble();
                 values.amount = lines.value(row, QStringLiteral("JE")).toDouble();
                 if (std::optional<QString> notice =
-                        posting::PostStockLine(db, inWarehouse, lines.value(row, QStringLiteral("SPBM")).toString(),
-                                               stockChange(posting::StockEffect::TransferIn, direction, values),
-                                               effect.recomputesCost, effect.watched, effect.piece, word, options))
+                        posting::PostStockLine(db, request, lines.value(row, QStringLiteral("SPBM")).toString(),
+                                               stockChange(posting::StockEffect::TransferIn, direction, values)))
                     notices << *notice;
             }
             db.execute(QStringLiteral("update DBD_ZB set QR=:qr,QRR=:qrr where ID=:id"),

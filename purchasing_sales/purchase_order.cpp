@@ -5,6 +5,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/rules/rights.h"
@@ -181,20 +182,9 @@ void PurchaseOrderModel::afterPartnerStep()
 void PurchaseOrderModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
 {
     // The pick list shows each product's available quantity over all warehouses as "数量".
-    QString sql = QStringLiteral("select * from BM_SP S left join (select SPBM,sum(KYSL) as SL from KC_KCDTB "
-                                 "group by SPBM) K on S.BM=K.SPBM where ");
-    foundation::Params params = {{"t", text}};
-    if (mode == LookUpMode::ByCode) {
-        sql += QStringLiteral("S.BM=:t");
-    } else {
-        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") +
-               db().dialect().like(QStringLiteral("S.JP"), QStringLiteral(":p")) + QStringLiteral(")");
-        params << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
-    products.open(db(), sql, params);
+    foundation::openProductLookUp(
+        products, db(),
+        {.text = text, .codeOnly = mode == LookUpMode::ByCode, .stock = foundation::ProductStock::AvailableSummed});
 }
 
 void PurchaseOrderModel::fillLinePrices(int row, const DataSet& product)

@@ -1,36 +1,25 @@
 #include "purchasing_sales/windows/counter_split_hook.h"
 
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/windows/document_window.h"
 
 namespace purchasing_sales {
-namespace {
-
-CounterSplitDialog& installed()
-{
-    static CounterSplitDialog dialog;
-    return dialog;
-}
-
-} // namespace
-
-void setCounterSplitDialog(CounterSplitDialog dialog)
-{
-    installed() = std::move(dialog);
-}
 
 bool hasCounterSplitDialog()
 {
-    return static_cast<bool>(installed());
+    const CounterSplitDialog* dialog = foundation::windowRegistry().service<CounterSplitDialog>();
+    return dialog && *dialog;
 }
 
 bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window)
 {
     // Copied: the dialog may be replaced while it is shown.
-    const CounterSplitDialog dialog = installed();
-    if (!dialog)
+    const CounterSplitDialog* installed = foundation::windowRegistry().service<CounterSplitDialog>();
+    if (!installed || !*installed)
         return false;
+    const CounterSplitDialog dialog = *installed;
     window.DBGridEh1->postEdit();
     if (!delivery.mayOpenCounterSplit())
         return false;

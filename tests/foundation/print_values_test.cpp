@@ -154,8 +154,7 @@ protected:
         createTable(QStringLiteral("KC_KCDTB"), {key("CKBM", 10), key("SPBM", 20), amount("KCSL")}, false);
         createTable(QStringLiteral("SP_HWBH"), {key("CKBM", 10), key("SPBM", 20), column("HWBH", "varchar", 20)},
                     false);
-        createTable(QStringLiteral("SP_KHSPBM"), {key("KHBM", 15), key("SPBM", 20), column("KHSPBM", "varchar", 20)},
-                    false);
+        createTable(QStringLiteral("SP_KHSPBM"), columnsOf("SP_KHSPBM"), false);
     }
 
     void fillTables()

@@ -46,6 +46,10 @@ public:
     /// The supplier `supplier` (华丰食品) and the products most purchase tests buy: P01 矿泉水
     /// (purchase price 5, retail 8) and P02 方便面 (2.5, 4).
     void addSupplierAndProducts(const QString& supplier);
+    /// The ordinary customer 30002 王先生 (WXS) and the products the sales window tests sell, both earning
+    /// points and taking discounts: P01 矿泉水 (purchase price 6, retail 10), 20 of them in warehouse 01
+    /// worth 120, and P02 电饭煲 (60, 100), none in stock.
+    void addSalesCustomerAndProducts();
     /// A warehouse.
     void addWarehouse(const QString& code, const QString& name);
     /// One stock row as stored.

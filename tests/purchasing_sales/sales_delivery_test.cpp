@@ -10,6 +10,7 @@
 #include "foundation/print/report_engine.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "purchasing_sales/member_service.h"
 #include "purchasing_sales/sales_delivery.h"
 #include "tests/purchasing_sales/document_fixture.h"
@@ -79,11 +80,13 @@ protected:
         salesProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100, 0);
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
         setStock(kWarehouse, QStringLiteral("P02"), 5, 300);
-        purchasing_sales::setSpendNotifier(&m_notices);
+        // Not owned by the registry: the fixture keeps it.
+        foundation::windowRegistry().registerService(
+            std::shared_ptr<purchasing_sales::SpendNotifier>(&m_notices, [](purchasing_sales::SpendNotifier*) {}));
     }
     void TearDown() override
     {
-        purchasing_sales::setSpendNotifier(nullptr);
+        foundation::windowRegistry().registerService<purchasing_sales::SpendNotifier>(nullptr);
         verifyScriptsAndTearDown();
     }
 
