@@ -81,7 +81,7 @@ void PriceAdjustmentModel::FormCreate()
                                QStringLiteral("select * from BM_SPLB where QY_FLAG=:flag order by BM") +
                                    db().dialect().textOrder(),
                                QStringLiteral("ALL"), {{"flag", QStringLiteral("T")}});
-    const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+    const QDate today = context().workingDateOrToday();
     setDate(today);
     m_validFrom = today;
     m_validTo = today.addDays(30);

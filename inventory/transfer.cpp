@@ -478,8 +478,7 @@ const QList<std::pair<QString, QString>>& TransferConfirmationModel::listColumns
 
 void TransferConfirmationModel::FormCreate()
 {
-    const foundation::OperatorContext& c = foundation::dm().context();
-    const QDate day = c.workingDate.isValid() ? c.workingDate : QDate::currentDate();
+    const QDate day = foundation::dm().context().workingDateOrToday();
     dateFrom = QDate(day.year(), day.month(), 1);
     dateTo = day;
     try {

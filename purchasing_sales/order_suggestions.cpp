@@ -74,8 +74,7 @@ void OrderSuggestions::FormCreate()
 
 QDate OrderSuggestions::today() const
 {
-    const QDate day = foundation::dm().context().workingDate;
-    return day.isValid() ? day : QDate::currentDate();
+    return foundation::dm().context().workingDateOrToday();
 }
 
 QList<SuggestionColumn> OrderSuggestions::columns() const

@@ -75,7 +75,7 @@ void PurchaseOrderModel::FormCreate()
     settlementMethods().open(db(),
                              QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1) order by BM") +
                                  db().dialect().textOrder());
-    const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+    const QDate today = context().workingDateOrToday();
     m_deliveryDate = today.addDays(30);
     foundation::IniFile& ini = foundation::defaultIni();
     rememberedPlace = ini.readString(kSection, QStringLiteral("DHDD"));
@@ -287,7 +287,7 @@ void PurchaseOrderModel::refreshProductInfo()
             if (foundation::IsNumber(m_salesDays)) {
                 // Deliveries dated from that many days before the working date up to it, approved or not.
                 const int days = static_cast<int>(std::floor(m_salesDays.trimmed().toDouble()));
-                const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+                const QDate today = context().workingDateOrToday();
                 m_salesQuantity = quantityText(
                     db().scalar(QStringLiteral("select sum(M.SL) from XSD_ZB Z,XSD_MX M where Z.ID=M.ID and "
                                                "M.SPBM=:sp and Z.RQ between :rq1 and :rq2"),

@@ -1,5 +1,6 @@
 #include "foundation/session/data_module.h"
 
+#include "foundation/core/clock.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
@@ -225,7 +226,7 @@ void DataModule::applyOperatorOptions()
 
 QDateTime DataModule::GetServerDate()
 {
-    const QDateTime now = toDateTime(m_main->scalar(QStringLiteral("select ") + m_main->dialect().now()));
+    const QDateTime now = clock().serverNow(*m_main);
     m_context.workingDate = now.date();
     return now;
 }

@@ -6,6 +6,7 @@
 #include "foundation/db/database.h"
 #include "foundation/session/data_module.h"
 #include "purchasing_sales/document_model.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
@@ -18,7 +19,8 @@ namespace testing_support {
 class DocumentFixture
 {
 public:
-    /// The working date of every document test.
+    /// The working date of every document test, and the clock's day: the sales documents, which
+    /// take the server's date, are dated by it too.
     static QDate workingDate() { return QDate(2026, 12, 17); }
 
     /// Creates the account set on `kind`; false (with the reason in `skipReason`) when the engine
@@ -63,6 +65,7 @@ public:
     ScriptedPickers pickers;
 
 private:
+    FixedClock m_clock{QDateTime(workingDate(), QTime(9, 30))};
     TempProgramFolder m_folder;
     std::unique_ptr<TestDatabase> m_test;
     foundation::DataModule m_module;

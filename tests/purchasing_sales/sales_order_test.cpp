@@ -114,7 +114,11 @@ protected:
 
 TEST_P(SalesOrderTest, NewOrderIsCheckedAndSavedWithItsPrepayment)
 {
-    start(QString());
+    {
+        // The server's clock on another day, which the order does not read.
+        const testing_support::FixedClock otherDay(QDateTime(workingDate().addDays(5), QTime(10, 0)));
+        start(QString());
+    }
     EXPECT_EQ(m_model->date(), workingDate()) << "the order is dated by the working date";
     EXPECT_EQ(module().context().workingDate, workingDate());
     EXPECT_EQ(m_model->masterText(QStringLiteral("LX")), QStringLiteral("零售"));
