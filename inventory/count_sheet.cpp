@@ -214,7 +214,7 @@ void CountSheetModel::fillRow(int row, const DataSet& product, int productRow)
                     GetHWBH(code, product.value(productRow, QStringLiteral("HWBH")).toString()));
 }
 
-void CountSheetModel::ProductButtonClick()
+void CountSheetModel::pickProducts()
 {
     if (m_rows.fieldCount() == 0)
         return;
@@ -231,7 +231,7 @@ void CountSheetModel::ProductButtonClick()
 // ------------------------------------------------------------------------------------------------
 // The barcode and quantity boxes
 
-bool CountSheetModel::Edit_TXMKeyPress(const QString& text)
+bool CountSheetModel::scanBarcode(const QString& text)
 {
     if (text.isEmpty())
         return false;
@@ -241,13 +241,13 @@ bool CountSheetModel::Edit_TXMKeyPress(const QString& text)
     return true;
 }
 
-void CountSheetModel::Edit_SLEnter(const QString& text)
+void CountSheetModel::rememberQuantity(const QString& text)
 {
     m_quantityText = text;
     m_rememberedQuantity = foundation::IsNumber(text) ? text.trimmed().toDouble() : 0.0;
 }
 
-bool CountSheetModel::Edit_SLExit(const QString& text)
+bool CountSheetModel::correctQuantity(const QString& text)
 {
     m_quantityText = text;
     if (!foundation::IsNumber(text)) {
@@ -266,7 +266,7 @@ bool CountSheetModel::Edit_SLExit(const QString& text)
 // ------------------------------------------------------------------------------------------------
 // Save, clear, import, export
 
-bool CountSheetModel::tbSaveClick()
+bool CountSheetModel::save()
 {
     if (m_rows.fieldCount() == 0)
         return false;
@@ -305,7 +305,7 @@ void CountSheetModel::removeAllRows()
     setCurrentRow(0);
 }
 
-void CountSheetModel::BitBtn1Click()
+void CountSheetModel::clearSheet()
 {
     if (m_rows.fieldCount() == 0)
         return;
@@ -315,7 +315,7 @@ void CountSheetModel::BitBtn1Click()
     removeAllRows();
 }
 
-void CountSheetModel::BitBtn2Click()
+void CountSheetModel::importTerminalData()
 {
     if (m_rows.fieldCount() == 0)
         return;
@@ -368,14 +368,14 @@ void CountSheetModel::importTerminalFile(const QString& path)
     emit currentRowChanged(0);
 }
 
-void CountSheetModel::tbDCClick()
+void CountSheetModel::exportToExcel()
 {
     if (m_rows.fieldCount() == 0)
         return;
     foundation::ExportToExcel(m_rows, columns(), QStringLiteral("盘点准备表"), QStringLiteral("黑体"), 18);
 }
 
-void CountSheetModel::tbHotKeyClick()
+void CountSheetModel::showHotKeys()
 {
     prompter().message(QStringLiteral("[热键]提示："),
                        QStringLiteral("F1-输入焦点定位[商品编码] F2-输入焦点定位[商品条码] F3-选择商品 F4-搜索商品"),
@@ -393,7 +393,7 @@ bool CountSheetModel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_F3:
         emit focusRequested(kProduct);
-        ProductButtonClick();
+        pickProducts();
         return true;
     case Qt::Key_F4:
         emit productSearchRequested();
@@ -402,7 +402,7 @@ bool CountSheetModel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Enter:
         if (!(modifiers & Qt::ControlModifier))
             return false;
-        ProductButtonClick();
+        pickProducts();
         return true;
     default:
         return false;

@@ -25,7 +25,7 @@ bool MissedProductsModel::CreateForCount(const QString& number, const QString& w
     return outcome.ok();
 }
 
-void MissedProductsModel::tbHZClick()
+void MissedProductsModel::load()
 {
     foundation::Database& db = foundation::dm().accountSet();
     const foundation::Dialect& d = db.dialect();
@@ -87,7 +87,7 @@ QList<foundation::ExcelColumn> MissedProductsModel::columns() const
     return list;
 }
 
-void MissedProductsModel::tbDCClick()
+void MissedProductsModel::exportToExcel()
 {
     if (!m_open)
         return;

@@ -260,7 +260,7 @@ TrialBalance OpeningAccountBalancesModel::trialBalance()
     return result;
 }
 
-void OpeningAccountBalancesModel::ButtonTestClick()
+void OpeningAccountBalancesModel::showTrialBalance()
 {
     if (!editable())
         return;
@@ -300,7 +300,7 @@ QString OpeningAccountBalancesModel::fetchCaption()
            name + u']';
 }
 
-void OpeningAccountBalancesModel::btGetDataClick()
+void OpeningAccountBalancesModel::fetch()
 {
     if (!editable())
         return;
@@ -384,7 +384,7 @@ const QList<AccountNode>& OpeningAccountBalancesModel::classNodes()
     return nodes;
 }
 
-void OpeningAccountBalancesModel::tv_kmChange(const QString& key)
+void OpeningAccountBalancesModel::locateAccount(const QString& key)
 {
     if (!isOpen() || key == u"%")
         return;
@@ -408,7 +408,7 @@ void OpeningAccountBalancesModel::tv_kmChange(const QString& key)
         sortAndLocate(key);
 }
 
-std::optional<QList<AccountNode>> OpeningAccountBalancesModel::tv_kmClick(const QString& key) const
+std::optional<QList<AccountNode>> OpeningAccountBalancesModel::childAccounts(const QString& key) const
 {
     const auto outcome = foundation::reportFailure(QStringLiteral("提示："), [&] {
         QList<AccountNode> children;

@@ -107,7 +107,7 @@ void PriceAdjustmentModel::onDocumentLoaded()
         m_validTo = to.date();
 }
 
-void PriceAdjustmentModel::DBLookupComboboxEh_CKKeyValueChanged(const QString& code)
+void PriceAdjustmentModel::setAdjustmentWarehouse(const QString& code)
 {
     if (!editable() || code.isEmpty())
         return;
@@ -175,7 +175,7 @@ void PriceAdjustmentModel::fillLine(int row, const DataSet& products, int produc
     }
 }
 
-void PriceAdjustmentModel::BitBtn1Click(const QString& category)
+void PriceAdjustmentModel::addCategoryProducts(const QString& category)
 {
     if (!editable())
         return;
@@ -211,7 +211,7 @@ void PriceAdjustmentModel::BitBtn1Click(const QString& category)
     emit documentLoaded();
 }
 
-void PriceAdjustmentModel::BitBtn2Click(const QString& percentText, const QString& item)
+void PriceAdjustmentModel::bulkFill(const QString& percentText, const QString& item)
 {
     if (!editable())
         return;

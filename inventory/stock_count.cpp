@@ -313,7 +313,7 @@ void StockCountModel::finishGeneration()
     emit documentLoaded();
 }
 
-void StockCountModel::btGenerate1Click()
+void StockCountModel::generateFromSheet()
 {
     if (NotOK() || !confirmRegeneration())
         return;
@@ -376,7 +376,7 @@ void StockCountModel::btGenerate1Click()
         inform(QStringLiteral("盘点准备表中所有商品的实盘数量与帐面数量相同，恭喜你，盘点顺利完成！"));
 }
 
-void StockCountModel::btGenerate2Click()
+void StockCountModel::generateFromStock()
 {
     if (NotOK() || !confirmRegeneration())
         return;
@@ -431,7 +431,7 @@ void StockCountModel::btGenerate2Click()
     finishGeneration();
 }
 
-bool StockCountModel::sbLPSPClick()
+bool StockCountModel::mayOpenMissedProducts()
 {
     if (!isOpen())
         return false;

@@ -149,12 +149,12 @@ void TransferModel::setWarehouseField(const char* code, const char* name, DataSe
     setMaster(QString::fromLatin1(name), trimmedName(list, value));
 }
 
-void TransferModel::DBLookupComboboxEh_DCCKKeyValueChanged(const QString& code)
+void TransferModel::setOutWarehouse(const QString& code)
 {
     setWarehouseField("DCCKBM", "DCCKMC", warehouses(), code);
 }
 
-void TransferModel::DBLookupComboboxEh_DRCKKeyValueChanged(const QString& code)
+void TransferModel::setInWarehouse(const QString& code)
 {
     setWarehouseField("DRCKBM", "DRCKMC", m_inWarehouses, code);
 }
@@ -178,7 +178,7 @@ double TransferModel::entryCost(const QString& product) const
     return db().scalar(QStringLiteral("select JJ from BM_SP where BM=:bm"), {{"bm", product}}).toDouble();
 }
 
-void TransferModel::DBComboBox_JGClick(const QString& name)
+void TransferModel::setPriceBasis(const QString& name)
 {
     if (m_basisLocked || (isOpen() && isApproved()))
         return;
@@ -242,7 +242,7 @@ void TransferModel::priceFilledLine(int row, double price)
     recalcLine(row, QStringLiteral("DJ"));
 }
 
-void TransferModel::PopupMenu1_RKDClick()
+void TransferModel::copyFromReceipt()
 {
     if (!editable())
         return;
@@ -274,7 +274,7 @@ void TransferModel::PopupMenu1_RKDClick()
     });
 }
 
-void TransferModel::PopupMenu1_DBDClick()
+void TransferModel::copyFromTransfer()
 {
     if (!editable())
         return;
@@ -304,7 +304,7 @@ void TransferModel::copySourceTransfer(const QString& number)
     });
 }
 
-void TransferModel::btALLClick(const QString& category)
+void TransferModel::transferAll(const QString& category)
 {
     if (!editable() || needsWarehouse())
         return;
@@ -487,10 +487,10 @@ void TransferConfirmationModel::FormCreate()
         foundation::prompter().message(kNotice, e.message(), foundation::MessageIcon::Warning);
     }
     warehouse = QStringLiteral("%");
-    tbHZClick();
+    load();
 }
 
-void TransferConfirmationModel::ComboBox_sdChange(const QString& period)
+void TransferConfirmationModel::setPeriod(const QString& period)
 {
     const foundation::OperatorContext& c = foundation::dm().context();
     if (const std::optional<foundation::DateRange> range = foundation::periodRange(period, c.workingDate)) {
@@ -499,7 +499,7 @@ void TransferConfirmationModel::ComboBox_sdChange(const QString& period)
     }
 }
 
-void TransferConfirmationModel::tbHZClick()
+void TransferConfirmationModel::load()
 {
     foundation::Database& db = foundation::dm().accountSet();
     const foundation::Dialect& d = db.dialect();
@@ -566,7 +566,7 @@ void TransferConfirmationModel::refreshRow(int row)
     m_transfers.commitChanges();
 }
 
-bool TransferConfirmationModel::sbCmdClick()
+bool TransferConfirmationModel::toggleConfirmation()
 {
     if (m_row < 0)
         return false;

@@ -100,7 +100,7 @@ QList<SuggestionColumn> OrderSuggestions::columns() const
     return list;
 }
 
-void OrderSuggestions::tbGenerateClick()
+void OrderSuggestions::generate()
 {
     foundation::BusyCursor busy(foundation::prompter());
     QStringList fields;
@@ -204,7 +204,7 @@ void SalesModelSuggestions::FormClose()
     ini.save();
 }
 
-void SalesModelSuggestions::ComboBox_sdChange(const QString& period)
+void SalesModelSuggestions::setPeriod(const QString& period)
 {
     if (const std::optional<foundation::DateRange> range = foundation::periodRange(period, today())) {
         from = range->from;

@@ -50,7 +50,7 @@ PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : DocumentModel(orderKin
     connect(&lines(), &DataSet::valueChanged, this, &PurchaseOrderModel::onLineFieldChanged);
     connect(&master(), &DataSet::valueChanged, this, &PurchaseOrderModel::onMasterFieldChanged);
     connect(this, &DocumentModel::documentLoaded, this, &PurchaseOrderModel::onDocumentShown);
-    connect(this, &DocumentModel::currentLineChanged, this, &PurchaseOrderModel::DBEdit_SPBMChange);
+    connect(this, &DocumentModel::currentLineChanged, this, &PurchaseOrderModel::refreshProductInfo);
 }
 
 DocumentKind PurchaseOrderModel::orderKind()
@@ -108,7 +108,7 @@ void PurchaseOrderModel::onDocumentShown()
 {
     if (!isOpen()) {
         m_shownNumber.clear();
-        DBEdit_SPBMChange();
+        refreshProductInfo();
         return;
     }
     if (m_shownNumber == currentNumber())
@@ -120,7 +120,7 @@ void PurchaseOrderModel::onDocumentShown()
         if (delivery.isValid())
             m_deliveryDate = delivery.date();
     }
-    DBEdit_SPBMChange();
+    refreshProductInfo();
 }
 
 void PurchaseOrderModel::afterSave()
@@ -140,7 +140,7 @@ void PurchaseOrderModel::setTerminated(bool terminated)
 // ------------------------------------------------------------------------------------------------
 // Prices and lines
 
-void PurchaseOrderModel::CheckBox_PriceClick(bool checked)
+void PurchaseOrderModel::setUseLastPrice(bool checked)
 {
     useLastPrice = checked;
     if (editable())
@@ -154,7 +154,7 @@ double PurchaseOrderModel::GetPrice(int row)
 
 void PurchaseOrderModel::afterPartnerStep()
 {
-    DBEdit_SPBMChange();
+    refreshProductInfo();
     if (!useLastPrice || lines().rowCount() == 0)
         return;
     try {
@@ -198,7 +198,7 @@ void PurchaseOrderModel::fillLinePrices(int row, const DataSet& product)
         setRecalculating(true);
         assignLine(row, enteredPriceColumn(), purchasePrice(product));
     }
-    DBEdit_SPBMChange();
+    refreshProductInfo();
 }
 
 void PurchaseOrderModel::onLineFieldChanged(int row, int field)
@@ -213,7 +213,7 @@ void PurchaseOrderModel::onLineFieldChanged(int row, int field)
         setLine(row, QStringLiteral("WDSL"), static_cast<double>(outstanding));
         Calculate();
     } else if (name == u"SPBM" && row == currentLine()) {
-        DBEdit_SPBMChange();
+        refreshProductInfo();
     }
 }
 
@@ -264,10 +264,10 @@ void PurchaseOrderModel::Calculate()
 void PurchaseOrderModel::setSalesDays(const QString& days)
 {
     m_salesDays = days;
-    DBEdit_SPBMChange();
+    refreshProductInfo();
 }
 
-void PurchaseOrderModel::DBEdit_SPBMChange()
+void PurchaseOrderModel::refreshProductInfo()
 {
     m_history.clear();
     m_stockQuantity.clear();
@@ -319,11 +319,11 @@ void PurchaseOrderModel::linesCopied()
     setCurrentLine(0);
     setRecalculating(true);
     Calculate();
-    DBEdit_SPBMChange();
+    refreshProductInfo();
     emit documentLoaded();
 }
 
-void PurchaseOrderModel::PopupMenu1_DHDClick()
+void PurchaseOrderModel::copyFromOrder()
 {
     if (!editable())
         return;
@@ -365,7 +365,7 @@ void PurchaseOrderModel::fillProductLine(int row, const DataSet& source, int sou
     foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
 }
 
-void PurchaseOrderModel::PopupMenu1_BHDClick()
+void PurchaseOrderModel::copyFromReplenishmentRequest()
 {
     if (!editable())
         return;

@@ -124,7 +124,7 @@ void PurchaseReceiptModel::noProductFound(const QString& text, LookUpMode mode)
     DocumentModel::noProductFound(text, mode);
 }
 
-void PurchaseReceiptModel::PopupMenu1_DHDClick(ReceiptSource source)
+void PurchaseReceiptModel::copyFrom(ReceiptSource source)
 {
     if (!editable())
         return;

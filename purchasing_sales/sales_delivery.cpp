@@ -115,7 +115,7 @@ bool SalesDocumentModel::isMember() const
     return customer.rowCount() > 0 && customer.value(0, QStringLiteral("DWLX")).toInt() == 2;
 }
 
-void SalesDocumentModel::CheckBox_PriceClick(bool checked)
+void SalesDocumentModel::setUseLastPrice(bool checked)
 {
     m_pricing.setUseLastPrice(checked);
     if (editable())
@@ -530,7 +530,7 @@ void SalesDeliveryModel::ProductButtonClick()
         fillChosenProducts(*chosen);
 }
 
-void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
+void SalesDeliveryModel::copyFrom(DeliverySource source)
 {
     if (!editable() || needsWarehouse())
         return;
@@ -571,7 +571,7 @@ void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
         });
 }
 
-void SalesDeliveryModel::PopupMenu21Click(const QString& item)
+void SalesDeliveryModel::setRemark(const QString& item)
 {
     if (!isOpen())
         return;
@@ -591,13 +591,13 @@ void SalesDeliveryModel::setLastReplenishmentRequest(const QString& number)
     ini.save();
 }
 
-void SalesDeliveryModel::tbBHClick(const ShowReplenishmentRequest& show)
+void SalesDeliveryModel::openReplenishmentRequest(const ShowReplenishmentRequest& show)
 {
     if (show)
         setLastReplenishmentRequest(show(lastReplenishmentRequest(), QString()));
 }
 
-bool SalesDeliveryModel::tbCLClick()
+bool SalesDeliveryModel::mayOpenCounterSplit()
 {
     return editable() && !needsWarehouse();
 }

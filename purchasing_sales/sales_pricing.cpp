@@ -432,7 +432,7 @@ bool SalesPricing::SQL_MXZKSetText(int row, const QString& text, const foundatio
     return true;
 }
 
-bool SalesPricing::DBGridEh1Columns11EditButtonDown(int row) const
+bool SalesPricing::discountAllowed(int row) const
 {
     return lineText(row, QStringLiteral("DZ")) != kFlagOff;
 }

@@ -53,7 +53,7 @@ void SalesReturnModel::ProductButtonClick()
         fillChosenProducts(*chosen);
 }
 
-void SalesReturnModel::tbCKClick()
+void SalesReturnModel::copyFromDelivery()
 {
     if (!editable())
         return;

@@ -42,15 +42,6 @@ QRegularExpression likeExpression(const QString& pattern)
 
 const QString kPageSizeKey = QStringLiteral("PageSize");
 
-QList<CategoryRow> readCodes(Database& db, const QString& sql, const Params& params)
-{
-    QList<CategoryRow> rows;
-    QSqlQuery query = db.exec(sql, params);
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString()});
-    return rows;
-}
-
 } // namespace
 
 Condition joinConditions(const Condition& a, const Condition& b)
@@ -329,65 +320,96 @@ void FilterProducts(const QString& item, const QString& text, DataSet& query, in
     query.open(db, lines.join(QLatin1Char('\n')), filter.params);
 }
 
-Result<CategoryTreeRows> readCategoryTree(const QString& table, int mode)
+namespace {
+
+QList<CategoryNode> readCategories(Database& db, const QString& sql, const Params& params)
+{
+    QList<CategoryNode> nodes;
+    QSqlQuery query = db.exec(sql, params);
+    while (query.next()) {
+        const QString code = query.value(0).toString();
+        nodes.append({code, code + QLatin1Char('.') + query.value(1).toString()});
+    }
+    return nodes;
+}
+
+/// The rows of a code table under one parent code, enabled only when asked, in code order; `columns`
+/// start with the code and the name.
+QList<CategoryNode> categoriesUnder(Database& db, const QString& columns, const QString& table,
+                                    const QString& parentCode, bool enabledOnly)
+{
+    QStringList lines{QStringLiteral("select ") + columns + QStringLiteral(" from ") + table +
+                      QStringLiteral(" where FL=:fl")};
+    Params params{{"fl", parentCode}};
+    if (enabledOnly) {
+        lines << QStringLiteral("and QY_FLAG=:qy");
+        params << Param("qy", QStringLiteral("T"));
+    }
+    lines << QStringLiteral("order by BM") + db.dialect().textOrder();
+    return readCategories(db, lines.join(QLatin1Char('\n')), params);
+}
+
+} // namespace
+
+QList<CategoryNode> topCategories(const QString& table, bool enabledOnly)
 {
     Q_ASSERT(isPlainIdentifier(table));
+    if (!isPlainIdentifier(table))
+        return {};
+    Database& db = dm().accountSet();
+    const QString top = QStringLiteral("*");
+    QList<CategoryNode> nodes = categoriesUnder(db, QStringLiteral("BM,MC,FL,QY_FLAG"), table, top, enabledOnly);
+    if (nodes.isEmpty()) {
+        // A new account set starts with one category; a table that refuses the row stays as it is.
+        db.tryExec(
+            QStringLiteral("insert into ") + table + QStringLiteral(" (BM,MC,QY_FLAG,FL) values (:bm,:mc,:qy,:fl)"),
+            {{"bm", QStringLiteral("01")}, {"mc", QStringLiteral("第一类")}, {"qy", QStringLiteral("T")}, {"fl", top}});
+        nodes = categoriesUnder(db, QStringLiteral("BM,MC,FL,QY_FLAG"), table, top, enabledOnly);
+    }
+    return nodes;
+}
+
+QList<CategoryNode> childCategories(const QString& table, const QString& parentCode, bool enabledOnly)
+{
+    Q_ASSERT(isPlainIdentifier(table));
+    if (!isPlainIdentifier(table))
+        return {};
+    return categoriesUnder(dm().accountSet(), QStringLiteral("BM,MC"), table, parentCode, enabledOnly);
+}
+
+QList<CategoryNode> unsortedCategories()
+{
+    Database& db = dm().accountSet();
+    // Categories used by products but missing from the category table, so they can be sorted out.
+    QSqlQuery query = db.exec(QStringLiteral("select distinct coalesce(LB,'')") + db.dialect().textOrder() +
+                              QStringLiteral(" as LB from BM_SP\nwhere LB not in (select BM from BM_SPLB) or LB is "
+                                             "null\norder by LB"));
+    QList<CategoryNode> nodes;
+    while (query.next()) {
+        QString code = query.value(0).toString();
+        if (code.isEmpty())
+            code = QStringLiteral("??");
+        else if (code == u"%")
+            code = QStringLiteral("@@");
+        nodes.append({code, code + QStringLiteral(".请归类")});
+    }
+    return nodes;
+}
+
+Result<CategoryTree> readCategoryTree(const QString& table, int mode)
+{
     return reportFailure(QStringLiteral("提示："), [&] {
-        Database& db = dm().accountSet();
-        const Dialect& d = db.dialect();
-        QStringList lines{QStringLiteral("select BM,MC,FL,QY_FLAG from ") + table + QStringLiteral(" where FL=:fl")};
-        Params params{{"fl", QStringLiteral("*")}};
-        if (mode != 0) {
-            lines << QStringLiteral("and QY_FLAG=:qy");
-            params << Param("qy", QStringLiteral("T"));
-        }
-        lines << QStringLiteral("order by BM") + d.textOrder();
-        const QString select = lines.join(QLatin1Char('\n'));
-        CategoryTreeRows rows;
-        rows.topLevel = readCodes(db, select, params);
-        if (rows.topLevel.isEmpty()) {
-            // A new account set starts with one category; a table that refuses the row stays as it is.
-            db.tryExec(QStringLiteral("insert into ") + table +
-                           QStringLiteral(" (BM,MC,QY_FLAG,FL) values (:bm,:mc,:qy,:fl)"),
-                       {{"bm", QStringLiteral("01")},
-                        {"mc", QStringLiteral("第一类")},
-                        {"qy", QStringLiteral("T")},
-                        {"fl", QStringLiteral("*")}});
-            rows.topLevel = readCodes(db, select, params);
-        }
-        if (mode == 1) {
-            // Categories used by products but missing from the category table, so they can be sorted out.
-            const QString unsorted = QStringLiteral("select distinct coalesce(LB,'')") + d.textOrder() +
-                                     QStringLiteral(" as LB from BM_SP\nwhere LB not in (select BM from BM_SPLB) or "
-                                                    "LB is null\norder by LB");
-            QSqlQuery query = db.exec(unsorted);
-            while (query.next()) {
-                QString code = query.value(0).toString();
-                if (code.isEmpty())
-                    code = QStringLiteral("??");
-                else if (code == u"%")
-                    code = QStringLiteral("@@");
-                rows.unsorted << code;
-            }
-        }
-        return rows;
+        CategoryTree tree;
+        tree.top = topCategories(table, mode != 0);
+        if (mode == 1)
+            tree.unsorted = unsortedCategories();
+        return tree;
     });
 }
 
-Result<QList<CategoryRow>> readChildCategories(const QString& table, const QString& parentCode, bool enabledOnly)
+Result<QList<CategoryNode>> readChildCategories(const QString& table, const QString& parentCode, bool enabledOnly)
 {
-    Q_ASSERT(isPlainIdentifier(table));
-    return reportFailure(QStringLiteral("提示："), [&] {
-        Database& db = dm().accountSet();
-        QStringList lines{QStringLiteral("select BM,MC from ") + table + QStringLiteral(" where FL=:fl")};
-        Params params{{"fl", parentCode}};
-        if (enabledOnly) {
-            lines << QStringLiteral("and QY_FLAG=:qy");
-            params << Param("qy", QStringLiteral("T"));
-        }
-        lines << QStringLiteral("order by BM") + db.dialect().textOrder();
-        return readCodes(db, lines.join(QLatin1Char('\n')), params);
-    });
+    return reportFailure(QStringLiteral("提示："), [&] { return childCategories(table, parentCode, enabledOnly); });
 }
 
 } // namespace foundation

@@ -147,28 +147,6 @@ Condition PartnerFilterCondition(const QString& item, const QString& text, const
 /// The condition of a product filter item and text (items with the account set's attribute captions).
 Condition ProductFilterCondition(const QString& item, const QString& text, const QString& alias = {});
 
-/// A row of a code table with a parent column `FL` (`BM`, `MC`, `FL`, `QY_FLAG`) as a category node.
-struct CategoryRow
-{
-    QString code;
-    QString name;
-};
-
-/// What a category tree shows below its root: the top-level rows of the table ("*" in `FL`), enabled
-/// only except in mode 0, and in mode 1 the product categories missing from `BM_SPLB` ("??" for none,
-/// "@@" for "%"), in code order.
-struct CategoryTreeRows
-{
-    QList<CategoryRow> topLevel;
-    QStringList unsorted;
-};
-/// Reads the rows of a category tree from `table` (a plain identifier). An empty table first gets
-/// the row "01" "第一类" (a failed write is ignored). A database failure is warned of.
-Result<CategoryTreeRows> readCategoryTree(const QString& table, int mode);
-/// The rows of `table` whose `FL` is `parentCode`, enabled only when asked, in code order. A
-/// database failure is warned of.
-Result<QList<CategoryRow>> readChildCategories(const QString& table, const QString& parentCode, bool enabledOnly);
-
 /// Reopens `query` with the partners of one kind `DWLX`, narrowed by the filter, ordered by code.
 /// Throws DbError.
 void FilterPartners(const QString& item, const QString& text, DataSet& query, int kind);
@@ -176,5 +154,36 @@ void FilterPartners(const QString& item, const QString& text, DataSet& query, in
 /// when it holds no fields); any other mode reopens it with the first 50 products by code under the
 /// filter. Throws DbError.
 void FilterProducts(const QString& item, const QString& text, DataSet& query, int mode);
+
+/// One node of a category tree: the code it carries and its caption.
+struct CategoryNode
+{
+    QString code;
+    QString caption;
+    bool operator==(const CategoryNode&) const = default;
+};
+/// The top-level rows ("*" in `FL`) of the code table `table` (with `BM`, `MC`, `FL`, `QY_FLAG`),
+/// enabled only when asked, in code order, captioned code + "." + name. When none is found, the row
+/// "01" "第一类" is added first (a table that refuses it stays as it is) and the rows read again.
+/// Throws DbError.
+QList<CategoryNode> topCategories(const QString& table, bool enabledOnly);
+/// The rows of `table` under `parentCode`, enabled only when asked, in code order, captioned
+/// code + "." + name. Throws DbError.
+QList<CategoryNode> childCategories(const QString& table, const QString& parentCode, bool enabledOnly);
+/// The categories products use that `BM_SPLB` lacks, in order, captioned code + ".请归类": "??" stands
+/// for none and "@@" for "%". Throws DbError.
+QList<CategoryNode> unsortedCategories();
+
+/// What a category tree shows below its root.
+struct CategoryTree
+{
+    QList<CategoryNode> top;      ///< `topCategories`, enabled only except in mode 0
+    QList<CategoryNode> unsorted; ///< in mode 1, `unsortedCategories`; else none
+};
+/// The nodes of a category tree over `table` as the tree is built. A database failure is warned of
+/// and gives the failure.
+Result<CategoryTree> readCategoryTree(const QString& table, int mode);
+/// `childCategories` as a node is expanded. A database failure is warned of and gives the failure.
+Result<QList<CategoryNode>> readChildCategories(const QString& table, const QString& parentCode, bool enabledOnly);
 
 } // namespace foundation

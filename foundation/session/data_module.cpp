@@ -195,7 +195,7 @@ void DataModule::LoadSystemOptions()
     applyOperatorOptions();
 }
 
-void DataModule::reloadAccountSetEnabled()
+void DataModule::reloadEnabledFlag()
 {
     Database* db = mainConnection();
     if (!db)

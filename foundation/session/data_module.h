@@ -65,13 +65,13 @@ public:
 
     /// Loads the options of the settings file and the account set into the context.
     void LoadSystemOptions();
-    /// Reads the account set's enabled flag `QYBJ` afresh, as after the closing; when it cannot be
-    /// read (logged) the context keeps the one it has.
-    void reloadAccountSetEnabled();
     /// The options that follow the operator: the own default customer (`MRKH`), else the account
     /// set's (`DEFAULT_KH`), and whether costs are hidden. Part of `LoadSystemOptions`, and what a
     /// user switch renews.
     void applyOperatorOptions();
+    /// Reads the account set's enabled flag (`QYBJ`) again, as the enabling command leaves it; a
+    /// failure is logged and keeps the flag as it was.
+    void reloadEnabledFlag();
     /// The server's current date and time, read through the clock; its date becomes the working date.
     QDateTime GetServerDate();
     /// This computer's name and address.

@@ -187,7 +187,7 @@ TFormRjyl::TFormRjyl(QWidget* parent) : QWidget(parent)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setDataSet(&rows());
+    DBGridEh1->setDataSet(&m_tips.rows());
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
 
@@ -204,7 +204,7 @@ TFormRjyl::TFormRjyl(QWidget* parent) : QWidget(parent)
 
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         // Leaving a row posts it, as the grid's own navigation does.
-        if (!m_moving && rows().hasPendingChanges())
+        if (!m_moving && m_tips.rows().hasPendingChanges())
             post();
         showAnswer();
     });
@@ -225,7 +225,7 @@ void TFormRjyl::openTable()
     const int answerColumn = DBGridEh1->columnOfField(kAnswerField);
     if (answerColumn >= 0)
         DBGridEh1->setColumnVisible(answerColumn, false);
-    if (rows().rowCount() > 0)
+    if (m_tips.rows().rowCount() > 0)
         DBGridEh1->setCurrentRow(0);
     --m_moving;
     showAnswer();
@@ -239,15 +239,15 @@ QToolButton* TFormRjyl::navigatorButton(NavigatorButton button) const
 bool TFormRjyl::post()
 {
     DBGridEh1->postEdit();
-    return !rows().hasPendingChanges() || m_tips.post();
+    return m_tips.post();
 }
 
 void TFormRjyl::moveTo(int row)
 {
-    if (rows().rowCount() == 0 || !post())
+    if (m_tips.rows().rowCount() == 0 || !post())
         return;
     ++m_moving;
-    DBGridEh1->setCurrentRow(qBound(0, row, rows().rowCount() - 1));
+    DBGridEh1->setCurrentRow(qBound(0, row, m_tips.rows().rowCount() - 1));
     --m_moving;
     showAnswer();
 }
@@ -266,13 +266,13 @@ void TFormRjyl::nbClick(NavigatorButton button)
         moveTo(current + 1);
         break;
     case NavigatorButton::Last:
-        moveTo(rows().rowCount() - 1);
+        moveTo(m_tips.rows().rowCount() - 1);
         break;
     case NavigatorButton::Insert: {
         if (!post())
             return;
         ++m_moving;
-        const int row = rows().append();
+        const int row = m_tips.rows().append();
         DBGridEh1->setCurrentRow(row, std::max(0, DBGridEh1->columnOfField(QStringLiteral("ID"))));
         --m_moving;
         showAnswer();
@@ -284,12 +284,12 @@ void TFormRjyl::nbClick(NavigatorButton button)
             return;
         DBGridEh1->postEdit();
         ++m_moving;
-        rows().remove(current);
+        m_tips.rows().remove(current);
         --m_moving;
         if (!post()) {
             // The row stays as it was stored.
             ++m_moving;
-            rows().cancelUpdates();
+            m_tips.rows().cancelUpdates();
             --m_moving;
         }
         showAnswer();
@@ -307,18 +307,18 @@ void TFormRjyl::nbClick(NavigatorButton button)
         break;
     case NavigatorButton::Cancel:
         ++m_moving;
-        rows().cancelUpdates();
-        if (rows().rowCount() > 0)
-            DBGridEh1->setCurrentRow(qBound(0, current, rows().rowCount() - 1));
+        m_tips.rows().cancelUpdates();
+        if (m_tips.rows().rowCount() > 0)
+            DBGridEh1->setCurrentRow(qBound(0, current, m_tips.rows().rowCount() - 1));
         --m_moving;
         showAnswer();
         break;
     case NavigatorButton::Refresh: {
         if (!post())
             return;
-        const QVariant id = current >= 0 ? rows().value(current, QStringLiteral("ID")) : QVariant();
+        const QVariant id = current >= 0 ? m_tips.rows().value(current, QStringLiteral("ID")) : QVariant();
         openTable();
-        const int found = id.isNull() ? -1 : rows().locate(QStringLiteral("ID"), id);
+        const int found = id.isNull() ? -1 : m_tips.rows().locate(QStringLiteral("ID"), id);
         if (found >= 0)
             moveTo(found);
         break;
@@ -335,19 +335,19 @@ void TFormRjyl::showAnswer()
 {
     const int row = DBGridEh1->currentRow();
     ++m_showing;
-    DBMemo1->setPlainText(row >= 0 ? rows().value(row, kAnswerField).toString() : QString());
-    DBMemo1->setReadOnly(row < 0 || !rows().hasField(kAnswerField));
+    DBMemo1->setPlainText(row >= 0 ? m_tips.rows().value(row, kAnswerField).toString() : QString());
+    DBMemo1->setReadOnly(row < 0 || !m_tips.rows().hasField(kAnswerField));
     --m_showing;
 }
 
 void TFormRjyl::answerEdited()
 {
     const int row = DBGridEh1->currentRow();
-    if (m_showing || row < 0 || !rows().hasField(kAnswerField))
+    if (m_showing || row < 0 || !m_tips.rows().hasField(kAnswerField))
         return;
     const QString text = DBMemo1->toPlainText();
-    if (text != rows().value(row, kAnswerField).toString())
-        rows().setValue(row, kAnswerField, text);
+    if (text != m_tips.rows().value(row, kAnswerField).toString())
+        m_tips.rows().setValue(row, kAnswerField, text);
 }
 
 void TFormRjyl::showEvent(QShowEvent* event)
@@ -359,7 +359,7 @@ void TFormRjyl::showEvent(QShowEvent* event)
 void TFormRjyl::closeEvent(QCloseEvent* event)
 {
     ++m_moving;
-    rows().clear();
+    m_tips.rows().clear();
     --m_moving;
     QWidget::closeEvent(event);
 }
@@ -391,20 +391,17 @@ TFormMsg::TFormMsg(QWidget* parent) : QDialog(parent)
     connect(DBMemo1, &QPlainTextEdit::textChanged, this, &TFormMsg::memoEdited);
 
     m_announcement.open();
-    const bool bound = settings().rowCount() > 0 && settings().hasField(QStringLiteral("MSG"));
     m_showing = true;
-    DBMemo1->setPlainText(bound ? settings().value(0, QStringLiteral("MSG")).toString() : QString());
+    DBMemo1->setPlainText(m_announcement.text());
     m_showing = false;
-    DBMemo1->setReadOnly(!bound);
+    DBMemo1->setReadOnly(!m_announcement.editable());
 }
 
 void TFormMsg::memoEdited()
 {
     if (m_showing || DBMemo1->isReadOnly())
         return;
-    const QString text = DBMemo1->toPlainText();
-    if (text != settings().value(0, QStringLiteral("MSG")).toString())
-        settings().setValue(0, QStringLiteral("MSG"), text);
+    m_announcement.setText(DBMemo1->toPlainText());
 }
 
 void TFormMsg::tbSaveClick()
@@ -425,7 +422,7 @@ void TFormMsg::tbExitClick()
 
 void TFormMsg::done(int result)
 {
-    settings().cancelUpdates();
+    m_announcement.settings().cancelUpdates();
     QDialog::done(result);
 }
 

@@ -3,7 +3,7 @@
 // the announcement editor and the mini analyser (its rules are in sql_console.h).
 
 #include "foundation/db/data_set.h"
-#include "foundation/session/help_tables.h"
+#include "foundation/session/help_texts.h"
 #include "foundation/session/sql_console.h"
 
 #include <QDialog>
@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;

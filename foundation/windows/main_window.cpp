@@ -332,7 +332,7 @@ void TFormMain::afterModalWindow(const QString& name, int result)
     } else if (name == u"XT_UpdateDB") {
         module.LoadSystemOptions();
     } else if (name == u"XT_JZ") {
-        module.reloadAccountSetEnabled();
+        module.reloadEnabledFlag();
         RefreshSessionDisplay();
     } else if (name == u"XT_ChangeZT") {
         if (result == 2) {

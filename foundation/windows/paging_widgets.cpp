@@ -242,7 +242,7 @@ bool BuildCategoryTree(QTreeWidget* tree, const QString& rootCaption, int mode, 
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(false);
     tree->setIndentation(19);
-    const Result<CategoryTreeRows> rows = readCategoryTree(table, mode);
+    const Result<CategoryTree> rows = readCategoryTree(table, mode);
     if (!rows)
         return false;
     TreeBuild building(tree);
@@ -250,11 +250,13 @@ bool BuildCategoryTree(QTreeWidget* tree, const QString& rootCaption, int mode, 
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootCaption});
     root->setData(0, kCategoryCodeRole, mode == 0 ? QStringLiteral("*") : QStringLiteral("%"));
-    for (const CategoryRow& row : rows->topLevel)
-        addNode(root, row.code + QLatin1Char('.') + row.name, row.code);
+
+    for (const CategoryNode& category : rows->top)
+        addNode(root, category.caption, category.code);
+
     if (mode == 1) {
-        for (const QString& code : rows->unsorted)
-            addNode(root, code + QStringLiteral(".请归类"), code);
+        for (const CategoryNode& category : rows->unsorted)
+            addNode(root, category.caption, category.code);
         for (const auto& [caption, command] :
              {std::pair{QStringLiteral("新增类别"), QStringLiteral("AddNewCode")},
               std::pair{QStringLiteral("刷新列表"), QStringLiteral("RefreshTreeView")}}) {
@@ -278,11 +280,11 @@ bool ExpandCategoryNode(QObject* sender, QTreeWidget* tree, const QString& paren
         qDeleteAll(node->takeChildren());
     if (node->childCount() > 0)
         return true;
-    const Result<QList<CategoryRow>> rows = readChildCategories(table, parentCode, enabledOnly == 1);
-    if (!rows)
+    const Result<QList<CategoryNode>> categories = readChildCategories(table, parentCode, enabledOnly == 1);
+    if (!categories)
         return false;
-    for (const CategoryRow& row : *rows)
-        addNode(node, row.code + QLatin1Char('.') + row.name, row.code);
+    for (const CategoryNode& category : *categories)
+        addNode(node, category.caption, category.code);
     node->setExpanded(true);
     return true;
 }

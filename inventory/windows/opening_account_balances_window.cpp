@@ -189,7 +189,7 @@ void TFormQC_KMD::ButtonTestClick()
     DBGridEh1->postEdit();
     if (m_accounts->isOpen() && !m_accounts->isApproved())
         showTrialBalance();
-    m_accounts->ButtonTestClick();
+    m_accounts->showTrialBalance();
 }
 
 void TFormQC_KMD::btOKClick()
@@ -203,7 +203,7 @@ void TFormQC_KMD::btOKClick()
 void TFormQC_KMD::btGetDataClick()
 {
     DBGridEh1->postEdit();
-    m_accounts->btGetDataClick();
+    m_accounts->fetch();
     showFetchButton();
 }
 
@@ -212,14 +212,15 @@ void TFormQC_KMD::tv_kmChange(QTreeWidgetItem* node)
     if (!node)
         return;
     DBGridEh1->postEdit();
-    m_accounts->tv_kmChange(node->data(0, Qt::UserRole).toString());
+    m_accounts->locateAccount(node->data(0, Qt::UserRole).toString());
 }
 
 void TFormQC_KMD::tv_kmClick(QTreeWidgetItem* node)
 {
     if (!node || node->childCount() > 0)
         return;
-    const std::optional<QList<AccountNode>> children = m_accounts->tv_kmClick(node->data(0, Qt::UserRole).toString());
+    const std::optional<QList<AccountNode>> children =
+        m_accounts->childAccounts(node->data(0, Qt::UserRole).toString());
     if (!children)
         return;
     for (const AccountNode& account : *children)

@@ -235,7 +235,7 @@ void TFormKC_PDD::focusLineColumn(const QString& field)
 void TFormKC_PDD::btPdzbbClick()
 {
     DBGridEh1->postEdit();
-    if (!m_count->btPdzbbClick())
+    if (!m_count->mayOpenSheet())
         return;
     const std::unique_ptr<TFormKC_Pdzbb> form = TFormKC_Pdzbb::CreateForWarehouse(
         this, m_count->masterText(QStringLiteral("CKBM")), m_count->masterText(QStringLiteral("CKMC")));
@@ -246,19 +246,19 @@ void TFormKC_PDD::btPdzbbClick()
 void TFormKC_PDD::btGenerate1Click()
 {
     DBGridEh1->postEdit();
-    m_count->btGenerate1Click();
+    m_count->generateFromSheet();
 }
 
 void TFormKC_PDD::btGenerate2Click()
 {
     DBGridEh1->postEdit();
-    m_count->btGenerate2Click();
+    m_count->generateFromStock();
 }
 
 void TFormKC_PDD::sbLPSPClick()
 {
     DBGridEh1->postEdit();
-    if (!m_count->sbLPSPClick())
+    if (!m_count->mayOpenMissedProducts())
         return;
     const std::unique_ptr<TFormKC_LPMX> form = TFormKC_LPMX::CreateForCount(
         this, m_count->currentNumber(), m_count->masterText(QStringLiteral("CKBM")), MissedSource::Count);
@@ -269,13 +269,13 @@ void TFormKC_PDD::sbLPSPClick()
 void TFormKC_PDD::BitBtn1Click()
 {
     DBGridEh1->postEdit();
-    m_count->BitBtn1Click();
+    m_count->selectAll();
 }
 
 void TFormKC_PDD::BitBtn2Click()
 {
     DBGridEh1->postEdit();
-    m_count->BitBtn2Click();
+    m_count->deselectAll();
 }
 
 } // namespace inventory

@@ -21,7 +21,7 @@ bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window)
         return false;
     const CounterSplitDialog dialog = *installed;
     window.DBGridEh1->postEdit();
-    if (!delivery.tbCLClick())
+    if (!delivery.mayOpenCounterSplit())
         return false;
     const CounterSplitResult result = dialog(delivery.lines(), delivery.currentLine(), delivery.master(), &window);
     if (!delivery.takeCounterSplit(result.wholeProduct, result.part))

@@ -384,7 +384,7 @@ void SalesDocumentWindow::DBComboBox_LXChange()
 void SalesDocumentWindow::CheckBox_PriceClick()
 {
     DBGridEh1->postEdit();
-    m_sales->CheckBox_PriceClick(CheckBox_Price->isChecked());
+    m_sales->setUseLastPrice(CheckBox_Price->isChecked());
 }
 
 void SalesDocumentWindow::DBGridEh1Columns11EditButtonDown(int row, int step)
@@ -393,7 +393,7 @@ void SalesDocumentWindow::DBGridEh1Columns11EditButtonDown(int row, int step)
     if (!m_sales->isOpen() || m_sales->isApproved() || column < 0 || DBGridEh1->isColumnReadOnly(column) || row < 0 ||
         row >= m_sales->lines().rowCount())
         return;
-    if (!m_sales->pricing().DBGridEh1Columns11EditButtonDown(row))
+    if (!m_sales->pricing().discountAllowed(row))
         return;
     const double discount = m_sales->lineNumber(row, kDiscount) + step;
     m_sales->setLineText(row, kDiscount, QString::number(discount, 'g', 15));
@@ -522,7 +522,8 @@ TFormXS_XSD::TFormXS_XSD(QWidget* parent)
     connect(PopupMenu1_DHD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(DeliverySource::SalesOrder); });
     connect(PopupMenu1_XSD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(DeliverySource::Delivery); });
     connect(tbCL, &QToolButton::clicked, this, [this] { runCounterSplit(*m_delivery, *this); });
-    connect(tbBH, &QToolButton::clicked, this, [this] { m_delivery->tbBHClick(ShowReplenishmentRequestWindow(this)); });
+    connect(tbBH, &QToolButton::clicked, this,
+            [this] { m_delivery->openReplenishmentRequest(ShowReplenishmentRequestWindow(this)); });
 
     initialise();
     setTabOrder(DBEdit_TJ, DBEdit_SK);
@@ -587,12 +588,12 @@ void TFormXS_XSD::DBEdit_SKExit()
 void TFormXS_XSD::PopupMenu1_DHDClick(DeliverySource source)
 {
     DBGridEh1->postEdit();
-    m_delivery->PopupMenu1_DHDClick(source);
+    m_delivery->copyFrom(source);
 }
 
 void TFormXS_XSD::PopupMenu21Click(const QString& item)
 {
-    m_delivery->PopupMenu21Click(item);
+    m_delivery->setRemark(item);
     const QString remark = m_delivery->masterText(QStringLiteral("BZ"));
     if (DBMemo_BZ->toPlainText() != remark)
         DBMemo_BZ->setPlainText(remark);

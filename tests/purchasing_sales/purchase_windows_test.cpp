@@ -340,7 +340,7 @@ TEST_F(PurchaseWindowsTest, QuotationIsTypedApprovedAndWithdrawn)
     EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("同行报价记录-同行报价单"));
     // "补货[&H]" opens the request last used here, for no order, and remembers the one it last held.
     purchasing_sales::PeerQuotationModel::setLastReplenishmentRequest(QStringLiteral("BH-OLD"));
-    static_cast<purchasing_sales::PeerQuotationModel&>(w.model()).tbBHClick(
+    static_cast<purchasing_sales::PeerQuotationModel&>(w.model()).openReplenishmentRequest(
         [](const QString& request, const QString& order) {
             EXPECT_EQ(request, QStringLiteral("BH-OLD"));
             EXPECT_TRUE(order.isEmpty());

@@ -520,7 +520,7 @@ TEST_P(SalesDeliveryTest, SalesOrderReservationIsReleasedUpToWhatTheOrderStillAw
         start();
         pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XDD_ZB"), kMember,
                                      QStringLiteral("XDD-1"));
-        m_model->PopupMenu1_DHDClick(DeliverySource::SalesOrder);
+        m_model->copyFrom(DeliverySource::SalesOrder);
         EXPECT_EQ(m_model->masterText(QStringLiteral("ID_DHD")), QStringLiteral("XDD-1"));
         ASSERT_EQ(m_model->lines().rowCount(), 1);
         EXPECT_EQ(m_model->lineNumber(0, QStringLiteral("SL")), c.pending);
@@ -554,13 +554,13 @@ TEST_P(SalesDeliveryTest, ReferencingADeliveryCopiesItsQuantitiesAndRecordsNoSou
 
     start();
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XSD_ZB"), kMember, earlier);
-    m_model->PopupMenu1_DHDClick(DeliverySource::Delivery);
+    m_model->copyFrom(DeliverySource::Delivery);
     EXPECT_TRUE(m_model->masterText(QStringLiteral("ID_DHD")).isEmpty());
     ASSERT_EQ(m_model->lines().rowCount(), 1);
     EXPECT_EQ(m_model->lineNumber(0, QStringLiteral("SL")), 3);
     EXPECT_EQ(m_model->masterNumber(QStringLiteral("ZHJ")), 30);
 
-    m_model->PopupMenu21Click(QStringLiteral("上门自提"));
+    m_model->setRemark(QStringLiteral("上门自提"));
     EXPECT_EQ(m_model->masterText(QStringLiteral("BZ")), QStringLiteral("上门自提。"));
 }
 

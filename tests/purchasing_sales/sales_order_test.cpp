@@ -280,7 +280,7 @@ TEST_P(SalesOrderTest, DeliveriesFromTheOrderReleaseItsReservation)
         delivery.setWarehouse(kWarehouse);
         delivery.PartnerStep(kCustomer, false);
         pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XDD_ZB"), kCustomer, order);
-        delivery.PopupMenu1_DHDClick(DeliverySource::SalesOrder);
+        delivery.copyFrom(DeliverySource::SalesOrder);
         ASSERT_EQ(delivery.lines().rowCount(), 1);
         EXPECT_EQ(delivery.lineNumber(0, QStringLiteral("SL")), 10);
         delivery.setLineText(0, QStringLiteral("SL"), QString::number(c.delivered));
@@ -376,7 +376,7 @@ TEST_P(SalesOrderTest, LinesFromAnEarlierOrderAndTheOutputTitles)
     start();
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XDD_ZB"), kCustomer,
                                  QStringLiteral("X1"));
-    m_model->tbCKClick();
+    m_model->copyFromOrder();
     // The empty line that was current stays until the save removes it.
     ASSERT_EQ(m_model->lines().rowCount(), 2);
     EXPECT_EQ(m_model->lineNumber(1, QStringLiteral("SL")), 8);

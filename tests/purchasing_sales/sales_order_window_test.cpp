@@ -273,7 +273,7 @@ TEST_F(SalesOrderWindowTest, DeliveryButtonOpensTheRequestItShowedLast)
                                 foundation::Answer::Yes);
         form.tbExitClick();
     });
-    delivery.tbBHClick(show);
+    delivery.openReplenishmentRequest(show);
     ASSERT_FALSE(started.isEmpty());
     foundation::IniFile reread;
     reread.load(foundation::defaultIni().path());
@@ -286,7 +286,7 @@ TEST_F(SalesOrderWindowTest, DeliveryButtonOpensTheRequestItShowedLast)
                                 foundation::Answer::Yes);
         form.close();
     });
-    delivery.tbBHClick(show);
+    delivery.openReplenishmentRequest(show);
     EXPECT_EQ(purchasing_sales::SalesDeliveryModel::lastReplenishmentRequest(), started);
 }
 
