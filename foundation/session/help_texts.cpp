@@ -2,7 +2,7 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/catalogue.h"
-#include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/session/data_module.h"
 
 namespace foundation {
@@ -18,7 +18,7 @@ TipList::~TipList() = default;
 
 bool TipList::open()
 {
-    try {
+    const auto outcome = reportFailure(kCaption, [this] {
         Database& db = dm().accountSet();
         auto catalogue = std::make_unique<Catalogue>(
             Catalogue::fromDatabase(db, QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX")));
@@ -27,36 +27,24 @@ bool TipList::open()
         m_rows.setCatalogue(m_catalogue.get());
         m_rows.open(db, QStringLiteral("select * from GG_RJYL order BY ID"));
         m_rows.setUpdateTable(QStringLiteral("GG_RJYL"), {QStringLiteral("ID")});
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-        return false;
-    }
-    return true;
+    });
+    return outcome.ok();
 }
 
 bool TipList::post()
 {
     if (!m_rows.hasPendingChanges())
         return true;
-    try {
-        m_rows.applyUpdates(dm().accountSet());
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-        return false;
-    }
-    return true;
+    return reportFailure(kCaption, [this] { m_rows.applyUpdates(dm().accountSet()); }).ok();
 }
 
 bool Announcement::open()
 {
-    try {
+    const auto outcome = reportFailure(kCaption, [this] {
         m_settings.open(dm().accountSet(), QStringLiteral("select * from GG_XTBL "));
         m_settings.setUpdateTable(QStringLiteral("GG_XTBL"), {QStringLiteral("ID")});
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-        return false;
-    }
-    return true;
+    });
+    return outcome.ok();
 }
 
 bool Announcement::editable() const
@@ -77,12 +65,10 @@ void Announcement::setText(const QString& text)
 
 bool Announcement::save()
 {
-    try {
-        m_settings.applyUpdates(dm().accountSet());
-    } catch (const DbError& e) {
-        prompter().message(kCaption, QStringLiteral("保存失败！原因：") + e.message(), MessageIcon::Warning);
+    const auto saved = reportFailure(kCaption, QStringLiteral("保存失败！原因："),
+                                     [this] { m_settings.applyUpdates(dm().accountSet()); });
+    if (!saved)
         return false;
-    }
     prompter().message(kCaption, QStringLiteral("保存成功！"));
     return true;
 }
