@@ -1,8 +1,10 @@
 #include "foundation/rules/rights.h"
 
 #include "foundation/core/prompter.h"
+#include "foundation/db/db_error.h"
 #include "foundation/session/data_module.h"
 
+#include <QDebug>
 #include <QList>
 #include <QStringList>
 
@@ -66,11 +68,17 @@ bool LacksOtherRight(const void* owner, const QString& key)
     if (c.isAdministrator() || holds(c.otherRights, key))
         return false;
     if (owner) {
-        // A right without a GG_QX row is refused with an empty caption.
+        // A right without a GG_QX row is refused with an empty caption, and so is one whose caption
+        // cannot be read: the refusal stands either way, and the check is asked from slots.
         Database* db = dm().mainConnection();
-        const QString caption =
-            db ? db->scalar(QStringLiteral("select MC from GG_QX where ZJF=:zjf"), {{"zjf", key}}).toString()
-               : QString();
+        QString caption;
+        if (db) {
+            try {
+                caption = db->scalar(QStringLiteral("select MC from GG_QX where ZJF=:zjf"), {{"zjf", key}}).toString();
+            } catch (const DbError& e) {
+                qWarning().noquote() << "reading the caption of the right" << key << "failed:" << e.message();
+            }
+        }
         refuse(QStringLiteral("对不起，您没有[") + caption +
                QStringLiteral("]！\n\n请在[系统维护->权限设置->其它]中设置！"));
     }

@@ -238,11 +238,14 @@ TEST_P(RightsTest, DatabaseErrorsPropagate)
     db().exec(QStringLiteral("drop table GG_QX"));
     db().exec(QStringLiteral("drop table BM_YG"));
     const int window = 0;
-    EXPECT_THROW(foundation::LacksOtherRight(&window, QStringLiteral("SEE_CB")), DbError);
     EXPECT_THROW(foundation::LacksMenuRight(QStringLiteral("CG_RKD"), QStringLiteral("采购入库单")), DbError);
     // Without an owner no caption is read.
     EXPECT_TRUE(foundation::LacksOtherRight(nullptr, QStringLiteral("SEE_CB")));
     EXPECT_TRUE(m_prompter.messages().isEmpty());
+    // Windows ask for the other rights from their slots: a caption that cannot be read still refuses,
+    // without a name, instead of throwing through the slot.
+    m_prompter.expectMessage(kCaption, QStringLiteral("对不起，您没有[]！\n\n请在[系统维护->权限设置->其它]中设置！"));
+    EXPECT_TRUE(foundation::LacksOtherRight(&window, QStringLiteral("SEE_CB")));
 }
 
 struct ScopeCase
