@@ -188,7 +188,7 @@ private:
             if (!model->lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
                 row = model->appendLine();
             model->setCurrentLine(row);
-            if (!model->FillSP(productCode(i), purchasing_sales::LookUpMode::ByCode))
+            if (!model->FillSP(productCode(i), documents::LookUpMode::ByCode))
                 return "product " + productCode(i).toStdString() + " was not found";
             model->setLineText(row, QStringLiteral("SL"), QString::number(1 + i % 5));
         }

@@ -8,9 +8,9 @@
 #include "foundation/rules/numeric_input.h"
 #include "foundation/session/operator_context.h"
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -32,9 +32,9 @@ AssemblyDocumentModel::AssemblyDocumentModel(QObject* parent)
     connect(&master(), &DataSet::valueChanged, this, &AssemblyDocumentModel::onMasterValueChanged);
 }
 
-purchasing_sales::DocumentKind AssemblyDocumentModel::assemblyKind()
+documents::DocumentKind AssemblyDocumentModel::assemblyKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("ASS");
     kind.caption = QStringLiteral("组装单");
     kind.numberingCode = QStringLiteral("ZZD");
@@ -207,7 +207,7 @@ bool AssemblyDocumentModel::CheckMX()
             lines().remove(row);
     if (lines().rowCount() == 0) {
         warn(QStringLiteral("还没有填写组装商品明细呢！"));
-        requestFocus(purchasing_sales::kFocusGrid);
+        requestFocus(documents::kFocusGrid);
         return false;
     }
     return WholeProductDocumentModel::CheckMX();

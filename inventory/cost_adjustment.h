@@ -14,13 +14,13 @@ class CostAdjustmentModel : public StockDocumentModel
 public:
     explicit CostAdjustmentModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind adjustmentKind();
+    static documents::DocumentKind adjustmentKind();
 
     /// `SQL_MXBeforeInsert`, `SQL_MXBeforeDelete`: lines come and go only with the generation.
     int appendLine() override;
     bool deleteLine(int row) override;
     /// There is no product look-up, product picker or barcode box.
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
     void ProductButtonClick() override {}
     /// No line check: only a document without lines is refused.
     bool CheckMX() override;

@@ -7,9 +7,9 @@
 #include "foundation/pickers/stock_picker.h"
 #include "foundation/session/operator_context.h"
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -22,8 +22,8 @@ const QString kReason = QStringLiteral("BSYY");
 // ------------------------------------------------------------------------------------------------
 // The shared part
 
-StockDocumentModel::StockDocumentModel(purchasing_sales::DocumentKind kind, LineFlow flow, QObject* parent)
-    : DocumentModel(std::move(kind), parent), m_flow(flow)
+StockDocumentModel::StockDocumentModel(documents::DocumentKind kind, LineFlow flow, QObject* parent)
+    : documents::DocumentModel(std::move(kind), parent), m_flow(flow)
 {
 }
 
@@ -48,7 +48,7 @@ bool StockDocumentModel::FillSP(const QString& text, LookUpMode mode)
 {
     if (!editable() || (m_flow == LineFlow::Out && needsWarehouse()))
         return false;
-    return DocumentModel::FillSP(text, mode);
+    return documents::DocumentModel::FillSP(text, mode);
 }
 
 void StockDocumentModel::ProductButtonClick()
@@ -92,7 +92,7 @@ bool StockDocumentModel::wholeProductFilled(const QString& productRefusal, const
 void StockDocumentModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
 {
     if (m_flow == LineFlow::In) {
-        DocumentModel::openProductQuery(products, text, mode);
+        documents::DocumentModel::openProductQuery(products, text, mode);
         return;
     }
     // Without negative stock only what the warehouse has available can leave it.
@@ -142,9 +142,9 @@ LossReportModel::LossReportModel(StockReport report, QObject* parent)
     connect(&lines(), &DataSet::valueChanged, this, &LossReportModel::onReasonChanged);
 }
 
-purchasing_sales::DocumentKind LossReportModel::reportKind(StockReport report)
+documents::DocumentKind LossReportModel::reportKind(StockReport report)
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = report == StockReport::Loss ? QStringLiteral("BSD") : QStringLiteral("BYD");
     kind.caption = report == StockReport::Loss ? QStringLiteral("报损单") : QStringLiteral("报溢单");
     kind.hasPartner = false;

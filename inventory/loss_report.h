@@ -4,7 +4,7 @@
 // puts them in at the lines' amounts. The other stock documents of the inventory fill and price their
 // lines the same way, so that part is their shared base here.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/document_model.h"
 
 namespace inventory {
 
@@ -16,19 +16,19 @@ enum class LineFlow {
 
 /// The shared part of the inventory documents: products found by the line flow in the warehouse of
 /// the document and priced by it, and the voucher guard read again inside the un-approval.
-class StockDocumentModel : public purchasing_sales::DocumentModel
+class StockDocumentModel : public documents::DocumentModel
 {
     Q_OBJECT
 public:
     LineFlow flow() const { return m_flow; }
 
     /// The product look-up; an outgoing document needs its warehouse first.
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
     /// The product cell button: the stock picker of the warehouse (outgoing) or the product picker.
     void ProductButtonClick() override;
 
 protected:
-    StockDocumentModel(purchasing_sales::DocumentKind kind, LineFlow flow, QObject* parent);
+    StockDocumentModel(documents::DocumentKind kind, LineFlow flow, QObject* parent);
 
     /// The master field of the warehouse whose stock the lines come from, and its label.
     virtual QString stockWarehouseField() const { return QStringLiteral("CKBM"); }
@@ -43,9 +43,8 @@ protected:
     /// false after the matching refusal when one is missing.
     bool wholeProductFilled(const QString& productRefusal, const QString& quantityRefusal);
 
-    void openProductQuery(foundation::DataSet& products, const QString& text,
-                          purchasing_sales::LookUpMode mode) override;
-    void noProductFound(const QString& text, purchasing_sales::LookUpMode mode) override;
+    void openProductQuery(foundation::DataSet& products, const QString& text, documents::LookUpMode mode) override;
+    void noProductFound(const QString& text, documents::LookUpMode mode) override;
     /// `DJ` := the cost basis of the flow, which recomputes `JE` and the totals.
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     /// Un-approval: the voucher number as stored now refuses a booked document.
@@ -65,7 +64,7 @@ class LossReportModel : public StockDocumentModel
 public:
     explicit LossReportModel(StockReport report, QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind reportKind(StockReport report);
+    static documents::DocumentKind reportKind(StockReport report);
     StockReport report() const { return m_report; }
 
     /// `SQL_MXBSYYSetText`: a typed loss reason, looked up in `BM_BSYY` by code, name or initials.

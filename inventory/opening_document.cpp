@@ -9,16 +9,16 @@
 
 namespace inventory {
 
-OpeningDocumentModel::OpeningDocumentModel(purchasing_sales::DocumentKind kind, QString listOrder, bool loadNewest,
+OpeningDocumentModel::OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest,
                                            QObject* parent)
-    : DocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)), m_loadNewest(loadNewest)
+    : documents::DocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)), m_loadNewest(loadNewest)
 {
-    connect(this, &DocumentModel::stateChanged, this, &OpeningDocumentModel::rememberSavedNumber);
+    connect(this, &documents::DocumentModel::stateChanged, this, &OpeningDocumentModel::rememberSavedNumber);
 }
 
 void OpeningDocumentModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::DocumentModel::FormCreate();
     setDate(context().workingDate);
     m_numbers.clear();
     QSqlQuery q = db().exec(QStringLiteral("select ID from ") + table(QStringLiteral("_ZB")) +

@@ -3,13 +3,13 @@
 // document pattern: the number is chosen in a list of the saved numbers instead of typed into a
 // number box, and approval saves first and asks for the right afterwards.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/document_model.h"
 
 #include <QStringList>
 
 namespace inventory {
 
-class OpeningDocumentModel : public purchasing_sales::DocumentModel
+class OpeningDocumentModel : public documents::DocumentModel
 {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ public:
 
 protected:
     /// `listOrder` is the "order by" of the number list.
-    OpeningDocumentModel(purchasing_sales::DocumentKind kind, QString listOrder, bool loadNewest, QObject* parent);
+    OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest, QObject* parent);
 
     /// Asked before anything is saved; false stops the approval.
     virtual bool confirmApproval() { return true; }

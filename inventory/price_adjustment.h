@@ -4,20 +4,20 @@
 // moves no stock and no money; approval only marks it, and from then on the sales price look-up
 // (`purchasing_sales::PriceAdjustmentPrice`) offers its prices while its validity covers a sale's date.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/document_model.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace inventory {
 
-class PriceAdjustmentModel : public purchasing_sales::DocumentModel
+class PriceAdjustmentModel : public documents::DocumentModel
 {
     Q_OBJECT
 public:
     explicit PriceAdjustmentModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind adjustmentKind();
+    static documents::DocumentKind adjustmentKind();
     /// The eight new-price columns of a line (wholesale, retail, member, sale prices one to five);
     /// each has its price before in the column of the same name followed by "_OLD".
     static const QStringList& priceColumns();
@@ -71,7 +71,7 @@ public:
 
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
-    void noProductFound(const QString& text, purchasing_sales::LookUpMode mode) override;
+    void noProductFound(const QString& text, documents::LookUpMode mode) override;
     void postLine(int, posting::StockDirection) override {}
     void postDocument(posting::StockDirection) override {}
 

@@ -14,9 +14,9 @@
 
 #include <cmath>
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -41,7 +41,7 @@ constexpr int kStoredDecimals = 4;
 
 SplitDocumentModel::SplitDocumentModel(QObject* parent) : SplitDocumentModel(splitKind(), false, parent) {}
 
-SplitDocumentModel::SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent)
+SplitDocumentModel::SplitDocumentModel(documents::DocumentKind kind, bool counter, QObject* parent)
     : WholeProductDocumentModel(std::move(kind), posting::StockEffect::SplitMaster, posting::StockEffect::SplitLine,
                                 QStringLiteral("拆零数量"), parent),
       m_counter(counter)
@@ -49,9 +49,9 @@ SplitDocumentModel::SplitDocumentModel(purchasing_sales::DocumentKind kind, bool
     connect(&master(), &DataSet::valueChanged, this, &SplitDocumentModel::onMasterValueChanged);
 }
 
-purchasing_sales::DocumentKind SplitDocumentModel::splitKind()
+documents::DocumentKind SplitDocumentModel::splitKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("CLD");
     kind.caption = QStringLiteral("拆零单");
     kind.hasPartner = false;
@@ -62,7 +62,7 @@ purchasing_sales::DocumentKind SplitDocumentModel::splitKind()
 
 int SplitDocumentModel::appendLine()
 {
-    return m_filling ? DocumentModel::appendLine() : -1;
+    return m_filling ? documents::DocumentModel::appendLine() : -1;
 }
 
 bool SplitDocumentModel::deleteLine(int)
@@ -163,7 +163,7 @@ void SplitDocumentModel::FillValue()
     const double wholeAmount = masterNumber(kJE);
     const int priceDecimals = context().priceDecimals;
     for (int i = 0; i < parts.rowCount(); ++i) {
-        const int row = DocumentModel::appendLine();
+        const int row = documents::DocumentModel::appendLine();
         copyPart(row, parts, i, QStringLiteral("SPLIT_SPBM"));
         const double share = parts.value(i, kShare).toDouble();
         const double perWhole = parts.value(i, kPerWhole).toDouble();
@@ -301,9 +301,9 @@ bool SplitDocumentModel::CheckMX()
 
 namespace {
 
-purchasing_sales::DocumentKind counterKind()
+documents::DocumentKind counterKind()
 {
-    purchasing_sales::DocumentKind kind = SplitDocumentModel::splitKind();
+    documents::DocumentKind kind = SplitDocumentModel::splitKind();
     // The warehouse is the sale's, with no box of its own.
     kind.hasWarehouse = false;
     return kind;
@@ -318,7 +318,7 @@ CounterSplitModel::CounterSplitModel(const DataSet& saleLines, int saleLine, con
         m_saleWarehouse = saleMaster.value(0, QStringLiteral("CKBM")).toString();
         m_saleWarehouseName = saleMaster.value(0, QStringLiteral("CKMC")).toString();
     }
-    connect(this, &DocumentModel::documentLoaded, this, &CounterSplitModel::onDocumentLoaded);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &CounterSplitModel::onDocumentLoaded);
 }
 
 void CounterSplitModel::FormCreate()

@@ -23,7 +23,7 @@ class SplitDocumentModel : public WholeProductDocumentModel
 public:
     explicit SplitDocumentModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind splitKind();
+    static documents::DocumentKind splitKind();
 
     /// `SQL_ZBSPBMSetText`: a typed code, barcode or initials of the whole product.
     void SQL_ZBSPBMSetText(const QString& text);
@@ -43,7 +43,7 @@ public:
     /// `SQL_MXBeforeDelete`: lines go only with a new whole product.
     bool deleteLine(int row) override;
     /// Parts are never looked up on a line.
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
     void ProductButtonClick() override {}
 
     bool CheckZB() override;
@@ -54,10 +54,10 @@ public:
 
 protected:
     /// `counter`: the counter split, whose warehouse is the sale's and which is never asked for.
-    SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent);
+    SplitDocumentModel(documents::DocumentKind kind, bool counter, QObject* parent);
 
     /// The whole product entered by code (picked) or as typed text.
-    void enterWholeProduct(const QString& text, purchasing_sales::LookUpMode mode);
+    void enterWholeProduct(const QString& text, documents::LookUpMode mode);
 
 private:
     void onMasterValueChanged(int row, int field);

@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <vector>
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -58,9 +58,9 @@ StockCountModel::StockCountModel(QObject* parent) : StockDocumentModel(countKind
     connect(&master(), &DataSet::valueChanged, this, &StockCountModel::onWarehouseChanged);
 }
 
-purchasing_sales::DocumentKind StockCountModel::countKind()
+documents::DocumentKind StockCountModel::countKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("PDD");
     kind.caption = QStringLiteral("盘点单");
     kind.hasPartner = false;
@@ -492,7 +492,7 @@ bool StockCountModel::CheckMX()
     const bool empty = m_purpose == SavePurpose::Approval ? firstSelected < 0 : lines().rowCount() == 0;
     if (empty) {
         warn(QStringLiteral("还没有填写盘点商品明细呢！"));
-        requestFocus(purchasing_sales::kFocusGrid);
+        requestFocus(documents::kFocusGrid);
         return false;
     }
     const int first = firstSelected >= 0 ? firstSelected : 0;

@@ -18,7 +18,7 @@ class StockCountModel : public StockDocumentModel
 public:
     explicit StockCountModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind countKind();
+    static documents::DocumentKind countKind();
     /// The names `DJ_PDD` may hold, in the order the price basis searches them.
     static const QStringList& priceBasisNames();
     /// The column a line's `DJ` is taken from for a `DJ_PDD` text: `CBJJ` of the stock row for
@@ -60,7 +60,7 @@ public:
     /// `GetHWBH`: the product's shelf number in the document's warehouse, else `fallback`. Throws DbError.
     QString GetHWBH(const QString& product, const QString& fallback) const;
 
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
     void ProductButtonClick() override;
     /// The totals of the selected lines: difference quantity and amount.
     void Calculate() override;
@@ -84,8 +84,7 @@ protected:
     void beginPosting(posting::StockDirection direction) override;
     void postLine(int row, posting::StockDirection direction) override;
     void endPosting(bool committed) override;
-    void openProductQuery(foundation::DataSet& products, const QString& text,
-                          purchasing_sales::LookUpMode mode) override;
+    void openProductQuery(foundation::DataSet& products, const QString& text, documents::LookUpMode mode) override;
 
 private:
     enum class SavePurpose { Keep, Output, Approval };

@@ -21,7 +21,7 @@ class TransferModel : public StockDocumentModel
 public:
     explicit TransferModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind transferKind();
+    static documents::DocumentKind transferKind();
     /// The nine price bases in the order of the basis box.
     static const QStringList& priceBasisNames();
     /// The product column of a basis; empty for "成本价" and for a name not in the list.

@@ -17,17 +17,17 @@ const QString kSection = QStringLiteral("BJD");
 
 } // namespace
 
-PeerQuotationModel::PeerQuotationModel(QObject* parent) : DocumentModel(quotationKind(), parent)
+PeerQuotationModel::PeerQuotationModel(QObject* parent) : documents::DocumentModel(quotationKind(), parent)
 {
     // Connected after the base: a typed rate has been applied to its line when this runs.
     connect(&lines(), &DataSet::valueChanged, this, &PeerQuotationModel::onLineFieldChanged);
-    connect(this, &DocumentModel::currentLineChanged, this, &PeerQuotationModel::DBEdit_SPBMChange);
-    connect(this, &DocumentModel::documentLoaded, this, &PeerQuotationModel::DBEdit_SPBMChange);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &PeerQuotationModel::DBEdit_SPBMChange);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &PeerQuotationModel::DBEdit_SPBMChange);
 }
 
-DocumentKind PeerQuotationModel::quotationKind()
+documents::DocumentKind PeerQuotationModel::quotationKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("BJD");
     kind.caption = QStringLiteral("同行报价单");
     kind.partnerLabel = QStringLiteral("客户");
@@ -41,7 +41,7 @@ DocumentKind PeerQuotationModel::quotationKind()
 
 void PeerQuotationModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::DocumentModel::FormCreate();
     settlementMethods().clear();
     m_newLineTaxRate = context().defaultTaxRate;
 }
@@ -52,10 +52,10 @@ void PeerQuotationModel::PartnerStep(const QString& text, bool typed)
         plainPartnerStep(text, typed, false);
 }
 
-void PeerQuotationModel::noProductFound(const QString&, LookUpMode mode)
+void PeerQuotationModel::noProductFound(const QString&, documents::LookUpMode mode)
 {
     warn(QStringLiteral("无符合条件的商品！"));
-    if (mode == LookUpMode::Typed)
+    if (mode == documents::LookUpMode::Typed)
         emit backToProductCell();
 }
 

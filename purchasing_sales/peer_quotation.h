@@ -4,18 +4,18 @@
 // product the window shows the peer's earlier quotations, cheapest first; lines can be copied from an
 // earlier approved quotation.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/document_model.h"
 #include "purchasing_sales/replenishment_request.h"
 
 namespace purchasing_sales {
 
-class PeerQuotationModel : public DocumentModel
+class PeerQuotationModel : public documents::DocumentModel
 {
     Q_OBJECT
 public:
     explicit PeerQuotationModel(QObject* parent = nullptr);
 
-    static DocumentKind quotationKind();
+    static documents::DocumentKind quotationKind();
 
     /// The base creation; the tax rate of new lines starts at the account set's default. The
     /// quotation has no settlement, so the barcode box knows no settlement method codes.
@@ -51,7 +51,7 @@ signals:
 
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
-    void noProductFound(const QString& text, LookUpMode mode) override;
+    void noProductFound(const QString& text, documents::LookUpMode mode) override;
     void postLine(int, posting::StockDirection) override {}
     void postDocument(posting::StockDirection) override {}
 

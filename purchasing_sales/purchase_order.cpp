@@ -26,7 +26,7 @@ namespace {
 const QString kSection = QStringLiteral("DHD");
 
 /// The summed line fields; those with a master total name its rounding label.
-constexpr OrderTotal kOrderTotals[] = {
+constexpr documents::OrderTotal kOrderTotals[] = {
     {"SL", "ZSL", "总数量", true},    {"JS", "ZJS", "总件数", false},   {"SS", "ZSS", "总散数", false},
     {"JE", "ZJE", "总金额", false},   {"SE", "ZSE", "总税额", false},   {"HJ", "ZHJ", "总合计", false},
     {"YDSL", nullptr, nullptr, true}, {"WDSL", nullptr, nullptr, true},
@@ -43,18 +43,18 @@ QString quantityText(double value)
 
 } // namespace
 
-PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : DocumentModel(orderKind(), parent)
+PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : documents::DocumentModel(orderKind(), parent)
 {
     // Connected after the base: its recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &PurchaseOrderModel::onLineFieldChanged);
     connect(&master(), &DataSet::valueChanged, this, &PurchaseOrderModel::onMasterFieldChanged);
-    connect(this, &DocumentModel::documentLoaded, this, &PurchaseOrderModel::onDocumentShown);
-    connect(this, &DocumentModel::currentLineChanged, this, &PurchaseOrderModel::DBEdit_SPBMChange);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &PurchaseOrderModel::onDocumentShown);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &PurchaseOrderModel::DBEdit_SPBMChange);
 }
 
-DocumentKind PurchaseOrderModel::orderKind()
+documents::DocumentKind PurchaseOrderModel::orderKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("DHD");
     kind.caption = QStringLiteral("采购订货单");
     kind.partnerLabel = QStringLiteral("供货商");
@@ -69,7 +69,7 @@ DocumentKind PurchaseOrderModel::orderKind()
 
 void PurchaseOrderModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::DocumentModel::FormCreate();
     // A prepayment is money paid out: the methods without an account (kind 9) cannot carry it.
     settlementMethods().open(db(),
                              QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1) order by BM") +
@@ -178,13 +178,13 @@ void PurchaseOrderModel::afterPartnerStep()
     Calculate();
 }
 
-void PurchaseOrderModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
+void PurchaseOrderModel::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode)
 {
     // The pick list shows each product's available quantity over all warehouses as "数量".
     QString sql = QStringLiteral("select * from BM_SP S left join (select SPBM,sum(KYSL) as SL from KC_KCDTB "
                                  "group by SPBM) K on S.BM=K.SPBM where ");
     foundation::Params params = {{"t", text}};
-    if (mode == LookUpMode::ByCode) {
+    if (mode == documents::LookUpMode::ByCode) {
         sql += QStringLiteral("S.BM=:t");
     } else {
         sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") +
@@ -239,7 +239,7 @@ void PurchaseOrderModel::onMasterFieldChanged(int, int field)
 bool PurchaseOrderModel::setMasterText(const QString& field, const QString& text)
 {
     if (field.compare(u"YJS", Qt::CaseInsensitive) != 0)
-        return DocumentModel::setMasterText(field, text);
+        return documents::DocumentModel::setMasterText(field, text);
     if (!editable())
         return false;
     foundation::NumericField numeric;
@@ -254,7 +254,7 @@ bool PurchaseOrderModel::setMasterText(const QString& field, const QString& text
 
 void PurchaseOrderModel::setSettlementMethod(const QString& code)
 {
-    DocumentModel::setSettlementMethod(code);
+    documents::DocumentModel::setSettlementMethod(code);
     // The settlement line carries the prepayment.
     if (editable())
         copyPrepaymentToSettlement();
@@ -460,7 +460,7 @@ bool PurchaseOrderModel::CheckZB()
 
 bool PurchaseOrderModel::CheckMX()
 {
-    return isApproved() || DocumentModel::CheckMX();
+    return isApproved() || documents::DocumentModel::CheckMX();
 }
 
 void PurchaseOrderModel::btOKClick()

@@ -15,16 +15,16 @@ using foundation::DbError;
 
 namespace purchasing_sales {
 
-ReplenishmentRequestModel::ReplenishmentRequestModel(QObject* parent) : DocumentModel(requestKind(), parent)
+ReplenishmentRequestModel::ReplenishmentRequestModel(QObject* parent) : documents::DocumentModel(requestKind(), parent)
 {
     // Connected after the base: its recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &ReplenishmentRequestModel::onLineFieldChanged);
-    connect(this, &DocumentModel::documentLoaded, this, &ReplenishmentRequestModel::onDocumentShown);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &ReplenishmentRequestModel::onDocumentShown);
 }
 
-DocumentKind ReplenishmentRequestModel::requestKind()
+documents::DocumentKind ReplenishmentRequestModel::requestKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("BHD");
     kind.caption = QStringLiteral("销售补货单");
     kind.hasPartner = false;
@@ -38,7 +38,7 @@ DocumentKind ReplenishmentRequestModel::requestKind()
 
 void ReplenishmentRequestModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::DocumentModel::FormCreate();
     settlementMethods().clear();
 }
 
@@ -119,10 +119,10 @@ void ReplenishmentRequestModel::Getdata(const QString& order)
     }
 }
 
-void ReplenishmentRequestModel::noProductFound(const QString&, LookUpMode mode)
+void ReplenishmentRequestModel::noProductFound(const QString&, documents::LookUpMode mode)
 {
     warn(QStringLiteral("无符合条件的商品！"));
-    if (mode == LookUpMode::Typed)
+    if (mode == documents::LookUpMode::Typed)
         emit backToProductCell();
 }
 

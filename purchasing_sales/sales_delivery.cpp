@@ -48,14 +48,14 @@ double stored(double value)
 // ------------------------------------------------------------------------------------------------
 // What the delivery and the return share
 
-SalesDocumentModel::SalesDocumentModel(DocumentKind kind, SalesKind salesKind, QObject* parent)
-    : DocumentModel(std::move(kind), parent), m_pricing(salesKind, master(), lines())
+SalesDocumentModel::SalesDocumentModel(documents::DocumentKind kind, SalesKind salesKind, QObject* parent)
+    : documents::DocumentModel(std::move(kind), parent), m_pricing(salesKind, master(), lines())
 {
     connect(&master(), &DataSet::valueChanged, this, &SalesDocumentModel::onMasterFieldChanged);
     connect(&lines(), &DataSet::valueChanged, this, &SalesDocumentModel::onLineFieldChanged);
     // A document loaded from the database gets its customer's prices once; a new one gets them from
     // its customer step.
-    connect(this, &DocumentModel::documentLoaded, this, [this] {
+    connect(this, &documents::DocumentModel::documentLoaded, this, [this] {
         if (!isOpen()) {
             m_pricedNumber.clear();
             m_salesFooters.clear();
@@ -72,7 +72,7 @@ SalesDocumentModel::SalesDocumentModel(DocumentKind kind, SalesKind salesKind, Q
 
 void SalesDocumentModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::DocumentModel::FormCreate();
     settlementMethods().open(db(), QStringLiteral("select * from BM_JSFS where QY_FLAG='T' order by BM") +
                                        db().dialect().textOrder());
     // The sales windows date their documents by the server's clock.
@@ -248,7 +248,7 @@ void SalesDocumentModel::setSettlementMethod(const QString& code)
     const int method = methodRow(code);
     if (!editable() || method < 0)
         return;
-    DocumentModel::setSettlementMethod(code);
+    documents::DocumentModel::setSettlementMethod(code);
     setMaster(QStringLiteral("JSFSLX"), settlementMethods().value(method, QStringLiteral("LX")));
     if (settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("LX")))
         settlement().setValue(0, QStringLiteral("LX"), settlementMethods().value(method, QStringLiteral("LX")));
@@ -293,7 +293,7 @@ void SalesDocumentModel::onLineFieldChanged(int row, int field)
     }
 }
 
-bool SalesDocumentModel::FillSP(const QString& text, LookUpMode mode)
+bool SalesDocumentModel::FillSP(const QString& text, documents::LookUpMode mode)
 {
     if (!editable())
         return false;
@@ -310,7 +310,7 @@ bool SalesDocumentModel::FillSP(const QString& text, LookUpMode mode)
     }
     if (products.rowCount() == 0) {
         warn(QStringLiteral("无符合条件的商品！"));
-        if (mode == LookUpMode::Typed)
+        if (mode == documents::LookUpMode::Typed)
             emit backToProductCell();
         return false;
     }
@@ -319,7 +319,7 @@ bool SalesDocumentModel::FillSP(const QString& text, LookUpMode mode)
         const std::optional<int> picked =
             foundation::pickers().ChooseProductFromList(products, m_pricing.priceColumn());
         if (!picked || *picked < 0 || *picked >= products.rowCount()) {
-            if (mode == LookUpMode::Typed)
+            if (mode == documents::LookUpMode::Typed)
                 emit backToProductCell();
             return false;
         }
@@ -328,7 +328,7 @@ bool SalesDocumentModel::FillSP(const QString& text, LookUpMode mode)
     int row = currentLine();
     if (lines().rowCount() == 0 || row < 0 || row >= lines().rowCount())
         row = appendLine();
-    else if (mode == LookUpMode::Barcode && !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
+    else if (mode == documents::LookUpMode::Barcode && !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
         row = appendLine();
     setCurrentLine(row);
     setRecalculating(false);
@@ -455,9 +455,9 @@ SalesDeliveryModel::SalesDeliveryModel(QObject* parent)
 {
 }
 
-DocumentKind SalesDeliveryModel::deliveryKind()
+documents::DocumentKind SalesDeliveryModel::deliveryKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("XSD");
     kind.caption = QStringLiteral("销售出库单");
     kind.partnerLabel = QStringLiteral("客户");
@@ -617,7 +617,7 @@ bool SalesDeliveryModel::takeCounterSplit(const QString& wholeProduct, const QSt
     if (row < 0)
         return false;
     setCurrentLine(row);
-    return FillSP(part, LookUpMode::ByCode);
+    return FillSP(part, documents::LookUpMode::ByCode);
 }
 
 // --- the settlement panel --------------------------------------------------------------------------

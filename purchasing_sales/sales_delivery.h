@@ -9,8 +9,8 @@
 // sale type and last-price box, the pricing, the sales checks, the member card check and the print
 // variables.
 
+#include "documents/document_model.h"
 #include "posting/partner_posting.h"
-#include "purchasing_sales/document_model.h"
 #include "purchasing_sales/replenishment_request.h"
 #include "purchasing_sales/sales_pricing.h"
 #include "purchasing_sales/source_order_lines.h"
@@ -22,11 +22,11 @@ struct ResolvedFormat;
 
 namespace purchasing_sales {
 
-class SalesDocumentModel : public DocumentModel
+class SalesDocumentModel : public documents::DocumentModel
 {
     Q_OBJECT
 public:
-    SalesDocumentModel(DocumentKind kind, SalesKind salesKind, QObject* parent = nullptr);
+    SalesDocumentModel(documents::DocumentKind kind, SalesKind salesKind, QObject* parent = nullptr);
 
     /// The base creation, every enabled settlement method (the stored-value card included), the
     /// server date, the rights and the sale type and last-price box of the kind's settings section.
@@ -53,7 +53,7 @@ public:
     /// The customer step (`SQL_ZBDWBMSetText`), typed or programmatic.
     void PartnerStep(const QString& text, bool typed) override;
     void setSettlementMethod(const QString& code) override;
-    bool FillSP(const QString& text, LookUpMode mode) override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
     void Calculate() override;
     QHash<QString, QString> footers() const override { return m_salesFooters; }
     bool CheckZB() override;
@@ -129,7 +129,7 @@ class SalesDeliveryModel : public SalesDocumentModel
 public:
     explicit SalesDeliveryModel(QObject* parent = nullptr);
 
-    static DocumentKind deliveryKind();
+    static documents::DocumentKind deliveryKind();
 
     /// The product cell button: the stock picker of the warehouse with the customer price column.
     void ProductButtonClick() override;

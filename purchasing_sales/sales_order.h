@@ -17,7 +17,7 @@ class SalesOrderModel : public SalesDocumentModel
 public:
     explicit SalesOrderModel(QObject* parent = nullptr);
 
-    static DocumentKind orderKind();
+    static documents::DocumentKind orderKind();
 
     /// The sales creation with the methods that can carry a prepayment (kinds 0 and 1).
     void FormCreate() override;
@@ -43,7 +43,7 @@ public:
     // --- lines --------------------------------------------------------------------------------
     /// The product cell button: the stock picker of the warehouse for a sales order.
     void ProductButtonClick() override;
-    bool FillSP(const QString& text, LookUpMode mode) override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
     /// `tbCKClick` "参考[&K]": the lines of an earlier order of the customer, all not yet delivered.
     void tbCKClick();
 

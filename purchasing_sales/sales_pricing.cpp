@@ -308,7 +308,7 @@ bool SalesPricing::warnIfNoWarehouse() const
     return true;
 }
 
-void SalesPricing::openProductQuery(DataSet& products, const QString& text, LookUpMode mode) const
+void SalesPricing::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode) const
 {
     const foundation::Dialect& d = db().dialect();
     QString sql = QStringLiteral("select * from BM_SP S");
@@ -322,7 +322,7 @@ void SalesPricing::openProductQuery(DataSet& products, const QString& text, Look
         sql += QStringLiteral(") K on S.BM=K.SPBM");
         params << foundation::Param("ck", masterText(QStringLiteral("CKBM")));
     }
-    if (mode == LookUpMode::ByCode) {
+    if (mode == documents::LookUpMode::ByCode) {
         sql += QStringLiteral(" where S.BM=:t");
         params << foundation::Param("t", text);
     } else {

@@ -18,9 +18,9 @@ namespace purchasing_sales {
 
 SalesReturnModel::SalesReturnModel(QObject* parent) : SalesDocumentModel(returnKind(), SalesKind::Return, parent) {}
 
-DocumentKind SalesReturnModel::returnKind()
+documents::DocumentKind SalesReturnModel::returnKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("XTD");
     kind.caption = QStringLiteral("销售退货单");
     kind.partnerLabel = QStringLiteral("客户");

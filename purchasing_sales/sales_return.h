@@ -14,7 +14,7 @@ class SalesReturnModel : public SalesDocumentModel
 public:
     explicit SalesReturnModel(QObject* parent = nullptr);
 
-    static DocumentKind returnKind();
+    static documents::DocumentKind returnKind();
 
     /// The product cell button: the plain product picker, no warehouse needed.
     void ProductButtonClick() override;

@@ -5,11 +5,11 @@ namespace {
 
 const QString kReason = QStringLiteral("BSYY");
 
-purchasing_sales::DocumentWindowLayout reportLayout(StockReport report)
+documents::DocumentWindowLayout reportLayout(StockReport report)
 {
-    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::DocumentWindowLayout layout = stockDocumentLayout();
     if (report == StockReport::Loss) {
-        layout.columns << purchasing_sales::LineColumnCaption{kReason, QStringLiteral("报损原因"), 16};
+        layout.columns << documents::LineColumnCaption{kReason, QStringLiteral("报损原因"), 16};
         layout.shownColumns += QStringLiteral(",") + kReason;
         layout.editableColumns += QStringLiteral(",") + kReason;
     }
@@ -18,9 +18,9 @@ purchasing_sales::DocumentWindowLayout reportLayout(StockReport report)
 
 } // namespace
 
-purchasing_sales::DocumentWindowLayout stockDocumentLayout()
+documents::DocumentWindowLayout stockDocumentLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE");
     layout.summedColumns = QStringLiteral("SL,JE");
@@ -29,7 +29,7 @@ purchasing_sales::DocumentWindowLayout stockDocumentLayout()
 }
 
 StockReportWindow::StockReportWindow(StockReport report, QWidget* parent)
-    : DocumentWindow(new LossReportModel(report), reportLayout(report), parent),
+    : documents::DocumentWindow(new LossReportModel(report), reportLayout(report), parent),
       m_report(static_cast<LossReportModel*>(&model()))
 {
 }

@@ -4,17 +4,17 @@
 // reason of each line with its picker. The other stock documents of the inventory start from the
 // same window layout, so that part is shared here.
 
+#include "documents/windows/document_window.h"
 #include "inventory/loss_report.h"
-#include "purchasing_sales/windows/document_window.h"
 
 namespace inventory {
 
 /// The layout of the inventory's stock documents: quantity, unit cost and amount typed, quantity and
 /// amount summed, the amount `ZJE` printed as the document's, no user-defined line fields.
-purchasing_sales::DocumentWindowLayout stockDocumentLayout();
+documents::DocumentWindowLayout stockDocumentLayout();
 
 /// What the two report windows share: the model of their report and the window's layout.
-class StockReportWindow : public purchasing_sales::DocumentWindow
+class StockReportWindow : public documents::DocumentWindow
 {
     Q_OBJECT
 public:

@@ -15,11 +15,11 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::LineColumnCaption;
+using documents::LineColumnCaption;
 
-purchasing_sales::DocumentWindowLayout openingStockLayout()
+documents::DocumentWindowLayout openingStockLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE,JCSL,JRSL");

@@ -1,5 +1,6 @@
 #include "inventory/windows/stock_count_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
@@ -10,7 +11,6 @@
 #include "foundation/windows/stock_picker_window.h"
 #include "inventory/windows/count_sheet_window.h"
 #include "inventory/windows/missed_products_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,15 +33,15 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::LineColumnCaption;
-using purchasing_sales::MasterField;
+using documents::LineColumnCaption;
+using documents::MasterField;
 
 const QString kSelected = QStringLiteral("FLAG");
 const QString kCounted = QStringLiteral("SPSL");
 
-purchasing_sales::DocumentWindowLayout countLayout()
+documents::DocumentWindowLayout countLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::DocumentWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.editableColumns = QStringLiteral("SPBM,SPSL,DJ,JE,FLAG");
@@ -59,7 +59,7 @@ purchasing_sales::DocumentWindowLayout countLayout()
     return layout;
 }
 
-using purchasing_sales::panel::pushButton;
+using documents::panel::pushButton;
 
 /// The selection cell: a check box drawn for "T", toggled by a click or the space key, never typed.
 class SelectionCell final : public QStyledItemDelegate
@@ -108,8 +108,8 @@ void showDbFailure(const foundation::DbError& e)
 } // namespace
 
 TFormKC_PDD::TFormKC_PDD(QWidget* parent)
-    : DocumentWindow(new StockCountModel, countLayout(), parent), m_count(static_cast<StockCountModel*>(&model())),
-      m_selectionCell(new SelectionCell(this))
+    : documents::DocumentWindow(new StockCountModel, countLayout(), parent),
+      m_count(static_cast<StockCountModel*>(&model())), m_selectionCell(new SelectionCell(this))
 {
     setObjectName(QStringLiteral("FormKC_PDD"));
 

@@ -1,5 +1,6 @@
 #include "inventory/windows/transfer_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/session/data_module.h"
@@ -8,7 +9,6 @@
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
 #include "inventory/windows/loss_report_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,13 +29,13 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::DocumentWindow;
-using purchasing_sales::LineColumnCaption;
-using purchasing_sales::MasterField;
+using documents::DocumentWindow;
+using documents::LineColumnCaption;
+using documents::MasterField;
 
-purchasing_sales::DocumentWindowLayout transferLayout()
+documents::DocumentWindowLayout transferLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::DocumentWindowLayout layout = stockDocumentLayout();
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE");
     layout.shownColumns += QStringLiteral(",DBCB,DBCE");
     layout.summedColumns = QStringLiteral("SL,JE,DBCB,DBCE,JS,SS");
@@ -59,7 +59,7 @@ const QList<std::pair<const char*, QString>>& transferLineColumns()
     return columns;
 }
 
-using purchasing_sales::panel::toolButton;
+using documents::panel::toolButton;
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "purchasing_sales/windows/counter_split_hook.h"
 
+#include "documents/windows/document_window.h"
 #include "foundation/windows/data_grid.h"
 #include "purchasing_sales/sales_delivery.h"
-#include "purchasing_sales/windows/document_window.h"
 
 namespace purchasing_sales {
 namespace {
@@ -25,7 +25,7 @@ bool hasCounterSplitDialog()
     return static_cast<bool>(installed());
 }
 
-bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window)
+bool runCounterSplit(SalesDeliveryModel& delivery, documents::DocumentWindow& window)
 {
     // Copied: the dialog may be replaced while it is shown.
     const CounterSplitDialog dialog = installed();

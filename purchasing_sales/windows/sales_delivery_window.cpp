@@ -1,5 +1,6 @@
 #include "purchasing_sales/windows/sales_delivery_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
@@ -12,7 +13,6 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"
 
 #include <QAction>
@@ -43,8 +43,8 @@ const QString kDiscount = QStringLiteral("ZK");
 /// The columns an operator without the right `SJTZ` may not change on the delivery.
 const QString kDeliveryLockedColumns = QStringLiteral("YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,DZ");
 
-using panel::moneyText;
-using panel::toolButton;
+using documents::panel::moneyText;
+using documents::panel::toolButton;
 
 /// A box the clerk reads but never types into: Enter and Tab pass over it.
 void makeReadOnly(QLineEdit* box)
@@ -62,7 +62,7 @@ void paintAsButtonFace(QWidget* widget)
 
 /// The layout with the locked price columns taken out of the editable ones when the operator lacks
 /// the right `SJTZ`: they then keep the plain title colour, so the approved state never unlocks them.
-DocumentWindowLayout lockPrices(DocumentWindowLayout layout, const QString& lockedColumns)
+documents::DocumentWindowLayout lockPrices(documents::DocumentWindowLayout layout, const QString& lockedColumns)
 {
     if (!foundation::LacksOtherRight(nullptr, QStringLiteral("SJTZ")))
         return layout;
@@ -74,9 +74,9 @@ DocumentWindowLayout lockPrices(DocumentWindowLayout layout, const QString& lock
     return layout;
 }
 
-DocumentWindowLayout deliveryLayout()
+documents::DocumentWindowLayout deliveryLayout()
 {
-    DocumentWindowLayout layout;
+    documents::DocumentWindowLayout layout;
     layout.termLabel = QStringLiteral("收款期限：");
     layout.dueBoxName = QStringLiteral("DBEdit_YS");
     layout.paidNowBoxName = QStringLiteral("DBEdit_14");
@@ -215,7 +215,7 @@ private:
 
 } // namespace
 
-QList<LineColumnCaption> salesLineColumns()
+QList<documents::LineColumnCaption> salesLineColumns()
 {
     return {{QStringLiteral("ZP"), QStringLiteral("赠品"), 4},
             {QStringLiteral("DZ"), QStringLiteral("打折"), 4},
@@ -232,9 +232,9 @@ QList<LineColumnCaption> salesLineColumns()
 // ------------------------------------------------------------------------------------------------
 // What the delivery and the return share
 
-SalesDocumentWindow::SalesDocumentWindow(SalesDocumentModel* model, DocumentWindowLayout layout,
+SalesDocumentWindow::SalesDocumentWindow(SalesDocumentModel* model, documents::DocumentWindowLayout layout,
                                          const QString& lockedColumns, QWidget* parent)
-    : DocumentWindow(model, lockPrices(std::move(layout), lockedColumns), parent), m_sales(model)
+    : documents::DocumentWindow(model, lockPrices(std::move(layout), lockedColumns), parent), m_sales(model)
 {
     DBComboBox_LX = makeLookUpBox("DBComboBox_LX", this);
     DBComboBox_LX->addItems({QStringLiteral("批发"), QStringLiteral("零售")});
@@ -250,7 +250,7 @@ SalesDocumentWindow::SalesDocumentWindow(SalesDocumentModel* model, DocumentWind
         row->insertWidget(0, stYUSYE);
     stYUFYE->hide();
 
-    for (MasterField& field : masterFields()) {
+    for (documents::MasterField& field : masterFields()) {
         if (field.control == DBEdit_DW->parentWidget())
             field.caption = QStringLiteral("客  户：");
         else if (field.control == DBMemo_BZ)
@@ -284,8 +284,8 @@ SalesDocumentWindow::SalesDocumentWindow(SalesDocumentModel* model, DocumentWind
         DBEdit_JSFSMC->setText(m_sales->masterText(QStringLiteral("JSFSMC")));
         afterShowMaster();
     });
-    connect(m_sales, &DocumentModel::balancesChanged, this, &SalesDocumentWindow::showAdvanceBalance);
-    connect(m_sales, &DocumentModel::currentLineChanged, this, &SalesDocumentWindow::showProductName);
+    connect(m_sales, &documents::DocumentModel::balancesChanged, this, &SalesDocumentWindow::showAdvanceBalance);
+    connect(m_sales, &documents::DocumentModel::currentLineChanged, this, &SalesDocumentWindow::showProductName);
 }
 
 void SalesDocumentWindow::afterFormCreate()
@@ -505,7 +505,7 @@ TFormXS_XSD::TFormXS_XSD(QWidget* parent)
     // The counter split comes with the inventory windows, which hand in their dialog at start.
     tbCL->setEnabled(hasCounterSplitDialog());
     tbCK = toolButton("tbCK", QStringLiteral("参考[&K]"), this);
-    PopupMenu1 = panel::popupMenu(tbCK, "PopupMenu1");
+    PopupMenu1 = documents::panel::popupMenu(tbCK, "PopupMenu1");
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("销售订货单(&D)"));
     PopupMenu1_XSD = PopupMenu1->addAction(QStringLiteral("销售出库单(&C)"));
     for (QToolButton* button : {tbCL, tbBH, tbCK})

@@ -9,8 +9,8 @@
 // consumption record and the stock distribution) come later: until then their buttons stay disabled
 // and their hot keys do nothing. The counter split is handed in by the inventory windows.
 
+#include "documents/windows/document_window.h"
 #include "purchasing_sales/sales_delivery.h"
-#include "purchasing_sales/windows/document_window.h"
 
 class QAction;
 class QMenu;
@@ -24,9 +24,9 @@ struct ResolvedFormat;
 namespace purchasing_sales {
 
 /// Captions and widths of the sales lines' own columns.
-QList<LineColumnCaption> salesLineColumns();
+QList<documents::LineColumnCaption> salesLineColumns();
 
-class SalesDocumentWindow : public DocumentWindow
+class SalesDocumentWindow : public documents::DocumentWindow
 {
     Q_OBJECT
 public:
@@ -61,7 +61,7 @@ public:
 
 protected:
     /// `lockedColumns`: the price columns an operator without the right `SJTZ` may not change.
-    SalesDocumentWindow(SalesDocumentModel* model, DocumentWindowLayout layout, const QString& lockedColumns,
+    SalesDocumentWindow(SalesDocumentModel* model, documents::DocumentWindowLayout layout, const QString& lockedColumns,
                         QWidget* parent);
 
     /// After a print, a preview or a receipt: "打印完成！".

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using documents::DocumentModel;
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::CostAdjustmentModel;
@@ -22,8 +24,6 @@ using inventory::OtherStockDocumentModel;
 using inventory::StockReport;
 using inventory::TransferConfirmationModel;
 using inventory::TransferModel;
-using purchasing_sales::DocumentModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {

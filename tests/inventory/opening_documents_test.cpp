@@ -16,13 +16,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::OpeningAccountBalancesModel;
 using inventory::OpeningDocumentModel;
 using inventory::OpeningPartnerBalancesModel;
 using inventory::OpeningStockModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {

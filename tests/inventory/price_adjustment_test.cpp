@@ -18,10 +18,10 @@
 #include <array>
 #include <gtest/gtest.h>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::PriceAdjustmentModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {

@@ -14,13 +14,13 @@
 #include <optional>
 #include <vector>
 
+using documents::LookUpMode;
 using foundation::DbKind;
 using inventory::AssemblyDefinitionModel;
 using inventory::AssemblyDocumentModel;
 using inventory::CounterSplitModel;
 using inventory::SplitDefinitionModel;
 using inventory::SplitDocumentModel;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::SalesDeliveryModel;
 using testing_support::DocumentFixture;
 
@@ -97,8 +97,8 @@ protected:
         EXPECT_NEAR(stock("KYSL", product), quantity, 1e-9) << product.toStdString();
         EXPECT_NEAR(stock("KCJE", product), value, 1e-9) << product.toStdString();
     }
-    void expectLine(purchasing_sales::DocumentModel& model, int row, const QString& product, double quantity,
-                    double price, double amount)
+    void expectLine(documents::DocumentModel& model, int row, const QString& product, double quantity, double price,
+                    double amount)
     {
         SCOPED_TRACE(row);
         EXPECT_EQ(model.lines().value(row, QStringLiteral("SPBM")).toString(), product);

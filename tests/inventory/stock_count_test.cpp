@@ -16,13 +16,13 @@
 
 #include <gtest/gtest.h>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::CountSheetModel;
 using inventory::MissedProductsModel;
 using inventory::MissedSource;
 using inventory::StockCountModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {
@@ -544,7 +544,7 @@ TEST_P(StockCountTest, SheetKeysAndPicker)
     EXPECT_FALSE(sheet.FormKeyDown(Qt::Key_Return, Qt::NoModifier));
     pickers.expectProducts(foundation::ProductPickerOptions(), std::nullopt);
     EXPECT_TRUE(sheet.FormKeyDown(Qt::Key_Return, Qt::ControlModifier));
-    EXPECT_EQ(focus, (QStringList{QStringLiteral("SPBM"), purchasing_sales::kFocusBarcode, QStringLiteral("SPBM")}));
+    EXPECT_EQ(focus, (QStringList{QStringLiteral("SPBM"), documents::kFocusBarcode, QStringLiteral("SPBM")}));
     EXPECT_EQ(searches, 1);
     ASSERT_EQ(sheet.rows().rowCount(), 2);
     EXPECT_EQ(sheet.rows().value(1, QStringLiteral("SPBM")).toString(), kNoodles);

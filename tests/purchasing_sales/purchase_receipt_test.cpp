@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::PurchaseReceiptModel;
 using purchasing_sales::ReceiptSource;
 using testing_support::DocumentFixture;

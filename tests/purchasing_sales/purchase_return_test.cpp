@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using documents::LookUpMode;
 using foundation::DbKind;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::PurchaseReturnModel;
 using testing_support::DocumentFixture;
 

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using documents::LookUpMode;
 using foundation::DbKind;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::ReplenishmentRequestModel;
 using purchasing_sales::SalesDeliveryModel;
 using purchasing_sales::SalesOrderModel;

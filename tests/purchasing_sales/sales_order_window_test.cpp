@@ -38,7 +38,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using purchasing_sales::DocumentWindow;
+using documents::DocumentWindow;
 using purchasing_sales::TFormXS_BHD;
 using purchasing_sales::TFormXS_DHD;
 using testing_support::choose;

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVariant>
 
-namespace purchasing_sales::panel {
+namespace documents::panel {
 
 /// A money value with two decimals; empty for none.
 inline QString moneyText(const QVariant& value)
@@ -121,4 +121,4 @@ inline QWidget* recordNavigator(QWidget* parent)
     return navigator;
 }
 
-} // namespace purchasing_sales::panel
+} // namespace documents::panel

@@ -29,7 +29,7 @@ class Database;
 struct OperatorContext;
 } // namespace foundation
 
-namespace purchasing_sales {
+namespace documents {
 
 /// What tells one document kind from another where the pattern itself differs.
 struct DocumentKind
@@ -388,4 +388,4 @@ private:
     QHash<QString, QString> m_footers;
 };
 
-} // namespace purchasing_sales
+} // namespace documents

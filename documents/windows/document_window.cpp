@@ -1,5 +1,8 @@
-#include "purchasing_sales/windows/document_window.h"
+#include "documents/windows/document_window.h"
 
+#include "documents/document_model.h"
+#include "documents/windows/line_cell_editor.h"
+#include "documents/windows/panel_widgets.h"
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
@@ -25,9 +28,6 @@
 #include "foundation/windows/report_print.h"
 #include "foundation/windows/stock_picker_window.h"
 #include "foundation/windows/voucher_viewer_window.h"
-#include "purchasing_sales/document_model.h"
-#include "purchasing_sales/windows/line_cell_editor.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -50,7 +50,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace purchasing_sales {
+namespace documents {
 namespace {
 
 using foundation::DataSetModel;
@@ -105,9 +105,9 @@ const QList<LineColumn>& lineColumnLayout()
     return columns;
 }
 
-using purchasing_sales::panel::toolButton;
+using panel::toolButton;
 
-using purchasing_sales::panel::pushButton;
+using panel::pushButton;
 
 QLineEdit* lineEdit(const QString& name, QWidget* parent, int tag = 0)
 {
@@ -1234,4 +1234,4 @@ void DocumentWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-} // namespace purchasing_sales
+} // namespace documents

@@ -45,7 +45,7 @@ class DataGrid;
 class DataSet;
 } // namespace foundation
 
-namespace purchasing_sales {
+namespace documents {
 
 class DocumentModel;
 
@@ -327,4 +327,4 @@ template <typename Window> void registerMdiWindow(const QString& name)
         opener);
 }
 
-} // namespace purchasing_sales
+} // namespace documents

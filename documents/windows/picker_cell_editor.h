@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
-namespace purchasing_sales::panel {
+namespace documents::panel {
 
 /// The cell editors of a window's grid: typed text goes to the window, and the cell of `pickerField`
 /// has the picker's button beside its text. The window offers watchKeys() and setCellText().
@@ -79,4 +79,4 @@ private:
     void (Window::*m_pick)();
 };
 
-} // namespace purchasing_sales::panel
+} // namespace documents::panel

@@ -1,4 +1,4 @@
-#include "purchasing_sales/document_model.h"
+#include "documents/document_model.h"
 
 #include "foundation/core/prompter.h"
 #include "foundation/core/rounding.h"
@@ -25,7 +25,7 @@ using foundation::Params;
 using foundation::prompter;
 using posting::StockDirection;
 
-namespace purchasing_sales {
+namespace documents {
 
 namespace {
 
@@ -1532,4 +1532,4 @@ bool DocumentModel::prepareOutput(const QString& right)
     return Save(true);
 }
 
-} // namespace purchasing_sales
+} // namespace documents
