@@ -104,7 +104,7 @@ void AssemblyDocumentModel::btTSClick()
 
 void AssemblyDocumentModel::enterKit(const QString& text, LookUpMode mode)
 {
-    if (!editable() || needsWarehouse())
+    if (!editable() || needsStockWarehouse())
         return;
     DataSet products;
     const std::optional<int> chosen = takeWholeProduct(products, text, mode, WholeSource::AnyProduct, true);

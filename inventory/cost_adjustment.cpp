@@ -28,7 +28,7 @@ documents::DocumentKind CostAdjustmentModel::adjustmentKind()
 
 int CostAdjustmentModel::appendLine()
 {
-    return m_generating ? documents::DocumentModel::appendLine() : -1;
+    return m_generating ? documents::ProductDocumentModel::appendLine() : -1;
 }
 
 bool CostAdjustmentModel::deleteLine(int)

@@ -4,7 +4,7 @@
 // warehouse is set, never entered; approval takes each line's stored value off its row and touches
 // nothing else.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 namespace inventory {
 

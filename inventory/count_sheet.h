@@ -4,7 +4,7 @@
 // picked, scanned into the barcode box with its quantity box, or read from the file of a hand-held
 // stock-taking terminal. The sheet stays, saved explicitly, until it is cleared.
 
-#include "documents/document_model.h"
+#include "documents/product_document.h"
 #include "foundation/db/data_set.h"
 #include "foundation/exchange/excel_export.h"
 #include "foundation/rules/numeric_input.h"

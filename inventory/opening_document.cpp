@@ -11,14 +11,15 @@ namespace inventory {
 
 OpeningDocumentModel::OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest,
                                            QObject* parent)
-    : documents::DocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)), m_loadNewest(loadNewest)
+    : documents::ProductDocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)),
+      m_loadNewest(loadNewest)
 {
     connect(this, &documents::DocumentModel::stateChanged, this, &OpeningDocumentModel::rememberSavedNumber);
 }
 
 void OpeningDocumentModel::FormCreate()
 {
-    documents::DocumentModel::FormCreate();
+    documents::ProductDocumentModel::FormCreate();
     setDate(context().workingDate);
     m_numbers.clear();
     QSqlQuery q = db().exec(QStringLiteral("select ID from ") + table(QStringLiteral("_ZB")) +

@@ -3,13 +3,13 @@
 // document pattern: the number is chosen in a list of the saved numbers instead of typed into a
 // number box, and approval saves first and asks for the right afterwards.
 
-#include "documents/document_model.h"
+#include "documents/product_document.h"
 
 #include <QStringList>
 
 namespace inventory {
 
-class OpeningDocumentModel : public documents::DocumentModel
+class OpeningDocumentModel : public documents::ProductDocumentModel
 {
     Q_OBJECT
 public:

@@ -75,12 +75,12 @@ bool OtherStockDocumentModel::CheckZB()
     const QString kind = kindIndex() == 0 ? QStringLiteral("0") : QStringLiteral("1");
     if (masterText(kKind) != kind)
         setMaster(kKind, kind);
-    return documents::DocumentModel::CheckZB();
+    return documents::ProductDocumentModel::CheckZB();
 }
 
 bool OtherStockDocumentModel::CheckMX()
 {
-    if (!documents::DocumentModel::CheckMX())
+    if (!documents::ProductDocumentModel::CheckMX())
         return false;
     foundation::SetDefaultSummary(
         kind().code, master(), kindText() + QStringLiteral("：") + lines().value(0, QStringLiteral("SPMC")).toString());

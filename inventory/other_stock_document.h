@@ -4,7 +4,7 @@
 // quantity or the stock value; approval moves the lent-out or borrowed-in quantity and with it the
 // available quantity, by the document's kind `LX`.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QStringList>
 

@@ -37,7 +37,7 @@ const QStringList& bulkFillLabels()
 
 } // namespace
 
-PriceAdjustmentModel::PriceAdjustmentModel(QObject* parent) : documents::DocumentModel(adjustmentKind(), parent)
+PriceAdjustmentModel::PriceAdjustmentModel(QObject* parent) : documents::ProductDocumentModel(adjustmentKind(), parent)
 {
     connect(this, &documents::DocumentModel::documentLoaded, this, &PriceAdjustmentModel::onDocumentLoaded);
 }
@@ -75,7 +75,7 @@ QString PriceAdjustmentModel::defaultBulkFillItem()
 
 void PriceAdjustmentModel::FormCreate()
 {
-    documents::DocumentModel::FormCreate();
+    documents::ProductDocumentModel::FormCreate();
     foundation::LoadWarehouseList(warehouses(), QStringLiteral("ALL"));
     foundation::IndentCodeList(m_categories,
                                QStringLiteral("select * from BM_SPLB where QY_FLAG=:flag order by BM") +
@@ -129,7 +129,7 @@ bool PriceAdjustmentModel::CheckZB()
     };
     put(kFrom, m_validFrom);
     put(kTo, m_validTo);
-    return documents::DocumentModel::CheckZB();
+    return documents::ProductDocumentModel::CheckZB();
 }
 
 bool PriceAdjustmentModel::CheckMX()

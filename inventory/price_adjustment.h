@@ -4,14 +4,14 @@
 // moves no stock and no money; approval only marks it, and from then on the sales price look-up
 // (`purchasing_sales::PriceAdjustmentPrice`) offers its prices while its validity covers a sale's date.
 
-#include "documents/document_model.h"
+#include "documents/product_document.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace inventory {
 
-class PriceAdjustmentModel : public documents::DocumentModel
+class PriceAdjustmentModel : public documents::ProductDocumentModel
 {
     Q_OBJECT
 public:

@@ -62,7 +62,7 @@ documents::DocumentKind SplitDocumentModel::splitKind()
 
 int SplitDocumentModel::appendLine()
 {
-    return m_filling ? documents::DocumentModel::appendLine() : -1;
+    return m_filling ? documents::ProductDocumentModel::appendLine() : -1;
 }
 
 bool SplitDocumentModel::deleteLine(int)
@@ -95,7 +95,7 @@ void SplitDocumentModel::SQL_ZBSPBMSetText(const QString& text)
 
 void SplitDocumentModel::btTSClick()
 {
-    if (!editable() || (!m_counter && needsWarehouse()))
+    if (!editable() || (!m_counter && needsStockWarehouse()))
         return;
     foundation::StockPickerOptions options;
     options.warehouse = stockWarehouse();
@@ -107,7 +107,7 @@ void SplitDocumentModel::btTSClick()
 
 void SplitDocumentModel::enterWholeProduct(const QString& text, LookUpMode mode)
 {
-    if (!editable() || (!m_counter && needsWarehouse()))
+    if (!editable() || (!m_counter && needsStockWarehouse()))
         return;
     m_filling = true;
     removeLines();
@@ -163,7 +163,7 @@ void SplitDocumentModel::FillValue()
     const double wholeAmount = masterNumber(kJE);
     const int priceDecimals = context().priceDecimals;
     for (int i = 0; i < parts.rowCount(); ++i) {
-        const int row = documents::DocumentModel::appendLine();
+        const int row = documents::ProductDocumentModel::appendLine();
         copyPart(row, parts, i, QStringLiteral("SPLIT_SPBM"));
         const double share = parts.value(i, kShare).toDouble();
         const double perWhole = parts.value(i, kPerWhole).toDouble();

@@ -234,7 +234,7 @@ void StockCountModel::openProductQuery(DataSet& products, const QString& text, L
 
 bool StockCountModel::FillSP(const QString& text, LookUpMode mode)
 {
-    if (!editable() || needsWarehouse())
+    if (!editable() || needsStockWarehouse())
         return false;
     DataSet products;
     const QString listPrice = m_priceColumn == kCostColumn ? QString() : m_priceColumn;
@@ -285,7 +285,7 @@ void StockCountModel::fillStockAndPrice(int row, const DataSet& product, int pro
 
 void StockCountModel::ProductButtonClick()
 {
-    if (!editable() || needsWarehouse())
+    if (!editable() || needsStockWarehouse())
         return;
     const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(foundation::ProductPickerOptions());
     if (chosen)
@@ -299,7 +299,7 @@ bool StockCountModel::NotOK()
 {
     if (!editable())
         return true;
-    return needsWarehouse();
+    return needsStockWarehouse();
 }
 
 bool StockCountModel::confirmRegeneration()

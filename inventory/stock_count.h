@@ -5,7 +5,7 @@
 // the grid). Only selected lines count; approval corrects each stock row by the signed difference and
 // its value, after checking that the book quantity has not moved since the line was made.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QHash>
 #include <QString>

@@ -5,7 +5,7 @@
 // (`TFormKC_DRQR`), whose headless side is here too. The received flag `QR` of an approved transfer
 // says whether its in side is posted.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QDate>
 #include <QStringList>

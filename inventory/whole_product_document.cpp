@@ -36,7 +36,7 @@ std::optional<int> WholeProductDocumentModel::takeWholeProduct(DataSet& products
 {
     try {
         if (source == WholeSource::AnyProduct)
-            documents::DocumentModel::openProductQuery(products, text, mode);
+            documents::ProductDocumentModel::openProductQuery(products, text, mode);
         else
             openProductQuery(products, text, mode);
     } catch (const DbError& e) {

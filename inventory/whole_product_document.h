@@ -3,7 +3,7 @@
 // parts, a kit built from its components) with its quantity, and fill their lines from its
 // definition. How that whole is looked up, posted and printed is the same for both, so it sits here.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QHash>
 #include <QString>

@@ -17,7 +17,7 @@ const QString kSection = QStringLiteral("BJD");
 
 } // namespace
 
-PeerQuotationModel::PeerQuotationModel(QObject* parent) : documents::DocumentModel(quotationKind(), parent)
+PeerQuotationModel::PeerQuotationModel(QObject* parent) : PurchaseDocumentModel(quotationKind(), parent)
 {
     // Connected after the base: a typed rate has been applied to its line when this runs.
     connect(&lines(), &DataSet::valueChanged, this, &PeerQuotationModel::onLineFieldChanged);
@@ -41,7 +41,7 @@ documents::DocumentKind PeerQuotationModel::quotationKind()
 
 void PeerQuotationModel::FormCreate()
 {
-    documents::DocumentModel::FormCreate();
+    PurchaseDocumentModel::FormCreate();
     settlementMethods().clear();
     m_newLineTaxRate = context().defaultTaxRate;
 }

@@ -4,12 +4,12 @@
 // product the window shows the peer's earlier quotations, cheapest first; lines can be copied from an
 // earlier approved quotation.
 
-#include "documents/document_model.h"
+#include "purchasing_sales/purchase_document.h"
 #include "purchasing_sales/replenishment_request.h"
 
 namespace purchasing_sales {
 
-class PeerQuotationModel : public documents::DocumentModel
+class PeerQuotationModel : public PurchaseDocumentModel
 {
     Q_OBJECT
 public:

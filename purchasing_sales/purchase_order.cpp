@@ -43,7 +43,7 @@ QString quantityText(double value)
 
 } // namespace
 
-PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : documents::DocumentModel(orderKind(), parent)
+PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : PurchaseDocumentModel(orderKind(), parent)
 {
     // Connected after the base: its recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &PurchaseOrderModel::onLineFieldChanged);
@@ -69,7 +69,7 @@ documents::DocumentKind PurchaseOrderModel::orderKind()
 
 void PurchaseOrderModel::FormCreate()
 {
-    documents::DocumentModel::FormCreate();
+    PurchaseDocumentModel::FormCreate();
     // A prepayment is money paid out: the methods without an account (kind 9) cannot carry it.
     settlementMethods().open(db(),
                              QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1) order by BM") +
@@ -239,7 +239,7 @@ void PurchaseOrderModel::onMasterFieldChanged(int, int field)
 bool PurchaseOrderModel::setMasterText(const QString& field, const QString& text)
 {
     if (field.compare(u"YJS", Qt::CaseInsensitive) != 0)
-        return documents::DocumentModel::setMasterText(field, text);
+        return PurchaseDocumentModel::setMasterText(field, text);
     if (!editable())
         return false;
     foundation::NumericField numeric;
@@ -254,7 +254,7 @@ bool PurchaseOrderModel::setMasterText(const QString& field, const QString& text
 
 void PurchaseOrderModel::setSettlementMethod(const QString& code)
 {
-    documents::DocumentModel::setSettlementMethod(code);
+    PurchaseDocumentModel::setSettlementMethod(code);
     // The settlement line carries the prepayment.
     if (editable())
         copyPrepaymentToSettlement();
@@ -460,7 +460,7 @@ bool PurchaseOrderModel::CheckZB()
 
 bool PurchaseOrderModel::CheckMX()
 {
-    return isApproved() || documents::DocumentModel::CheckMX();
+    return isApproved() || PurchaseDocumentModel::CheckMX();
 }
 
 void PurchaseOrderModel::btOKClick()

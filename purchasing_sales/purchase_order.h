@@ -5,11 +5,11 @@
 // come from products, an earlier order, a replenishment request or the order suggestions; a panel
 // shows the current product's purchase history, stock and recent sales.
 
-#include "documents/document_model.h"
+#include "purchasing_sales/purchase_document.h"
 
 namespace purchasing_sales {
 
-class PurchaseOrderModel : public documents::DocumentModel
+class PurchaseOrderModel : public PurchaseDocumentModel
 {
     Q_OBJECT
 public:

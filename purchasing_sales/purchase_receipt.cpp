@@ -33,7 +33,7 @@ constexpr MarkedUpPrice kMarkups[] = {{"FD_PFJ", "PFJ"}, {"FD_LSJ", "LSJ"}, {"FD
 
 } // namespace
 
-PurchaseReceiptModel::PurchaseReceiptModel(QObject* parent) : documents::DocumentModel(receiptKind(), parent) {}
+PurchaseReceiptModel::PurchaseReceiptModel(QObject* parent) : PurchaseDocumentModel(receiptKind(), parent) {}
 
 documents::DocumentKind PurchaseReceiptModel::receiptKind()
 {
@@ -48,7 +48,7 @@ documents::DocumentKind PurchaseReceiptModel::receiptKind()
 
 void PurchaseReceiptModel::FormCreate()
 {
-    documents::DocumentModel::FormCreate();
+    PurchaseDocumentModel::FormCreate();
     foundation::IniFile& ini = foundation::defaultIni();
     useLastPrice = ini.readBool(kSection, QStringLiteral("DJ1"), false);
     pricesPerWarehouse = ini.readBool(kSection, QStringLiteral("DJ2"), false);
@@ -121,7 +121,7 @@ void PurchaseReceiptModel::afterPartnerStep()
 
 void PurchaseReceiptModel::noProductFound(const QString& text, documents::LookUpMode mode)
 {
-    documents::DocumentModel::noProductFound(text, mode);
+    PurchaseDocumentModel::noProductFound(text, mode);
 }
 
 void PurchaseReceiptModel::PopupMenu1_DHDClick(ReceiptSource source)

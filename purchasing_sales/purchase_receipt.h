@@ -5,7 +5,7 @@
 // post-processing, and its approval: stock in, the source order's arrived quantities, the supplier's
 // payable and the purchase price memory.
 
-#include "documents/document_model.h"
+#include "purchasing_sales/purchase_document.h"
 #include "purchasing_sales/source_order_lines.h"
 
 namespace purchasing_sales {
@@ -13,7 +13,7 @@ namespace purchasing_sales {
 /// The two items of the reference menu.
 enum class ReceiptSource { PurchaseOrder, Receipt };
 
-class PurchaseReceiptModel : public documents::DocumentModel
+class PurchaseReceiptModel : public PurchaseDocumentModel
 {
     Q_OBJECT
 public:

@@ -16,7 +16,7 @@ using posting::StockDirection;
 
 namespace purchasing_sales {
 
-PurchaseReturnModel::PurchaseReturnModel(QObject* parent) : documents::DocumentModel(returnKind(), parent) {}
+PurchaseReturnModel::PurchaseReturnModel(QObject* parent) : PurchaseDocumentModel(returnKind(), parent) {}
 
 documents::DocumentKind PurchaseReturnModel::returnKind()
 {
@@ -79,7 +79,7 @@ bool PurchaseReturnModel::FillSP(const QString& text, documents::LookUpMode mode
 {
     if (!editable() || needsWarehouse())
         return false;
-    return documents::DocumentModel::FillSP(text, mode);
+    return PurchaseDocumentModel::FillSP(text, mode);
 }
 
 void PurchaseReturnModel::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode)

@@ -3,11 +3,11 @@
 // then owes their value as a receivable. Only products with available stock are found (unless
 // negative stock is allowed); lines can be copied from a receipt; approval takes stock out.
 
-#include "documents/document_model.h"
+#include "purchasing_sales/purchase_document.h"
 
 namespace purchasing_sales {
 
-class PurchaseReturnModel : public documents::DocumentModel
+class PurchaseReturnModel : public PurchaseDocumentModel
 {
     Q_OBJECT
 public:

@@ -15,7 +15,8 @@ using foundation::DbError;
 
 namespace purchasing_sales {
 
-ReplenishmentRequestModel::ReplenishmentRequestModel(QObject* parent) : documents::DocumentModel(requestKind(), parent)
+ReplenishmentRequestModel::ReplenishmentRequestModel(QObject* parent)
+    : documents::ProductDocumentModel(requestKind(), parent)
 {
     // Connected after the base: its recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &ReplenishmentRequestModel::onLineFieldChanged);
@@ -38,7 +39,7 @@ documents::DocumentKind ReplenishmentRequestModel::requestKind()
 
 void ReplenishmentRequestModel::FormCreate()
 {
-    documents::DocumentModel::FormCreate();
+    documents::ProductDocumentModel::FormCreate();
     settlementMethods().clear();
 }
 

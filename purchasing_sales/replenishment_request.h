@@ -6,7 +6,7 @@
 // it. Its window is modal: opened on a request number, or on a new one for a sales order, it hands
 // the number it last held back to the window that opened it.
 
-#include "documents/document_model.h"
+#include "documents/product_document.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ namespace purchasing_sales {
 /// (empty: none) and returns the number the window last held. The windows library supplies it.
 using ShowReplenishmentRequest = std::function<QString(const QString& request, const QString& order)>;
 
-class ReplenishmentRequestModel : public documents::DocumentModel
+class ReplenishmentRequestModel : public documents::ProductDocumentModel
 {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@
 // an approved order generates its replenishment request.
 
 #include "purchasing_sales/replenishment_request.h"
-#include "purchasing_sales/sales_delivery.h"
+#include "purchasing_sales/sales_document.h"
 
 namespace purchasing_sales {
 

@@ -12,7 +12,7 @@
 // recomputes the lines it prices itself; the caller switches recalculation on again and runs
 // `Calculate` afterwards.
 
-#include "documents/document_model.h"
+#include "documents/product_document.h"
 
 #include <QDate>
 #include <QHash>

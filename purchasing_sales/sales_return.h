@@ -4,7 +4,7 @@
 // payable and takes the sale back from the member account (a card refund raises the card balance);
 // un-approval posts it again and is refused when the card no longer covers the refund.
 
-#include "purchasing_sales/sales_delivery.h"
+#include "purchasing_sales/sales_document.h"
 
 namespace purchasing_sales {
 

@@ -20,9 +20,9 @@ using documents::MasterField;
 constexpr int kEditTag = 9;
 const QString kFee = QStringLiteral("FY");
 
-documents::DocumentWindowLayout assemblyLayout()
+documents::ProductWindowLayout assemblyLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE");
     layout.shownColumns = QStringLiteral("XH,SPBM,SPMC,SX01,SX02,SX03,JLDW,SL,DJ,JE");

@@ -1,13 +1,13 @@
 #include "inventory/windows/cost_adjustment_window.h"
 
-#include "inventory/windows/loss_report_window.h"
+#include "inventory/windows/stock_document_window.h"
 
 namespace inventory {
 namespace {
 
-documents::DocumentWindowLayout adjustmentLayout()
+documents::ProductWindowLayout adjustmentLayout()
 {
-    documents::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     layout.barcodeBox = false;
     layout.columnSetup = false;
     layout.lineEditing = false;
@@ -20,7 +20,7 @@ documents::DocumentWindowLayout adjustmentLayout()
 } // namespace
 
 TFormKC_TZD::TFormKC_TZD(QWidget* parent)
-    : documents::DocumentWindow(new CostAdjustmentModel, adjustmentLayout(), parent),
+    : documents::ProductDocumentWindow(new CostAdjustmentModel, adjustmentLayout(), parent),
       m_adjustment(static_cast<CostAdjustmentModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormKC_TZD"));

@@ -5,9 +5,9 @@ namespace {
 
 const QString kReason = QStringLiteral("BSYY");
 
-documents::DocumentWindowLayout reportLayout(StockReport report)
+documents::ProductWindowLayout reportLayout(StockReport report)
 {
-    documents::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     if (report == StockReport::Loss) {
         layout.columns << documents::LineColumnCaption{kReason, QStringLiteral("报损原因"), 16};
         layout.shownColumns += QStringLiteral(",") + kReason;
@@ -18,18 +18,8 @@ documents::DocumentWindowLayout reportLayout(StockReport report)
 
 } // namespace
 
-documents::DocumentWindowLayout stockDocumentLayout()
-{
-    documents::DocumentWindowLayout layout;
-    layout.customFields = false;
-    layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE");
-    layout.summedColumns = QStringLiteral("SL,JE");
-    layout.printAmountField = QStringLiteral("ZJE");
-    return layout;
-}
-
 StockReportWindow::StockReportWindow(StockReport report, QWidget* parent)
-    : documents::DocumentWindow(new LossReportModel(report), reportLayout(report), parent),
+    : documents::ProductDocumentWindow(new LossReportModel(report), reportLayout(report), parent),
       m_report(static_cast<LossReportModel*>(&model()))
 {
 }

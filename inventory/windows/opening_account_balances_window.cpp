@@ -27,9 +27,9 @@ using documents::LineColumnCaption;
 const QString kOpeningDebit = QStringLiteral("NC_JF");
 const QString kAllAccounts = QStringLiteral("%");
 
-documents::DocumentWindowLayout openingAccountLayout()
+documents::ProductWindowLayout openingAccountLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.columnSetup = false;

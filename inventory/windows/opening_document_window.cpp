@@ -14,9 +14,9 @@
 
 namespace inventory {
 
-OpeningDocumentWindow::OpeningDocumentWindow(OpeningDocumentModel* model, const documents::DocumentWindowLayout& layout,
+OpeningDocumentWindow::OpeningDocumentWindow(OpeningDocumentModel* model, const documents::ProductWindowLayout& layout,
                                              QWidget* parent)
-    : documents::DocumentWindow(model, layout, parent), m_document(model)
+    : documents::ProductDocumentWindow(model, layout, parent), m_document(model)
 {
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -113,7 +113,7 @@ bool OpeningDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == ComboBox1 && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         ComboBox1Exit();
-    return documents::DocumentWindow::eventFilter(watched, event);
+    return documents::ProductDocumentWindow::eventFilter(watched, event);
 }
 
 } // namespace inventory

@@ -3,14 +3,14 @@
 // chosen (or typed) in the list of saved numbers `ComboBox1` in the place of the number box, and
 // there is neither print command nor voucher.
 
-#include "documents/windows/document_window.h"
+#include "documents/windows/product_document_window.h"
 #include "inventory/opening_document.h"
 
 class QComboBox;
 
 namespace inventory {
 
-class OpeningDocumentWindow : public documents::DocumentWindow
+class OpeningDocumentWindow : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
 
 protected:
     /// Takes ownership of the model.
-    OpeningDocumentWindow(OpeningDocumentModel* model, const documents::DocumentWindowLayout& layout, QWidget* parent);
+    OpeningDocumentWindow(OpeningDocumentModel* model, const documents::ProductWindowLayout& layout, QWidget* parent);
 
     /// The summary is typed here (tag 9), not only taken from the first line.
     void makeSummaryEditable();

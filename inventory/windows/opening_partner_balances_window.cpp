@@ -20,9 +20,9 @@ const QString kPartner = QStringLiteral("DWBM");
 const QString kItemKind = QStringLiteral("KXLX");
 const QString kDueDate = QStringLiteral("JSQZ");
 
-documents::DocumentWindowLayout openingPartnerLayout()
+documents::ProductWindowLayout openingPartnerLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.voucherButton = false;

@@ -17,9 +17,9 @@ namespace {
 
 using documents::LineColumnCaption;
 
-documents::DocumentWindowLayout openingStockLayout()
+documents::ProductWindowLayout openingStockLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE,JCSL,JRSL");

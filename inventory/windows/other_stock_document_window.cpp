@@ -1,6 +1,6 @@
 #include "inventory/windows/other_stock_document_window.h"
 
-#include "inventory/windows/loss_report_window.h"
+#include "inventory/windows/stock_document_window.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -11,9 +11,9 @@
 namespace inventory {
 namespace {
 
-documents::DocumentWindowLayout otherStockLayout()
+documents::ProductWindowLayout otherStockLayout()
 {
-    documents::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     // Nothing of these documents is booked.
     layout.voucherButton = false;
     return layout;
@@ -22,7 +22,7 @@ documents::DocumentWindowLayout otherStockLayout()
 } // namespace
 
 OtherStockWindow::OtherStockWindow(OtherStock which, QWidget* parent)
-    : documents::DocumentWindow(new OtherStockDocumentModel(which), otherStockLayout(), parent),
+    : documents::ProductDocumentWindow(new OtherStockDocumentModel(which), otherStockLayout(), parent),
       m_document(static_cast<OtherStockDocumentModel*>(&model())), m_items(new QButtonGroup(this))
 {
     RadioGroup_LX = new QGroupBox(m_document->kindCaption(), this);

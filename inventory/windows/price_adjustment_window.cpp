@@ -32,9 +32,9 @@ const QStringList& priceCaptions()
     return captions;
 }
 
-documents::DocumentWindowLayout adjustmentLayout()
+documents::ProductWindowLayout adjustmentLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     // Nothing of an adjustment is booked, and it has no amounts to sum or print.
     layout.voucherButton = false;
@@ -72,7 +72,7 @@ using documents::panel::pushButton;
 } // namespace
 
 TFormKC_TJD::TFormKC_TJD(QWidget* parent)
-    : documents::DocumentWindow(new PriceAdjustmentModel, adjustmentLayout(), parent),
+    : documents::ProductDocumentWindow(new PriceAdjustmentModel, adjustmentLayout(), parent),
       m_adjustment(static_cast<PriceAdjustmentModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormKC_TJD"));

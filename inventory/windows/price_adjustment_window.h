@@ -4,7 +4,7 @@
 // within a validity window. It adds the validity pickers, the fetch of a whole category and the bulk
 // fill of one price column from the last purchase price.
 
-#include "documents/windows/document_window.h"
+#include "documents/windows/product_document_window.h"
 #include "inventory/price_adjustment.h"
 
 #include <optional>
@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace inventory {
 
-class TFormKC_TJD : public documents::DocumentWindow
+class TFormKC_TJD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

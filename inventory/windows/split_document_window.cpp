@@ -19,9 +19,9 @@ using documents::MasterField;
 
 const QString kWhole = QStringLiteral("SPBM");
 
-documents::DocumentWindowLayout splitLayout(bool counter)
+documents::ProductWindowLayout splitLayout(bool counter)
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     // Lines come from the definition only, by the whole product, and nothing of a split is booked.
     layout.barcodeBox = false;

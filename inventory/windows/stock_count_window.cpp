@@ -39,9 +39,9 @@ using documents::MasterField;
 const QString kSelected = QStringLiteral("FLAG");
 const QString kCounted = QStringLiteral("SPSL");
 
-documents::DocumentWindowLayout countLayout()
+documents::ProductWindowLayout countLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.editableColumns = QStringLiteral("SPBM,SPSL,DJ,JE,FLAG");
@@ -108,7 +108,7 @@ void showDbFailure(const foundation::DbError& e)
 } // namespace
 
 TFormKC_PDD::TFormKC_PDD(QWidget* parent)
-    : documents::DocumentWindow(new StockCountModel, countLayout(), parent),
+    : documents::ProductDocumentWindow(new StockCountModel, countLayout(), parent),
       m_count(static_cast<StockCountModel*>(&model())), m_selectionCell(new SelectionCell(this))
 {
     setObjectName(QStringLiteral("FormKC_PDD"));

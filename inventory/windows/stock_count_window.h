@@ -4,7 +4,7 @@
 // the lines (from the warehouse's count preparation sheet, or from its book stock with filters), the
 // selection of lines, the list of products the count missed and the book-quantity check of approval.
 
-#include "documents/windows/document_window.h"
+#include "documents/windows/product_document_window.h"
 #include "inventory/stock_count.h"
 
 class QCheckBox;
@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace inventory {
 
-class TFormKC_PDD : public documents::DocumentWindow
+class TFormKC_PDD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

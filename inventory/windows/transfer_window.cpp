@@ -8,7 +8,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
-#include "inventory/windows/loss_report_window.h"
+#include "inventory/windows/stock_document_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,10 +32,11 @@ namespace {
 using documents::DocumentWindow;
 using documents::LineColumnCaption;
 using documents::MasterField;
+using documents::ProductDocumentWindow;
 
-documents::DocumentWindowLayout transferLayout()
+documents::ProductWindowLayout transferLayout()
 {
-    documents::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE");
     layout.shownColumns += QStringLiteral(",DBCB,DBCE");
     layout.summedColumns = QStringLiteral("SL,JE,DBCB,DBCE,JS,SS");
@@ -67,7 +68,8 @@ using documents::panel::toolButton;
 // The transfer
 
 TFormKC_DBD::TFormKC_DBD(QWidget* parent)
-    : DocumentWindow(new TransferModel, transferLayout(), parent), m_transfer(static_cast<TransferModel*>(&model()))
+    : ProductDocumentWindow(new TransferModel, transferLayout(), parent),
+      m_transfer(static_cast<TransferModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormKC_DBD"));
     DBLookupComboboxEh_DCCK = makeLookUpBox("DBLookupComboboxEh_DCCK", this);

@@ -26,9 +26,9 @@ QLineEdit* box(const char* name, QWidget* parent, bool editable)
 
 } // namespace
 
-WholeProductWindow::WholeProductWindow(WholeProductDocumentModel* model, documents::DocumentWindowLayout layout,
+WholeProductWindow::WholeProductWindow(WholeProductDocumentModel* model, documents::ProductWindowLayout layout,
                                        QWidget* parent)
-    : documents::DocumentWindow(model, std::move(layout), parent), m_whole(model)
+    : documents::ProductDocumentWindow(model, std::move(layout), parent), m_whole(model)
 {
     DBEdit_SPBM = box("DBEdit_SPBM", this, true);
     DBEdit_SPBM->setMaxLength(30);

@@ -3,7 +3,7 @@
 // with the picker button, its name, two attributes and unit) and its quantity, shown from the model
 // and typed into it, and the opening of the whole product's definition dialog.
 
-#include "documents/windows/document_window.h"
+#include "documents/windows/product_document_window.h"
 #include "inventory/whole_product_document.h"
 
 #include <functional>
@@ -15,7 +15,7 @@ namespace inventory {
 
 class ProductDefinitionWindow;
 
-class WholeProductWindow : public documents::DocumentWindow
+class WholeProductWindow : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:
@@ -37,7 +37,7 @@ public:
 
 protected:
     /// Takes ownership of the model; creates the boxes, before those of the kind.
-    WholeProductWindow(WholeProductDocumentModel* model, documents::DocumentWindowLayout layout, QWidget* parent);
+    WholeProductWindow(WholeProductDocumentModel* model, documents::ProductWindowLayout layout, QWidget* parent);
 
     /// The code box, the picker button and the name box in one row, the master panel's field.
     QWidget* wholeProductRow();

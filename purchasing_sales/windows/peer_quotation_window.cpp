@@ -14,9 +14,9 @@ namespace {
 
 const QString kProductField = QStringLiteral("SPBM");
 
-documents::DocumentWindowLayout quotationLayout()
+documents::ProductWindowLayout quotationLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,BZ");
@@ -30,7 +30,7 @@ documents::DocumentWindowLayout quotationLayout()
 } // namespace
 
 TFormCG_BJD::TFormCG_BJD(QWidget* parent)
-    : documents::DocumentWindow(new PeerQuotationModel, quotationLayout(), parent),
+    : documents::ProductDocumentWindow(new PeerQuotationModel, quotationLayout(), parent),
       m_quotation(static_cast<PeerQuotationModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormCG_BJD"));

@@ -26,9 +26,9 @@ namespace {
 
 constexpr int kEditTag = 9;
 
-documents::DocumentWindowLayout orderLayout()
+documents::ProductWindowLayout orderLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.dueBoxName = QStringLiteral("DBEdit_YF");
     layout.customFields = false;
     layout.barcodeBox = false;
@@ -55,7 +55,7 @@ QLineEdit* textBox(const char* name, int maxLength, QWidget* parent)
 } // namespace
 
 TFormCG_DHD::TFormCG_DHD(QWidget* parent)
-    : documents::DocumentWindow(new PurchaseOrderModel, orderLayout(), parent),
+    : documents::ProductDocumentWindow(new PurchaseOrderModel, orderLayout(), parent),
       m_order(static_cast<PurchaseOrderModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormCG_DHD"));
@@ -243,7 +243,8 @@ void TFormCG_DHD::commitOwnEdits()
 
 QString TFormCG_DHD::exportTitle() const
 {
-    return documents::DocumentWindow::exportTitle() + QStringLiteral("-") + m_order->masterText(QStringLiteral("DWMC"));
+    return documents::ProductDocumentWindow::exportTitle() + QStringLiteral("-") +
+           m_order->masterText(QStringLiteral("DWMC"));
 }
 
 void TFormCG_DHD::DBEdit_YFExit()

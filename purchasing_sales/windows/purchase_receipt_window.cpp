@@ -17,7 +17,7 @@
 namespace purchasing_sales {
 
 TFormCG_RKD::TFormCG_RKD(QWidget* parent)
-    : documents::DocumentWindow(new PurchaseReceiptModel, documents::DocumentWindowLayout{}, parent),
+    : documents::ProductDocumentWindow(new PurchaseReceiptModel, documents::ProductWindowLayout{}, parent),
       m_receipt(static_cast<PurchaseReceiptModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormCG_RKD"));

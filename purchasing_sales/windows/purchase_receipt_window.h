@@ -2,7 +2,7 @@
 // `TFormCG_RKD`, the purchase receipt window "采购入库单": the document window with the receipt's two
 // price options, the import of lines and the reference menu of purchase orders and earlier receipts.
 
-#include "documents/windows/document_window.h"
+#include "documents/windows/product_document_window.h"
 #include "purchasing_sales/purchase_receipt.h"
 
 class QAction;
@@ -10,7 +10,7 @@ class QMenu;
 
 namespace purchasing_sales {
 
-class TFormCG_RKD : public documents::DocumentWindow
+class TFormCG_RKD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

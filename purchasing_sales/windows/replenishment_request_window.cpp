@@ -8,9 +8,9 @@
 namespace purchasing_sales {
 namespace {
 
-documents::DocumentWindowLayout requestLayout()
+documents::ProductWindowLayout requestLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE,BZ");
@@ -24,7 +24,7 @@ documents::DocumentWindowLayout requestLayout()
 } // namespace
 
 TFormXS_BHD::TFormXS_BHD(QWidget* owner)
-    : documents::DocumentWindow(new ReplenishmentRequestModel, requestLayout(), owner),
+    : documents::ProductDocumentWindow(new ReplenishmentRequestModel, requestLayout(), owner),
       m_request(static_cast<ReplenishmentRequestModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormXS_BHD"));
@@ -56,7 +56,7 @@ void TFormXS_BHD::exec()
 
 void TFormXS_BHD::hideEvent(QHideEvent* event)
 {
-    documents::DocumentWindow::hideEvent(event);
+    documents::ProductDocumentWindow::hideEvent(event);
     if (m_loop && !event->spontaneous())
         m_loop->quit();
 }

@@ -3,7 +3,7 @@
 // settlement and voucher, shown modally over the window that opens it, on a request number or on a
 // new request for a sales order. `ShowReplenishmentRequestWindow` is how the sales windows open it.
 
-#include "documents/windows/document_window.h"
+#include "documents/windows/product_document_window.h"
 #include "purchasing_sales/replenishment_request.h"
 
 #include <memory>
@@ -12,7 +12,7 @@ class QEventLoop;
 
 namespace purchasing_sales {
 
-class TFormXS_BHD : public documents::DocumentWindow
+class TFormXS_BHD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kEditTag = 9;
 
-documents::DocumentWindowLayout orderLayout()
+documents::ProductWindowLayout orderLayout()
 {
-    documents::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.dueBoxName = QStringLiteral("DBEdit_YS");
     layout.barcodeBox = false;
     // The order has neither a term nor a paid-now box for their keys to focus.

@@ -63,7 +63,7 @@ protected:
     }
 
     /// Fills the current line, or a new one when it holds a product, and types the quantity.
-    void addLine(DocumentModel& model, const QString& product, double quantity)
+    void addLine(documents::ProductDocumentModel& model, const QString& product, double quantity)
     {
         int row = model.currentLine();
         if (model.lines().rowCount() == 0 || !model.lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())

@@ -131,7 +131,7 @@ QString DocumentFixture::text(const QString& sql, const foundation::Params& para
     return db().scalar(sql, params).toString();
 }
 
-void fillLine(documents::DocumentModel& model, const QString& product, double quantity)
+void fillLine(documents::ProductDocumentModel& model, const QString& product, double quantity)
 {
     int row = model.currentLine();
     if (model.lines().rowCount() == 0 || !model.lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())

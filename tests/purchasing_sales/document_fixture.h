@@ -3,7 +3,7 @@
 // table and the initial data), opened as the data module's main connection with the administrator
 // logged in: the ground every document test stands on.
 
-#include "documents/document_model.h"
+#include "documents/product_document.h"
 #include "foundation/db/database.h"
 #include "foundation/session/data_module.h"
 #include "tests/support/scripted_pickers.h"
@@ -68,6 +68,6 @@ private:
 
 /// Fills the current line, or a new one when the current holds a product, with the product picked
 /// by code and the quantity.
-void fillLine(documents::DocumentModel& model, const QString& product, double quantity);
+void fillLine(documents::ProductDocumentModel& model, const QString& product, double quantity);
 
 } // namespace testing_support

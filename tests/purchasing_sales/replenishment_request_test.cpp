@@ -9,6 +9,7 @@
 #include "foundation/pickers/product_picker.h"
 #include "foundation/session/operator_context.h"
 #include "purchasing_sales/replenishment_request.h"
+#include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/sales_order.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
 #include "foundation/session/operator_context.h"
+#include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/sales_order.h"
 #include "tests/purchasing_sales/document_fixture.h"
 

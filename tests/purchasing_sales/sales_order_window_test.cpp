@@ -14,6 +14,7 @@
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
+#include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"
 #include "purchasing_sales/windows/sales_order_window.h"
 #include "purchasing_sales/windows/window_setup.h"

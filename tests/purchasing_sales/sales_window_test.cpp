@@ -386,7 +386,7 @@ TEST_F(SalesWindowTest, DeliveredDeliveryFormatPrintsTheSubtotalOfEachPage)
     for (int i = 1; i <= 12; ++i) {
         if (i > 1)
             w.DBNavigator1->findChild<QToolButton*>(QStringLiteral("nbInsert"))->click();
-        w.model().FillSP(QStringLiteral("P01"), documents::LookUpMode::ByCode);
+        w.productModel().FillSP(QStringLiteral("P01"), documents::LookUpMode::ByCode);
         w.model().setLineText(i - 1, QStringLiteral("SL"), QString::number(i));
     }
     foundation::ResolvedFormat format = foundation::LoadDocumentFormat(QStringLiteral("XSD"));
