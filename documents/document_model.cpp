@@ -185,7 +185,7 @@ void DocumentModel::closeDocument()
     documentClosed();
 }
 
-void DocumentModel::Edit_IDChange(const QString& text)
+void DocumentModel::numberTextChanged(const QString& text)
 {
     m_numberText = text;
     closeDocument();
@@ -194,7 +194,7 @@ void DocumentModel::Edit_IDChange(const QString& text)
     emit balancesChanged();
 }
 
-void DocumentModel::Edit_IDExit()
+void DocumentModel::leaveNumberBox()
 {
     if (!m_toLoad)
         return;
@@ -247,12 +247,12 @@ void DocumentModel::loadDocument()
     if (isOpen()) {
         if (masterText(QStringLiteral("ZDR")) != context().operatorName &&
             foundation::LacksOtherRight(this, QStringLiteral("SEE_ALL_DJ"))) {
-            Edit_IDChange(QString());
+            numberTextChanged(QString());
             m_toLoad = false;
             return;
         }
     } else if (foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Add"))) {
-        Edit_IDChange(QString());
+        numberTextChanged(QString());
         m_toLoad = false;
         return;
     }
@@ -307,7 +307,7 @@ void DocumentModel::startNewDocument()
     emit focusRequested(kFocusGrid);
 }
 
-void DocumentModel::tbADDClick()
+void DocumentModel::newDocument()
 {
     QString number;
     try {
@@ -318,8 +318,8 @@ void DocumentModel::tbADDClick()
     }
     if (number.isEmpty())
         return;
-    Edit_IDChange(number);
-    Edit_IDExit();
+    numberTextChanged(number);
+    leaveNumberBox();
 }
 
 void DocumentModel::GoNeighbour(foundation::NeighbourDirection direction)
@@ -333,8 +333,8 @@ void DocumentModel::GoNeighbour(foundation::NeighbourDirection direction)
     }
     if (result.isEmpty() || (result == m_number && isOpen()))
         return;
-    Edit_IDChange(result);
-    Edit_IDExit();
+    numberTextChanged(result);
+    leaveNumberBox();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -425,7 +425,7 @@ int DocumentModel::partnerTerm(const DataSet&, int) const
     return 30;
 }
 
-void DocumentModel::btTSClick()
+void DocumentModel::choosePartner()
 {
     if (!isOpen() || isApproved())
         return;
@@ -817,14 +817,14 @@ bool DocumentModel::hasUnsavedChanges() const
            (m_masterEdited || m_master.rowState(0) == DataSet::RowState::Inserted || m_lines.hasPendingChanges());
 }
 
-bool DocumentModel::FormCloseQuery()
+bool DocumentModel::mayClose()
 {
     if (!isOpen() || isApproved() || !hasUnsavedChanges())
         return true;
     return foundation::ConfirmLeaveUnsaved();
 }
 
-void DocumentModel::tbDeleteClick()
+void DocumentModel::deleteDocument()
 {
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Delete")))
         return;
@@ -857,7 +857,7 @@ void DocumentModel::tbDeleteClick()
         warn(QStringLiteral("删除失败！原因：") + e.message());
         return;
     }
-    Edit_IDChange(QString());
+    numberTextChanged(QString());
     m_toLoad = false;
     inform(QStringLiteral("删除成功！"));
 }
@@ -865,14 +865,14 @@ void DocumentModel::tbDeleteClick()
 // ------------------------------------------------------------------------------------------------
 // Approval
 
-void DocumentModel::btOKClick()
+void DocumentModel::approve()
 {
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("OK")))
         return;
     WriteKC(StockDirection::Approve);
 }
 
-void DocumentModel::btNotOKClick()
+void DocumentModel::unapprove()
 {
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Not OK")))
         return;
@@ -1008,11 +1008,11 @@ bool DocumentModel::runHotKeyAction(int code)
     switch (code) {
     case 501:
         if (editable())
-            btOKClick();
+            approve();
         return true;
     case 502:
         if (isApproved())
-            btNotOKClick();
+            unapprove();
         return true;
     case 701:
         GoNeighbour(foundation::NeighbourDirection::Prior);

@@ -118,12 +118,14 @@ public:
 
     // --- the number box ------------------------------------------------------------------------
     QString numberText() const { return m_numberText; }
-    /// `Edit_IDChange`: a changed text closes the document and marks the box to be loaded.
-    void Edit_IDChange(const QString& text);
-    /// `Edit_IDExit`: loads the document of the box (or starts a new one) when the box was changed.
-    void Edit_IDExit();
-    /// `tbADDClick`: the next number of the kind, loaded as a new document.
-    void tbADDClick();
+    /// The number box's text changed (`Edit_IDChange`): the document closes and the box is marked to
+    /// be loaded.
+    void numberTextChanged(const QString& text);
+    /// The number box was left (`Edit_IDExit`): loads the document of the box (or starts a new one)
+    /// when the box was changed.
+    void leaveNumberBox();
+    /// "新增" (`tbADDClick`): the next number of the kind, loaded as a new document.
+    void newDocument();
     /// Hot keys 701 and 702.
     void GoNeighbour(foundation::NeighbourDirection direction);
 
@@ -131,8 +133,8 @@ public:
     /// The partner step for a typed text (`SQL_ZBDWBMSetText`) or, with `typed` false, the
     /// programmatic one of a new document. Nothing on an approved document.
     virtual void PartnerStep(const QString& text, bool typed);
-    /// `btTSClick`: the partner picker, then the partner step with the chosen code.
-    virtual void btTSClick();
+    /// The partner button (`btTSClick`): the partner picker, then the partner step with the chosen code.
+    virtual void choosePartner();
     /// `GetJE`: the partner's `YUFYE`, `YINFYE`, `YINSYE`, each empty when zero.
     struct Balances
     {
@@ -173,14 +175,18 @@ public:
     virtual bool CheckMX() { return true; }
     /// `Save`; `silent` suppresses "保存成功！".
     bool Save(bool silent);
-    virtual void tbSaveClick() { Save(false); }
-    void tbDeleteClick();
-    virtual void btOKClick();
-    virtual void btNotOKClick();
+    /// "保存" (`tbSaveClick`): `Save` with its message.
+    virtual void saveDocument() { Save(false); }
+    /// "删除" (`tbDeleteClick`): asks, then deletes an unapproved document in one transaction.
+    void deleteDocument();
+    /// "审核通过" (`btOKClick`): the right, then the approval frame.
+    virtual void approve();
+    /// "取消审核" (`btNotOKClick`): the right and the un-approval guards, then the approval frame.
+    virtual void unapprove();
     /// The approval frame; true when it committed.
     bool WriteKC(posting::StockDirection direction);
-    /// `FormCloseQuery`: false when the clerk keeps the window open.
-    bool FormCloseQuery();
+    /// The window is closing (`FormCloseQuery`): false when the clerk keeps it open.
+    bool mayClose();
     /// The master or lines hold unsaved edits.
     bool hasUnsavedChanges() const;
     /// The hot-key actions that touch the document rather than a control (501, 502, 701, 702, 801);

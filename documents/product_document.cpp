@@ -208,7 +208,7 @@ void ProductDocumentModel::recalcLine(int row, const QString& field)
     foundation::RecalcDetailRow(field, lines(), row, on, kind().side);
 }
 
-void ProductDocumentModel::ProductButtonClick()
+void ProductDocumentModel::chooseProducts()
 {
     if (!editable())
         return;
@@ -438,7 +438,7 @@ bool ProductDocumentModel::FillSP(const QString& text, LookUpMode mode)
     return true;
 }
 
-bool ProductDocumentModel::Edit_TXMKeyPress(const QString& text)
+bool ProductDocumentModel::enterBarcodeText(const QString& text)
 {
     if (text.isEmpty())
         return false;

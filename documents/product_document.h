@@ -52,11 +52,11 @@ public:
     // --- lines -------------------------------------------------------------------------------
     /// Text typed into a line cell: the product code runs `FillSP` (mode 2), numbers their checks.
     void setLineText(int row, const QString& field, const QString& text) override;
-    /// `DBGridEh1Columns1EditButtonClick`: the multi-select product picker.
-    virtual void ProductButtonClick();
-    /// `Edit_TXMKeyPress` with Enter: a "+" quantity, a unit price with ".", a settlement method's
-    /// short code or a product. False when the box was empty (the focus moves on).
-    virtual bool Edit_TXMKeyPress(const QString& text);
+    /// The product cell's button (`DBGridEh1Columns1EditButtonClick`): the multi-select product picker.
+    virtual void chooseProducts();
+    /// Enter in the barcode box (`Edit_TXMKeyPress`): a "+" quantity, a unit price with ".", a
+    /// settlement method's short code or a product. False when the box was empty (the focus moves on).
+    virtual bool enterBarcodeText(const QString& text);
     /// The product look-up; true when a product was filled in.
     virtual bool FillSP(const QString& text, LookUpMode mode);
     /// `Calculate`: `ZKJE` of every line and the totals of the master.

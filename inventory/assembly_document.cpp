@@ -91,7 +91,7 @@ void AssemblyDocumentModel::SQL_ZBSPBMSetText(const QString& text)
         enterKit(text, LookUpMode::Typed);
 }
 
-void AssemblyDocumentModel::btTSClick()
+void AssemblyDocumentModel::choosePartner()
 {
     if (!editable())
         return;

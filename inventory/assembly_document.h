@@ -20,7 +20,7 @@ public:
     /// `SQL_ZBSPBMSetText`: a typed code, barcode or initials of the kit.
     void SQL_ZBSPBMSetText(const QString& text);
     /// `btTSClick`: the product picker, single choice; the chosen kit by its code.
-    void btTSClick() override;
+    void choosePartner() override;
     /// `FillValue`: every line replaced by the kit's definition at the kit quantity.
     void FillValue();
     /// "定义[&C]": the kit whose definition dialog opens; empty when there is none.

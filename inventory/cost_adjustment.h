@@ -21,7 +21,7 @@ public:
     bool deleteLine(int row) override;
     /// There is no product look-up, product picker or barcode box.
     bool FillSP(const QString& text, documents::LookUpMode mode) override;
-    void ProductButtonClick() override {}
+    void chooseProducts() override {}
     /// No line check: only a document without lines is refused.
     bool CheckMX() override;
 

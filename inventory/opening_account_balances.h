@@ -55,7 +55,7 @@ public:
     bool deleteLine(int row) override;
     /// There are no products.
     bool FillSP(const QString&, documents::LookUpMode) override { return false; }
-    void ProductButtonClick() override {}
+    void chooseProducts() override {}
     /// The date only; the lines are saved as they stand.
     bool CheckZB() override;
     bool CheckMX() override { return true; }

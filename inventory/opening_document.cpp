@@ -46,7 +46,7 @@ void OpeningDocumentModel::writeDate()
         setMaster(QStringLiteral("RQ"), day);
 }
 
-void OpeningDocumentModel::btOKClick()
+void OpeningDocumentModel::approve()
 {
     if (!editable() || !confirmApproval() || !Save(true))
         return;

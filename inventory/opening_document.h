@@ -20,12 +20,12 @@ public:
     /// `ComboBox1`: the saved numbers, in the list's order; a new number joins at its end once saved.
     const QStringList& numberList() const { return m_numbers; }
     /// `ComboBox1Change`: closes the document and marks the number to be loaded.
-    void ComboBox1Change(const QString& number) { Edit_IDChange(number); }
+    void ComboBox1Change(const QString& number) { numberTextChanged(number); }
     /// `ComboBox1Exit`: loads the chosen number (or starts a new document under it).
-    void ComboBox1Exit() { Edit_IDExit(); }
+    void ComboBox1Exit() { leaveNumberBox(); }
 
     /// Approval: the kind's question, a silent save, the OK right, the kind's guards, then `WriteKC`.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     /// `listOrder` is the "order by" of the number list.

@@ -27,7 +27,7 @@ public:
     int appendLine() override;
     /// There are no products.
     bool FillSP(const QString&, documents::LookUpMode) override { return false; }
-    void ProductButtonClick() override {}
+    void chooseProducts() override {}
     /// The date only.
     bool CheckZB() override;
     /// Lines without a partner go; the others need an item kind; numbering and the summary.

@@ -139,12 +139,12 @@ bool PriceAdjustmentModel::CheckMX()
         QStringLiteral("还没有填写商品明细呢！"));
 }
 
-void PriceAdjustmentModel::btOKClick()
+void PriceAdjustmentModel::approve()
 {
     saveAndApprove();
 }
 
-bool PriceAdjustmentModel::Edit_TXMKeyPress(const QString& text)
+bool PriceAdjustmentModel::enterBarcodeText(const QString& text)
 {
     FillSP(text, LookUpMode::Barcode);
     return true;

@@ -53,10 +53,10 @@ public:
     /// A line has no quantity to check.
     bool CheckMX() override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
     /// Enter in the barcode box: whatever it holds, an empty text included, is looked up as a product
     /// (mode 3). The lines have neither quantity nor unit price for the box to set.
-    bool Edit_TXMKeyPress(const QString& text) override;
+    bool enterBarcodeText(const QString& text) override;
 
     /// `BitBtn1Click` "提取[&T]": after the question, a line for every enabled product that allows
     /// discounts in `category` and its sub-categories ("%" or empty: all), by category and code.

@@ -93,7 +93,7 @@ void SplitDocumentModel::SQL_ZBSPBMSetText(const QString& text)
         enterWholeProduct(text, LookUpMode::Typed);
 }
 
-void SplitDocumentModel::btTSClick()
+void SplitDocumentModel::choosePartner()
 {
     if (!editable() || (!m_counter && needsStockWarehouse()))
         return;
@@ -325,7 +325,7 @@ void CounterSplitModel::FormCreate()
 {
     SplitDocumentModel::FormCreate();
     foundation::OpenHotKeys(QStringLiteral("CLD_POS"), hotKeys());
-    tbADDClick();
+    newDocument();
 }
 
 void CounterSplitModel::newDocumentDefaults()
@@ -360,20 +360,20 @@ void CounterSplitModel::takeResults()
     emit closeRequested();
 }
 
-void CounterSplitModel::btOKClick()
+void CounterSplitModel::approve()
 {
     if (!isOpen() || isApproved())
         return;
-    SplitDocumentModel::btOKClick();
+    SplitDocumentModel::approve();
     if (isApproved())
         takeResults();
 }
 
-void CounterSplitModel::btNotOKClick()
+void CounterSplitModel::unapprove()
 {
     if (!isApproved())
         return;
-    SplitDocumentModel::btNotOKClick();
+    SplitDocumentModel::unapprove();
     if (isOpen() && !isApproved())
         takeResults();
 }

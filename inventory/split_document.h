@@ -28,7 +28,7 @@ public:
     /// `SQL_ZBSPBMSetText`: a typed code, barcode or initials of the whole product.
     void SQL_ZBSPBMSetText(const QString& text);
     /// `btTSClick`: the stock picker of the warehouse, single choice; the chosen whole by its code.
-    void btTSClick() override;
+    void choosePartner() override;
     /// `SQL_ZBSLSetText`: the split quantity typed ("拆零数量："); false when refused.
     bool SQL_ZBSLSetText(const QString& text);
     /// `FillValue`: the lines anew from the whole product's definition, the first one balanced.
@@ -44,7 +44,7 @@ public:
     bool deleteLine(int row) override;
     /// Parts are never looked up on a line.
     bool FillSP(const QString& text, documents::LookUpMode mode) override;
-    void ProductButtonClick() override {}
+    void chooseProducts() override {}
 
     bool CheckZB() override;
     bool CheckMX() override;
@@ -83,8 +83,8 @@ public:
     void FormCreate() override;
     /// `FormActivate`: a new split proposes the sale line's product as its whole, the focus on approval.
     void FormActivate();
-    void btOKClick() override;
-    void btNotOKClick() override;
+    void approve() override;
+    void unapprove() override;
 
     /// The results, both empty unless an approval or un-approval succeeded.
     QString wholeProduct() const { return m_wholeProduct; }

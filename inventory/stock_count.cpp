@@ -283,7 +283,7 @@ void StockCountModel::fillStockAndPrice(int row, const DataSet& product, int pro
     recalcAmount(row);
 }
 
-void StockCountModel::ProductButtonClick()
+void StockCountModel::chooseProducts()
 {
     if (!editable() || needsStockWarehouse())
         return;
@@ -500,17 +500,17 @@ bool StockCountModel::CheckMX()
     return true;
 }
 
-void StockCountModel::tbSaveClick()
+void StockCountModel::saveDocument()
 {
     m_purpose = SavePurpose::Keep;
     Save(false);
     m_purpose = SavePurpose::Output;
 }
 
-void StockCountModel::btOKClick()
+void StockCountModel::approve()
 {
     m_purpose = SavePurpose::Approval;
-    StockDocumentModel::btOKClick();
+    StockDocumentModel::approve();
     m_purpose = SavePurpose::Output;
 }
 

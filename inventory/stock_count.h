@@ -61,7 +61,7 @@ public:
     QString GetHWBH(const QString& product, const QString& fallback) const;
 
     bool FillSP(const QString& text, documents::LookUpMode mode) override;
-    void ProductButtonClick() override;
+    void chooseProducts() override;
     /// The totals of the selected lines: difference quantity and amount.
     void Calculate() override;
     double totalQuantity() const { return m_totalQuantity; }
@@ -75,10 +75,10 @@ public:
     /// needs a selected line (see `Save` in the pattern).
     bool CheckMX() override;
     /// "保存[&S]": every line stays, renumbered.
-    void tbSaveClick() override;
+    void saveDocument() override;
     /// Approval: the document is saved with all its lines (and that save is committed); the
     /// unselected lines are deleted inside the posting, so a failed approval loses none of them.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     void beginPosting(posting::StockDirection direction) override;

@@ -41,7 +41,7 @@ bool StockDocumentModel::FillSP(const QString& text, LookUpMode mode)
     return ProductDocumentModel::FillSP(text, mode);
 }
 
-void StockDocumentModel::ProductButtonClick()
+void StockDocumentModel::chooseProducts()
 {
     if (!editable())
         return;

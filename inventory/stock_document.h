@@ -25,7 +25,7 @@ public:
     /// The product look-up; an outgoing document needs its warehouse first.
     bool FillSP(const QString& text, documents::LookUpMode mode) override;
     /// The product cell button: the stock picker of the warehouse (outgoing) or the product picker.
-    void ProductButtonClick() override;
+    void chooseProducts() override;
 
 protected:
     StockDocumentModel(documents::DocumentKind kind, LineFlow flow, QObject* parent);

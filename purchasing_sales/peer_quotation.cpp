@@ -104,7 +104,7 @@ void PeerQuotationModel::DBGridEh1ColExit()
     const int row = currentLine();
     if (editable() && row >= 0 && row < lines().rowCount() &&
         lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-        ProductButtonClick();
+        chooseProducts();
 }
 
 void PeerQuotationModel::tbCKClick()
@@ -120,7 +120,7 @@ void PeerQuotationModel::tbCKClick()
                      "JE", "RT", "SE", "HJ", "BZ"});
 }
 
-void PeerQuotationModel::btOKClick()
+void PeerQuotationModel::approve()
 {
     saveAndApprove();
 }

@@ -27,7 +27,7 @@ public:
     /// The peer step: by code, or typed also by pinyin initials; enabled or not, of any kind.
     void PartnerStep(const QString& text, bool typed) override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
 
     /// `SQL_BJJL`: the peer's quotations of the current line's product, cheapest first.
     foundation::DataSet& priceHistory() { return m_history; }

@@ -463,7 +463,7 @@ bool PurchaseOrderModel::CheckMX()
     return isApproved() || PurchaseDocumentModel::CheckMX();
 }
 
-void PurchaseOrderModel::btOKClick()
+void PurchaseOrderModel::approve()
 {
     saveAndApprove();
 }
@@ -476,7 +476,7 @@ QString PurchaseOrderModel::referringReceipt()
         .toString();
 }
 
-void PurchaseOrderModel::btNotOKClick()
+void PurchaseOrderModel::unapprove()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("Not OK")))
         return;

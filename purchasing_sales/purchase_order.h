@@ -70,8 +70,8 @@ public:
     bool CheckZB() override;
     bool CheckMX() override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
-    void btNotOKClick() override;
+    void approve() override;
+    void unapprove() override;
 
 signals:
     void productInfoChanged();

@@ -113,7 +113,7 @@ void PurchaseReturnModel::fillLinePrices(int row, const DataSet& product)
     assignLine(row, QStringLiteral("DJ"), cost.toDouble());
 }
 
-void PurchaseReturnModel::ProductButtonClick()
+void PurchaseReturnModel::chooseProducts()
 {
     if (!editable() || needsWarehouse())
         return;

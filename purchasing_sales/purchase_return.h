@@ -25,7 +25,7 @@ public:
     /// `tbCKClick`: lines copied unchanged from a receipt of the supplier.
     void tbCKClick();
     /// The product cell button: the stock picker of the return's warehouse.
-    void ProductButtonClick() override;
+    void chooseProducts() override;
     bool FillSP(const QString& text, documents::LookUpMode mode) override;
 
 protected:

@@ -63,8 +63,8 @@ void ReplenishmentRequestModel::CreateForOrder(const QString& request, const QSt
     }
     if (number.isEmpty())
         return;
-    Edit_IDChange(number);
-    Edit_IDExit();
+    numberTextChanged(number);
+    leaveNumberBox();
 }
 
 void ReplenishmentRequestModel::onDocumentShown()
@@ -173,7 +173,7 @@ void ReplenishmentRequestModel::Calculate()
     emit totalsChanged();
 }
 
-void ReplenishmentRequestModel::btOKClick()
+void ReplenishmentRequestModel::approve()
 {
     saveAndApprove();
 }

@@ -38,7 +38,7 @@ public:
     void Calculate() override;
     QHash<QString, QString> footers() const override { return m_requestFooters; }
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     /// A product's line takes its retail price `LSJ` as the unit price.

@@ -108,7 +108,7 @@ QString SalesDeliveryModel::cardMethodRefusal() const
     return QStringLiteral("普通客户不能使用[充值卡]结算方式！");
 }
 
-void SalesDeliveryModel::ProductButtonClick()
+void SalesDeliveryModel::chooseProducts()
 {
     if (!editable())
         return;
@@ -388,7 +388,7 @@ bool SalesDeliveryModel::confirmBelowCost()
     return true;
 }
 
-void SalesDeliveryModel::btOKClick()
+void SalesDeliveryModel::approve()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
         return;

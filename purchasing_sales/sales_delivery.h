@@ -23,7 +23,7 @@ public:
     static documents::DocumentKind deliveryKind();
 
     /// The product cell button: the stock picker of the warehouse with the customer price column.
-    void ProductButtonClick() override;
+    void chooseProducts() override;
     /// `PopupMenu1_DHDClick`: lines from a sales order (its outstanding quantities, the order
     /// recorded in `ID_DHD`) or from an earlier delivery.
     void PopupMenu1_DHDClick(DeliverySource source);
@@ -51,7 +51,7 @@ public:
     bool setMasterText(const QString& field, const QString& text) override;
     /// Approval: the silent save, the card and change checks, the below-cost questions, the posting
     /// and, for a member, the spend notice.
-    void btOKClick() override;
+    void approve() override;
 
     void preparePrintJob(foundation::PrintJob& job, const foundation::ResolvedFormat& format) override;
     std::optional<QString> printVariable(const QString& variable, int lineRow) override;

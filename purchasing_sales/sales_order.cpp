@@ -131,7 +131,7 @@ void SalesOrderModel::DBEdit_SPBMChange()
 // ------------------------------------------------------------------------------------------------
 // Lines
 
-void SalesOrderModel::ProductButtonClick()
+void SalesOrderModel::chooseProducts()
 {
     if (!editable())
         return;
@@ -250,7 +250,7 @@ bool SalesOrderModel::CheckZB()
 // ------------------------------------------------------------------------------------------------
 // Approval
 
-void SalesOrderModel::btOKClick()
+void SalesOrderModel::approve()
 {
     saveAndApprove();
 }
@@ -264,7 +264,7 @@ QString SalesOrderModel::referringDelivery()
         .toString();
 }
 
-void SalesOrderModel::btNotOKClick()
+void SalesOrderModel::unapprove()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("Not OK")))
         return;

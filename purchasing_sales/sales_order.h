@@ -42,7 +42,7 @@ public:
 
     // --- lines --------------------------------------------------------------------------------
     /// The product cell button: the stock picker of the warehouse for a sales order.
-    void ProductButtonClick() override;
+    void chooseProducts() override;
     bool FillSP(const QString& text, documents::LookUpMode mode) override;
     /// `tbCKClick` "参考[&K]": the lines of an earlier order of the customer, all not yet delivered.
     void tbCKClick();
@@ -55,9 +55,9 @@ public:
     QHash<QString, QString> footers() const override { return m_orderFooters; }
     bool CheckZB() override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
     /// Refused also while a sales delivery refers to the order.
-    void btNotOKClick() override;
+    void unapprove() override;
 
     /// `btGenerateClick` "生成补货单(&B)", on an approved order: the replenishment window on the
     /// request made from this order, or on a new one for the order when there is none yet.

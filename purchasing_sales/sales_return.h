@@ -17,13 +17,13 @@ public:
     static documents::DocumentKind returnKind();
 
     /// The product cell button: the plain product picker, no warehouse needed.
-    void ProductButtonClick() override;
+    void chooseProducts() override;
     /// `tbCKClick`: the customer, handler and lines of a delivery of the customer, as stored.
     void tbCKClick();
     /// A gift line may keep quantity 0.
     bool CheckMX() override;
     /// Approval: the silent save, the card check, the posting.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     int partnerTerm(const foundation::DataSet& partners, int row) const override;

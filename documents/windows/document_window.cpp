@@ -427,7 +427,7 @@ void DocumentWindow::connectControls()
 
     connect(Edit_ID, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_showing)
-            m_model->Edit_IDChange(text);
+            m_model->numberTextChanged(text);
     });
     connect(Edit_ID, &QLineEdit::editingFinished, this, &DocumentWindow::Edit_IDExit);
     connect(DBEdit_DW, &QLineEdit::editingFinished, this, &DocumentWindow::DBEdit_DWExit);
@@ -743,7 +743,7 @@ void DocumentWindow::commitEdits()
 
 void DocumentWindow::Edit_IDExit()
 {
-    m_model->Edit_IDExit();
+    m_model->leaveNumberBox();
 }
 
 void DocumentWindow::openNumber(const QString& number)
@@ -784,7 +784,7 @@ void DocumentWindow::DBEdit_DWExit()
 
 void DocumentWindow::btTSClick()
 {
-    m_model->btTSClick();
+    m_model->choosePartner();
 }
 
 void DocumentWindow::DBEdit_TJExit()
@@ -816,30 +816,30 @@ void DocumentWindow::paidNowExit()
 void DocumentWindow::tbSaveClick()
 {
     commitEdits();
-    m_model->tbSaveClick();
+    m_model->saveDocument();
 }
 
 void DocumentWindow::tbADDClick()
 {
     DBGridEh1->postEdit();
-    m_model->tbADDClick();
+    m_model->newDocument();
 }
 
 void DocumentWindow::tbDeleteClick()
 {
     DBGridEh1->postEdit();
-    m_model->tbDeleteClick();
+    m_model->deleteDocument();
 }
 
 void DocumentWindow::btOKClick()
 {
     commitEdits();
-    m_model->btOKClick();
+    m_model->approve();
 }
 
 void DocumentWindow::btNotOKClick()
 {
-    m_model->btNotOKClick();
+    m_model->unapprove();
 }
 
 void DocumentWindow::btDYPZClick()
@@ -1117,7 +1117,7 @@ void DocumentWindow::showEvent(QShowEvent* event)
 void DocumentWindow::closeEvent(QCloseEvent* event)
 {
     commitEdits();
-    if (!m_model->FormCloseQuery()) {
+    if (!m_model->mayClose()) {
         event->ignore();
         return;
     }

@@ -98,7 +98,7 @@ QWidget* ProductDocumentWindow::sharedControl(const QString& field) const
 void ProductDocumentWindow::Edit_TXMKeyPress()
 {
     const QString text = Edit_TXM->text();
-    if (!m_products->Edit_TXMKeyPress(text)) {
+    if (!m_products->enterBarcodeText(text)) {
         for (QWidget* next = Edit_TXM->nextInFocusChain(); next && next != Edit_TXM; next = next->nextInFocusChain()) {
             if (isAncestorOf(next) && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
                 next->setFocus(Qt::TabFocusReason);
@@ -112,7 +112,7 @@ void ProductDocumentWindow::Edit_TXMKeyPress()
 
 void ProductDocumentWindow::DBGridEh1Columns1EditButtonClick()
 {
-    m_products->ProductButtonClick();
+    m_products->chooseProducts();
 }
 
 void ProductDocumentWindow::DBGridEh1DblClick()

@@ -358,7 +358,7 @@ TEST_F(SplitAssemblyWindowTest, CounterSplitFromADeliveryLineApprovesAndHandsBac
               {{"whole", kCase}, {"part", kSmall}});
     purchasing_sales::SalesDeliveryModel delivery;
     delivery.FormCreate();
-    delivery.tbADDClick();
+    delivery.newDocument();
     ASSERT_TRUE(delivery.FillSP(kCase, documents::LookUpMode::ByCode));
 
     inventory::TFormKC_CLD_POS w(delivery.lines(), delivery.currentLine(), delivery.master());
