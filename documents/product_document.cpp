@@ -43,7 +43,7 @@ bool same(const QVariant& a, double b)
 
 ProductDocumentModel::ProductDocumentModel(DocumentKind kind, QObject* parent) : DocumentModel(std::move(kind), parent)
 {
-    connect(&lines(), &DataSet::valueChanged, this, &ProductDocumentModel::onLineChanged);
+    connect(&lines(), &DataSet::valueChanged, this, &ProductDocumentModel::runLineArithmetic);
 }
 
 ProductDocumentModel::~ProductDocumentModel() = default;
@@ -177,10 +177,10 @@ void ProductDocumentModel::assignLine(int row, const QString& field, const QVari
     lines().setValue(row, field, value);
     // Setting the value it already had raises no change; the handler runs all the same.
     if (lines().value(row, field) == before)
-        onLineChanged(row, lines().fieldIndex(field));
+        runLineArithmetic(row, lines().fieldIndex(field));
 }
 
-void ProductDocumentModel::onLineChanged(int row, int field)
+void ProductDocumentModel::runLineArithmetic(int row, int field)
 {
     if (loading() || !kind().lineArithmetic)
         return;

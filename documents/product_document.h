@@ -145,7 +145,8 @@ protected:
     int lineFieldTag(const QString& field) const override;
 
 private:
-    void onLineChanged(int row, int field);
+    /// A line field changed: the line arithmetic on the kind's side, the boxes split and the totals.
+    void runLineArithmetic(int row, int field);
 
     double m_wholeDiscount = 100;
     bool m_salePriceEdited = false;

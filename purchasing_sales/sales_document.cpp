@@ -34,7 +34,7 @@ SalesDocumentModel::SalesDocumentModel(documents::DocumentKind kind, SalesKind s
     : documents::ProductDocumentModel(std::move(kind), parent), m_pricing(salesKind, master(), lines())
 {
     connect(&master(), &DataSet::valueChanged, this, &SalesDocumentModel::onMasterFieldChanged);
-    connect(&lines(), &DataSet::valueChanged, this, &SalesDocumentModel::onLineFieldChanged);
+    connect(&lines(), &DataSet::valueChanged, this, &SalesDocumentModel::onSalesFlagChanged);
     // A document loaded from the database gets its customer's prices once; a new one gets them from
     // its customer step.
     connect(this, &documents::DocumentModel::documentLoaded, this, [this] {
@@ -257,7 +257,7 @@ void SalesDocumentModel::masterFieldChanged(const QString& field)
     }
 }
 
-void SalesDocumentModel::onLineFieldChanged(int row, int field)
+void SalesDocumentModel::onSalesFlagChanged(int row, int field)
 {
     if (!recalculating())
         return;

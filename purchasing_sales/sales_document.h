@@ -98,7 +98,8 @@ protected:
 
 private:
     void onMasterFieldChanged(int row, int field);
-    void onLineFieldChanged(int row, int field);
+    /// A gift (`ZP`) or points (`JF`) flag of a line changed: the line and the totals follow.
+    void onSalesFlagChanged(int row, int field);
     void repriceAfterCustomer();
 
     SalesPricing m_pricing;

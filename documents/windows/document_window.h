@@ -166,8 +166,10 @@ public:
     virtual void tbPrintClick();
     void tbExitClick();
     void tbSZBLClick();
-    void tbHotKeyClick();
-    void btOKClick();
+    /// The hot-key definition of the kind; a window with hot keys of its own shows those.
+    virtual void tbHotKeyClick();
+    /// Approval; a window that shows something first does it here.
+    virtual void btOKClick();
     void btNotOKClick();
     void btDYPZClick();
 

@@ -15,9 +15,6 @@ CounterSplitPanel::CounterSplitPanel(CounterSplitModel* model, QWidget* parent)
     : SplitWindow(model, true, parent), m_counter(model)
 {
     setObjectName(QStringLiteral("Panel_CLD_POS"));
-    // The counter keeps hot keys of its own, defined under their own code.
-    disconnect(tbHotKey, &QToolButton::clicked, this, &documents::DocumentWindow::tbHotKeyClick);
-    connect(tbHotKey, &QToolButton::clicked, this, &CounterSplitPanel::tbHotKeyClick);
     initialise();
 }
 

@@ -130,9 +130,6 @@ TFormQC_KMD::TFormQC_KMD(QWidget* parent)
     connect(tv_km, &QTreeWidget::itemClicked, this, &TFormQC_KMD::tv_kmClick);
     connect(ButtonTest, &QPushButton::clicked, this, &TFormQC_KMD::ButtonTestClick);
     connect(btGetData, &QPushButton::clicked, this, &TFormQC_KMD::btGetDataClick);
-    // This window's approval shows the trial balance before the base's runs.
-    btOK->disconnect(this);
-    connect(btOK, &QPushButton::clicked, this, &TFormQC_KMD::btOKClick);
     connect(m_accounts, &documents::DocumentModel::currentLineChanged, this, &TFormQC_KMD::showFetchButton);
     // Amounts are typed from the year-opening debit on.
     connect(
