@@ -417,7 +417,11 @@ void DocumentModel::PartnerStep(const QString& text, bool typed)
     }
     emit balancesChanged();
     emit documentLoaded();
-    afterPartnerStep();
+    try {
+        afterPartnerStep();
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
 }
 
 int DocumentModel::partnerTerm(const DataSet&, int) const
@@ -884,8 +888,13 @@ void DocumentModel::unapprove()
         warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
         return;
     }
-    if (!unapproveGuards())
+    try {
+        if (!unapproveGuards())
+            return;
+    } catch (const DbError& e) {
+        warn(e.message());
         return;
+    }
     WriteKC(StockDirection::Withdraw);
 }
 

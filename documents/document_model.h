@@ -207,13 +207,14 @@ signals:
     void currentLineChanged(int row);
 
 protected:
-    /// After the partner step has set a new partner.
+    /// After the partner step has set a new partner; a DbError is shown by the step.
     virtual void afterPartnerStep() {}
     /// The settlement-field rule (`SQL_ZBZHJChange`), run when `ZHJ` or `TJE` changes.
     virtual void settlementRule();
     /// Extra master defaults of a new document.
     virtual void newDocumentDefaults() {}
-    /// The un-approval guards after `PZH` and `EJS`; false refuses (after the kind's message).
+    /// The un-approval guards after `PZH` and `EJS`; false refuses (after the kind's message), and
+    /// so does a DbError, whose message `unapprove` shows.
     virtual bool unapproveGuards() { return true; }
     /// Inside the un-approval transaction, right after the claim: the guards as stored now, not as
     /// loaded (by default `PZH` and `EJS` against `XJS`). Throws DbError to refuse.

@@ -431,11 +431,18 @@ bool ProductDocumentModel::FillSP(const QString& text, LookUpMode mode)
     else if (mode == LookUpMode::Barcode && !lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
         row = appendLine();
     setCurrentLine(row);
-    fillProductFields(row, products);
-    fillLinePrices(row, products);
+    bool filled = true;
+    try {
+        fillProductFields(row, products);
+        fillLinePrices(row, products);
+    } catch (const DbError& e) {
+        // The line keeps the product; its prices stay as far as they came.
+        warn(e.message());
+        filled = false;
+    }
     setRecalculating(true);
     emit totalsChanged();
-    return true;
+    return filled;
 }
 
 bool ProductDocumentModel::enterBarcodeText(const QString& text)

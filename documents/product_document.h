@@ -73,7 +73,8 @@ signals:
     void backToProductCell();
 
 protected:
-    /// The price part of `FillSP` for a filled line (recalculation is off).
+    /// The price part of `FillSP` for a filled line (recalculation is off); a DbError is shown by
+    /// `FillSP`, which then returns false.
     virtual void fillLinePrices(int row, const foundation::DataSet& product) = 0;
     /// The product query of `FillSP` (without the `SQL_SP` text of the kind's own). Throws DbError.
     virtual void openProductQuery(foundation::DataSet& products, const QString& text, LookUpMode mode);

@@ -386,16 +386,10 @@ void SalesDocumentWindow::tbPrintClick()
     DBEdit_TJExit();
     paidNowExit();
     commitOwnEdits();
-    if (!m_sales->prepareOutput(QStringLiteral("Print")))
+    const std::optional<foundation::ResolvedFormat> format = m_sales->preparePrint();
+    if (!format)
         return;
-    foundation::ResolvedFormat format;
-    try {
-        format = foundation::LoadDocumentFormat(m_sales->kind().code);
-    } catch (const foundation::DbError& e) {
-        foundation::prompter().message(kNotice, e.message(), foundation::MessageIcon::Warning);
-        return;
-    }
-    if (!format.path.isEmpty() && !printFormat(format))
+    if (!format->path.isEmpty() && !printFormat(*format))
         return;
     afterPrint();
 }
