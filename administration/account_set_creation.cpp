@@ -394,8 +394,8 @@ bool AccountSetSetup::CreateSQLServerDB(const AccountSetRow& row)
     }
 }
 
-std::unique_ptr<Database> AccountSetSetup::btCreateClick(const AccountSetRow& row, InitialData kind,
-                                                         const QString& caption)
+std::unique_ptr<Database> AccountSetSetup::createAccountSet(const AccountSetRow& row, InitialData kind,
+                                                            const QString& caption)
 {
     std::unique_ptr<Database> db;
     if (row.dbType == DbKind::SQLite) {

@@ -56,8 +56,8 @@ public:
     bool CreateSQLServerDB(const AccountSetRow& row);
     /// The whole create command: database, tables, initial data, catalogue copy, then
     /// `caption` + "成功！". Returns the open connection to the new account set, or null.
-    std::unique_ptr<foundation::Database> btCreateClick(const AccountSetRow& row, InitialData kind,
-                                                        const QString& caption);
+    std::unique_ptr<foundation::Database> createAccountSet(const AccountSetRow& row, InitialData kind,
+                                                           const QString& caption);
 
     /// The connection to the row's server: level 0 the server's maintenance database with the
     /// administrative login, level 1 the row's database with it, level 2 the row's database with

@@ -143,21 +143,21 @@ void runCounts(benchmark::State& state, DbKind kind, const std::function<void(Co
 void BM_StockCountFromSheet(benchmark::State& state, DbKind kind)
 {
     runCounts(
-        state, kind, [](CountGround&) {}, [](CountGround& g) { g.model->btGenerate1Click(); },
+        state, kind, [](CountGround&) {}, [](CountGround& g) { g.model->generateFromSheet(); },
         [](CountGround& g) { return g.generationError(); }, {});
 }
 
 void BM_StockCountFromBook(benchmark::State& state, DbKind kind)
 {
     runCounts(
-        state, kind, [](CountGround&) {}, [](CountGround& g) { g.model->btGenerate2Click(); },
+        state, kind, [](CountGround&) {}, [](CountGround& g) { g.model->generateFromStock(); },
         [](CountGround& g) { return g.generationError(); }, {});
 }
 
 void BM_StockCountApproval(benchmark::State& state, DbKind kind)
 {
     runCounts(
-        state, kind, [](CountGround& g) { g.model->btGenerate1Click(); }, [](CountGround& g) { g.model->approve(); },
+        state, kind, [](CountGround& g) { g.model->generateFromSheet(); }, [](CountGround& g) { g.model->approve(); },
         [](CountGround& g) { return g.approvalError(); }, {QStringLiteral("提示：审核通过成功！")});
 }
 
@@ -166,7 +166,7 @@ void BM_StockCountApproval(benchmark::State& state, DbKind kind)
 void BM_StockCountSave(benchmark::State& state, DbKind kind)
 {
     runCounts(
-        state, kind, [](CountGround& g) { g.model->btGenerate1Click(); }, [](CountGround& g) { g.model->Save(true); },
+        state, kind, [](CountGround& g) { g.model->generateFromSheet(); }, [](CountGround& g) { g.model->Save(true); },
         [](CountGround& g) { return g.savedError(); }, {});
 }
 
@@ -175,7 +175,7 @@ void BM_StockCountPosting(benchmark::State& state, DbKind kind)
     runCounts(
         state, kind,
         [](CountGround& g) {
-            g.model->btGenerate1Click();
+            g.model->generateFromSheet();
             g.model->Save(true);
         },
         [](CountGround& g) { g.model->approve(); }, [](CountGround& g) { return g.approvalError(); },

@@ -6,7 +6,12 @@ include(GoogleTest)
 set(SUITE_DEFINES QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 set(SUITE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
 
+# suite_target_defaults(TARGET [PCH pch_target]): the precompiled header is suite_pch's unless named.
 function(suite_target_defaults target)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PCH" "")
+    if(NOT ARG_PCH)
+        set(ARG_PCH suite_pch)
+    endif()
     target_compile_definitions(${target} PRIVATE ${SUITE_DEFINES})
     target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
     if(SUITE_WERROR)
@@ -14,7 +19,7 @@ function(suite_target_defaults target)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     if(SUITE_PCH)
-        target_precompile_headers(${target} REUSE_FROM suite_pch)
+        target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
 endfunction()
 
@@ -49,15 +54,26 @@ function(add_suite_program name)
     add_dependencies(${name} program_resources)
 endfunction()
 
-# add_suite_test(NAME SOURCES ... DEPENDS ... [LABELS pg|windows])
+# add_suite_test(NAME SOURCES ... DEPENDS ... [LABELS pg|windows] [TIMEOUT seconds])
 function(add_suite_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEPENDS;LABELS")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TIMEOUT" "SOURCES;DEPENDS;LABELS")
     if(ARG_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "add_suite_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
     endif()
+    # A test that hangs fails soon; a program whose tests need longer says so in its own line.
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 30)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE test_support ${ARG_DEPENDS})
-    suite_target_defaults(${name})
+    # Every test source sees the printers of the Qt types, so that a failed comparison shows text:
+    # through the tests' precompiled header, or included first without one.
+    if(SUITE_PCH)
+        suite_target_defaults(${name} PCH suite_test_pch)
+    else()
+        suite_target_defaults(${name})
+        target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/qt_print.h)
+    endif()
     add_dependencies(${name} program_resources)
     # One label per test program (list values do not survive test discovery); the environment of
     # the tests is set by the shared test main.
@@ -67,5 +83,5 @@ function(add_suite_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${label} TIMEOUT 120)
+        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT})
 endfunction()

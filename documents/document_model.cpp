@@ -286,7 +286,7 @@ void DocumentModel::startNewDocument()
     setMaster(QStringLiteral("ZY"), QString());
     setMaster(QStringLiteral("BZ"), QString());
     setMaster(QStringLiteral("SH"), QStringLiteral("F"));
-    m_date = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+    m_date = context().workingDateOrToday();
     setMaster(QStringLiteral("RQ"), QDateTime(m_date, QTime(0, 0)));
     newDocumentDefaults();
     m_loading = false;

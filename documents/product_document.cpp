@@ -4,6 +4,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/session/operator_context.h"
@@ -12,7 +13,6 @@
 
 using foundation::DataSet;
 using foundation::DbError;
-using foundation::Params;
 using foundation::prompter;
 using posting::StockDirection;
 
@@ -332,43 +332,18 @@ void ProductDocumentModel::copyPrepaymentToSettlement()
 
 void ProductDocumentModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
 {
-    const foundation::Dialect& d = db().dialect();
-    if (mode == LookUpMode::ByCode) {
-        products.open(db(), QStringLiteral("select * from BM_SP where BM=:t and QY_FLAG='T' order by LB,BM"),
-                      {{"t", text}});
-        return;
-    }
-    products.open(db(),
-                  QStringLiteral("select * from BM_SP where (TM=:t or BM=:t2 or ") +
-                      d.like(QStringLiteral("JP"), QStringLiteral(":p")) +
-                      QStringLiteral(") and QY_FLAG='T' order by LB,BM"),
-                  {{"t", text},
-                   {"t2", text},
-                   {"p", QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%")}});
+    foundation::openProductLookUp(products, db(), {.text = text, .codeOnly = mode == LookUpMode::ByCode});
 }
 
 void ProductDocumentModel::openAvailableProductQuery(DataSet& products, const QString& warehouse, const QString& text,
                                                      LookUpMode mode)
 {
-    const foundation::Dialect& d = db().dialect();
-    const bool negativeAllowed = context().allowNegativeStock;
-    QString sql = QStringLiteral("select S.*,K.SL from BM_SP S ") +
-                  (negativeAllowed ? QStringLiteral("left join") : QStringLiteral("inner join")) +
-                  QStringLiteral(" (select SPBM,KYSL as SL from KC_KCDTB where CKBM=:ck") +
-                  (negativeAllowed ? QString() : QStringLiteral(" and KYSL>0")) +
-                  QStringLiteral(") K on S.BM=K.SPBM where ");
-    Params params = {{"ck", warehouse}, {"t", text}};
-    if (mode == LookUpMode::ByCode) {
-        sql += QStringLiteral("S.BM=:t");
-    } else {
-        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") + d.like(QStringLiteral("S.JP"), QStringLiteral(":p")) +
-               QStringLiteral(")");
-        params << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
-    products.open(db(), sql, params);
+    foundation::openProductLookUp(products, db(),
+                                  {.text = text,
+                                   .codeOnly = mode == LookUpMode::ByCode,
+                                   .stock = foundation::ProductStock::Available,
+                                   .warehouse = warehouse,
+                                   .inStockOnly = !context().allowNegativeStock});
 }
 
 void ProductDocumentModel::noProductFound(const QString&, LookUpMode mode)

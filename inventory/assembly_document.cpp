@@ -190,11 +190,6 @@ void AssemblyDocumentModel::Calculate()
     setFooters({{kJE, foundation::FormatAmount(12, 2, false, components)}});
 }
 
-QString AssemblyDocumentModel::tbZZClick() const
-{
-    return definitionProduct();
-}
-
 bool AssemblyDocumentModel::CheckZB()
 {
     return checkWholeMaster(QStringLiteral("还没有填写[组装商品]呢！"), QStringLiteral("[组装数量]不正错！"));

@@ -23,8 +23,6 @@ public:
     void choosePartner() override;
     /// `FillValue`: every line replaced by the kit's definition at the kit quantity.
     void FillValue();
-    /// "定义[&C]": the kit whose definition dialog opens; empty when there is none.
-    QString tbZZClick() const;
 
     /// The kit code ("SPBM"), the kit quantity ("SL", checked as "组装数量") and the fee ("FY",
     /// checked as "组装费用") go to their handlers.

@@ -5,6 +5,7 @@
 #include "foundation/db/db_error.h"
 #include "foundation/exchange/excel_import.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
@@ -149,23 +150,9 @@ bool CountSheetModel::FillSP(const QString& text, LookUpMode mode)
 {
     if (m_rows.fieldCount() == 0)
         return false;
-    const foundation::Dialect& d = db().dialect();
     DataSet products;
     try {
-        if (mode == LookUpMode::ByCode)
-            products.open(db(),
-                          QStringLiteral("select * from BM_SP where BM=:t and QY_FLAG='T' order by LB") +
-                              d.textOrder() + QStringLiteral(",BM") + d.textOrder(),
-                          {{"t", text}});
-        else
-            products.open(db(),
-                          QStringLiteral("select * from BM_SP where (TM=:t or BM=:t2 or ") +
-                              d.like(QStringLiteral("JP"), QStringLiteral(":p")) +
-                              QStringLiteral(") and QY_FLAG='T' order by LB") + d.textOrder() + QStringLiteral(",BM") +
-                              d.textOrder(),
-                          {{"t", text},
-                           {"t2", text},
-                           {"p", QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%")}});
+        foundation::openProductLookUp(products, db(), {.text = text, .codeOnly = mode == LookUpMode::ByCode});
     } catch (const DbError& e) {
         warn(e.message());
         return false;
@@ -221,7 +208,7 @@ void CountSheetModel::fillRow(int row, const DataSet& product, int productRow)
                     GetHWBH(code, product.value(productRow, QStringLiteral("HWBH")).toString()));
 }
 
-void CountSheetModel::ProductButtonClick()
+void CountSheetModel::pickProducts()
 {
     if (m_rows.fieldCount() == 0)
         return;
@@ -238,7 +225,7 @@ void CountSheetModel::ProductButtonClick()
 // ------------------------------------------------------------------------------------------------
 // The barcode and quantity boxes
 
-bool CountSheetModel::Edit_TXMKeyPress(const QString& text)
+bool CountSheetModel::scanBarcode(const QString& text)
 {
     if (text.isEmpty())
         return false;
@@ -248,13 +235,13 @@ bool CountSheetModel::Edit_TXMKeyPress(const QString& text)
     return true;
 }
 
-void CountSheetModel::Edit_SLEnter(const QString& text)
+void CountSheetModel::rememberQuantity(const QString& text)
 {
     m_quantityText = text;
     m_rememberedQuantity = foundation::IsNumber(text) ? text.trimmed().toDouble() : 0.0;
 }
 
-bool CountSheetModel::Edit_SLExit(const QString& text)
+bool CountSheetModel::correctQuantity(const QString& text)
 {
     m_quantityText = text;
     if (!foundation::IsNumber(text)) {
@@ -273,7 +260,7 @@ bool CountSheetModel::Edit_SLExit(const QString& text)
 // ------------------------------------------------------------------------------------------------
 // Save, clear, import, export
 
-bool CountSheetModel::tbSaveClick()
+bool CountSheetModel::save()
 {
     if (m_rows.fieldCount() == 0)
         return false;
@@ -312,7 +299,7 @@ void CountSheetModel::removeAllRows()
     setCurrentRow(0);
 }
 
-void CountSheetModel::BitBtn1Click()
+void CountSheetModel::clearSheet()
 {
     if (m_rows.fieldCount() == 0)
         return;
@@ -322,7 +309,7 @@ void CountSheetModel::BitBtn1Click()
     removeAllRows();
 }
 
-void CountSheetModel::BitBtn2Click()
+void CountSheetModel::importTerminalData()
 {
     if (m_rows.fieldCount() == 0)
         return;
@@ -375,14 +362,14 @@ void CountSheetModel::importTerminalFile(const QString& path)
     emit currentRowChanged(0);
 }
 
-void CountSheetModel::tbDCClick()
+void CountSheetModel::exportToExcel()
 {
     if (m_rows.fieldCount() == 0)
         return;
     foundation::ExportToExcel(m_rows, columns(), QStringLiteral("盘点准备表"), QStringLiteral("黑体"), 18);
 }
 
-void CountSheetModel::tbHotKeyClick()
+void CountSheetModel::showHotKeys()
 {
     prompter().message(QStringLiteral("[热键]提示："),
                        QStringLiteral("F1-输入焦点定位[商品编码] F2-输入焦点定位[商品条码] F3-选择商品 F4-搜索商品"),
@@ -400,7 +387,7 @@ bool CountSheetModel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_F3:
         emit focusRequested(kProduct);
-        ProductButtonClick();
+        pickProducts();
         return true;
     case Qt::Key_F4:
         emit productSearchRequested();
@@ -409,7 +396,7 @@ bool CountSheetModel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Enter:
         if (!(modifiers & Qt::ControlModifier))
             return false;
-        ProductButtonClick();
+        pickProducts();
         return true;
     default:
         return false;

@@ -58,33 +58,33 @@ public:
     /// counts up the row of that product when the current row holds one, else fills a row with 1.
     bool FillSP(const QString& text, documents::LookUpMode mode);
     /// The product picker (column button, F3, Ctrl+Enter): a new row before each further code.
-    void ProductButtonClick();
+    void pickProducts();
     /// `GetHWBH`: the product's shelf number in this warehouse, else `fallback`. Throws DbError.
     QString GetHWBH(const QString& product, const QString& fallback) const;
 
-    /// `Edit_TXMKeyPress` with Enter: false for an empty box (the focus moves on); otherwise the scan
+    /// Enter in the barcode box `Edit_TXM`: false for an empty box (the focus moves on); otherwise the scan
     /// is counted, the quantity box becomes "1" and the window empties the barcode box.
-    bool Edit_TXMKeyPress(const QString& text);
+    bool scanBarcode(const QString& text);
     QString quantityText() const { return m_quantityText; }
-    /// `Edit_SLEnter`: remembers the box's number (0 when it is none).
-    void Edit_SLEnter(const QString& text);
-    /// `Edit_SLExit`: the current row's quantity takes the typed number instead of the remembered one,
+    /// Entering the quantity box `Edit_SL`: remembers the box's number (0 when it is none).
+    void rememberQuantity(const QString& text);
+    /// Leaving the quantity box: the current row's quantity takes the typed number instead of the remembered one,
     /// and the focus returns to the barcode box. False when the text is no number (after its message).
-    bool Edit_SLExit(const QString& text);
+    bool correctQuantity(const QString& text);
 
     /// "保存[&S]": rows without product dropped, the rest numbered and written in one transaction.
-    bool tbSaveClick();
+    bool save();
     /// "清空盘点准备表(&C)": every row deleted after the question; stored by the next save.
-    void BitBtn1Click();
+    void clearSheet();
     /// "导入盘点机数据(&I)": the file chooser, then `importTerminalFile`.
-    void BitBtn2Click();
+    void importTerminalData();
     /// The terminal file's rows (barcode, optional quantity) replace the sheet's rows; an unknown
     /// barcode ends the import at its row. Nothing is saved.
     void importTerminalFile(const QString& path);
     /// "导出[&O]": the sheet to an Excel workbook.
-    void tbDCClick();
+    void exportToExcel();
     /// "热键[&H]": the fixed keys of the sheet.
-    void tbHotKeyClick();
+    void showHotKeys();
     /// F1 to F4 and Ctrl+Enter; true when the key was one of them.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 

@@ -82,7 +82,7 @@ void LossReportModel::SQL_MXBSYYSetText(int row, const QString& text)
     }
 }
 
-void LossReportModel::DBGridEh1Columns11EditButtonClick()
+void LossReportModel::pickReason()
 {
     if (m_report != StockReport::Loss || !editable() || lines().rowCount() == 0)
         return;

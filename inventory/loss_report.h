@@ -21,8 +21,8 @@ public:
 
     /// `SQL_MXBSYYSetText`: a typed loss reason, looked up in `BM_BSYY` by code, name or initials.
     void SQL_MXBSYYSetText(int row, const QString& text);
-    /// `DBGridEh1Columns11EditButtonClick`: the loss-reason picker for the current line.
-    void DBGridEh1Columns11EditButtonClick();
+    /// The reason cell's button: the loss-reason picker for the current line.
+    void pickReason();
     /// The reason a new line starts with: the last one entered in this window.
     QString lastReason() const { return m_lastReason; }
 

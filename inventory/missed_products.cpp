@@ -21,7 +21,7 @@ void MissedProductsModel::CreateForCount(const QString& number, const QString& w
                                QStringLiteral("ALL"));
 }
 
-void MissedProductsModel::tbHZClick()
+void MissedProductsModel::load()
 {
     foundation::Database& db = foundation::dm().accountSet();
     const foundation::Dialect& d = db.dialect();
@@ -83,7 +83,7 @@ QList<foundation::ExcelColumn> MissedProductsModel::columns() const
     return list;
 }
 
-void MissedProductsModel::tbDCClick()
+void MissedProductsModel::exportToExcel()
 {
     if (!m_open)
         return;

@@ -37,11 +37,11 @@ public:
     QString category = QStringLiteral("%"); ///< "商品类别：", "%" for all
 
     /// "汇总[&H]": lists the missed products.
-    void tbHZClick();
+    void load();
     /// The list's columns; the cost columns are hidden without the cost right.
     QList<foundation::ExcelColumn> columns() const;
     /// "导出[&O]", when the list is open.
-    void tbDCClick();
+    void exportToExcel();
 
 private:
     QString m_number;

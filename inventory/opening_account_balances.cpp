@@ -259,7 +259,7 @@ TrialBalance OpeningAccountBalancesModel::trialBalance()
     return result;
 }
 
-void OpeningAccountBalancesModel::ButtonTestClick()
+void OpeningAccountBalancesModel::showTrialBalance()
 {
     if (!editable())
         return;
@@ -299,7 +299,7 @@ QString OpeningAccountBalancesModel::fetchCaption()
            name + u']';
 }
 
-void OpeningAccountBalancesModel::btGetDataClick()
+void OpeningAccountBalancesModel::fetch()
 {
     if (!editable())
         return;
@@ -383,7 +383,7 @@ const QList<AccountNode>& OpeningAccountBalancesModel::classNodes()
     return nodes;
 }
 
-void OpeningAccountBalancesModel::tv_kmChange(const QString& key)
+void OpeningAccountBalancesModel::locateAccount(const QString& key)
 {
     if (!isOpen() || key == u"%")
         return;
@@ -407,7 +407,7 @@ void OpeningAccountBalancesModel::tv_kmChange(const QString& key)
         sortAndLocate(key);
 }
 
-QList<AccountNode> OpeningAccountBalancesModel::tv_kmClick(const QString& key) const
+QList<AccountNode> OpeningAccountBalancesModel::childAccounts(const QString& key) const
 {
     QList<AccountNode> children;
     QSqlQuery q =

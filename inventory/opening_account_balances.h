@@ -68,21 +68,21 @@ public:
 
     /// The trial balance as the lines stand.
     TrialBalance trialBalance();
-    /// `ButtonTestClick` ("试算平衡(&P)"): the trial balance with its message.
-    void ButtonTestClick();
+    /// "试算平衡(&P)": the trial balance with its message.
+    void showTrialBalance();
 
     /// `btGetData`'s caption for the current line; empty while the button is hidden.
     QString fetchCaption();
-    /// `btGetDataClick`: the current line's account from the approved opening partner or stock
+    /// `btGetData`: the current line's account from the approved opening partner or stock
     /// documents, per partner or warehouse on its auxiliary sub-accounts.
-    void btGetDataClick();
+    void fetch();
 
     /// The class nodes under the tree's root "会计科目快速定位" (key "%").
     static const QList<AccountNode>& classNodes();
-    /// `tv_kmChange`: moves to the line of an account, adding it when the document lacks it.
-    void tv_kmChange(const QString& key);
-    /// `tv_kmClick`: the child accounts to hang under a node that has none yet. Throws DbError.
-    QList<AccountNode> tv_kmClick(const QString& key) const;
+    /// A node chosen in the tree `tv_km`: moves to the line of an account, adding it when the document lacks it.
+    void locateAccount(const QString& key);
+    /// A node of the tree opened: the child accounts to hang under a node that has none yet. Throws DbError.
+    QList<AccountNode> childAccounts(const QString& key) const;
 
 protected:
     /// `ZY` and one line for every enabled account.

@@ -27,8 +27,8 @@ void OpeningDocumentModel::FormCreate()
     while (q.next())
         m_numbers << q.value(0).toString();
     if (m_loadNewest && !m_numbers.isEmpty()) {
-        ComboBox1Change(m_numbers.last());
-        ComboBox1Exit();
+        chooseNumber(m_numbers.last());
+        loadChosenNumber();
     }
 }
 

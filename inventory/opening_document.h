@@ -19,10 +19,10 @@ public:
 
     /// `ComboBox1`: the saved numbers, in the list's order; a new number joins at its end once saved.
     const QStringList& numberList() const { return m_numbers; }
-    /// `ComboBox1Change`: closes the document and marks the number to be loaded.
-    void ComboBox1Change(const QString& number) { numberTextChanged(number); }
-    /// `ComboBox1Exit`: loads the chosen number (or starts a new document under it).
-    void ComboBox1Exit() { leaveNumberBox(); }
+    /// A number chosen in the list: closes the document and marks the number to be loaded.
+    void chooseNumber(const QString& number) { numberTextChanged(number); }
+    /// Leaving the list: loads the chosen number (or starts a new document under it).
+    void loadChosenNumber() { leaveNumberBox(); }
 
     /// Approval: the kind's question, a silent save, the OK right, the kind's guards, then `WriteKC`.
     void approve() override;

@@ -179,7 +179,7 @@ void OpeningPartnerBalancesModel::SQL_MXDWBMSetText(int row, const QString& text
     fillPartner(row, found, chosen);
 }
 
-void OpeningPartnerBalancesModel::DBGridEh1Columns4EditButtonClick()
+void OpeningPartnerBalancesModel::pickPartner()
 {
     if (!editable() || lines().rowCount() == 0)
         return;

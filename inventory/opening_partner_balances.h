@@ -38,8 +38,8 @@ public:
 
     /// `SQL_MXDWBMSetText`: a partner typed into a line, by code or initials.
     void SQL_MXDWBMSetText(int row, const QString& text);
-    /// `DBGridEh1Columns4EditButtonClick`: the partner picker for the current line.
-    void DBGridEh1Columns4EditButtonClick();
+    /// The partner cell's button: the partner picker for the current line.
+    void pickPartner();
 
 protected:
     void fillLinePrices(int, const foundation::DataSet&) override {}

@@ -81,7 +81,7 @@ void PriceAdjustmentModel::FormCreate()
                                QStringLiteral("select * from BM_SPLB where QY_FLAG=:flag order by BM") +
                                    db().dialect().textOrder(),
                                QStringLiteral("ALL"), {{"flag", QStringLiteral("T")}});
-    const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+    const QDate today = context().workingDateOrToday();
     setDate(today);
     m_validFrom = today;
     m_validTo = today.addDays(30);
@@ -107,7 +107,7 @@ void PriceAdjustmentModel::onDocumentLoaded()
         m_validTo = to.date();
 }
 
-void PriceAdjustmentModel::DBLookupComboboxEh_CKKeyValueChanged(const QString& code)
+void PriceAdjustmentModel::setAdjustmentWarehouse(const QString& code)
 {
     if (!editable() || code.isEmpty())
         return;
@@ -175,7 +175,7 @@ void PriceAdjustmentModel::fillLine(int row, const DataSet& products, int produc
     }
 }
 
-void PriceAdjustmentModel::BitBtn1Click(const QString& category)
+void PriceAdjustmentModel::addCategoryProducts(const QString& category)
 {
     if (!editable())
         return;
@@ -211,7 +211,7 @@ void PriceAdjustmentModel::BitBtn1Click(const QString& category)
     emit documentLoaded();
 }
 
-void PriceAdjustmentModel::BitBtn2Click(const QString& percentText, const QString& item)
+void PriceAdjustmentModel::bulkFill(const QString& percentText, const QString& item)
 {
     if (!editable())
         return;

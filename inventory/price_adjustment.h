@@ -45,7 +45,7 @@ public:
 
     /// The warehouse box: code and name (trimmed of its indentation) on an unapproved document; the
     /// operator's default warehouse stays as it is.
-    void DBLookupComboboxEh_CKKeyValueChanged(const QString& code);
+    void setAdjustmentWarehouse(const QString& code);
 
     /// `RQ`, `SSSJ1` and `SSSJ2` from the pickers, then the warehouse and the handler.
     bool CheckZB() override;
@@ -58,13 +58,13 @@ public:
     /// (mode 3). The lines have neither quantity nor unit price for the box to set.
     bool enterBarcodeText(const QString& text) override;
 
-    /// `BitBtn1Click` "提取[&T]": after the question, a line for every enabled product that allows
+    /// "提取[&T]": after the question, a line for every enabled product that allows
     /// discounts in `category` and its sub-categories ("%" or empty: all), by category and code.
-    void BitBtn1Click(const QString& category);
-    /// `BitBtn2Click` "执行[&R]": the column of the bulk-fill item set on every line to the last
+    void addCategoryProducts(const QString& category);
+    /// "执行[&R]": the column of the bulk-fill item set on every line to the last
     /// purchase price `JJ` raised by `percentText` percent (which may be negative), rounded to the price
     /// decimals. Nothing is saved.
-    void BitBtn2Click(const QString& percentText, const QString& item);
+    void bulkFill(const QString& percentText, const QString& item);
 
     /// `frReport1GetValue`: the shared print variables, with the title "调价单" and no amount.
     QString frReport1GetValue(const QString& variable, int row);

@@ -275,11 +275,6 @@ void SplitDocumentModel::Calculate()
                 {kJE, foundation::FormatAmount(12, 2, false, wholeAmount)}});
 }
 
-QString SplitDocumentModel::tbCLClick() const
-{
-    return definitionProduct();
-}
-
 bool SplitDocumentModel::CheckZB()
 {
     if (!checkWholeMaster(QStringLiteral("还没有填写[拆零商品]呢！"), QStringLiteral("[拆零数量]不正确！")))
@@ -447,7 +442,7 @@ void ProductDefinitionModel::setRowText(int row, const QString& field, const QSt
     foundation::CheckNumericText(m_rows, row, numeric, text);
 }
 
-void ProductDefinitionModel::DBGridEh1Columns0EditButtonClick(int row)
+void ProductDefinitionModel::pickPart(int row)
 {
     if (row < 0 || row >= m_rows.rowCount())
         return;
@@ -520,7 +515,7 @@ bool ProductDefinitionModel::CheckMX()
     return true;
 }
 
-bool ProductDefinitionModel::tbSaveClick()
+bool ProductDefinitionModel::save()
 {
     if (!CheckMX())
         return false;

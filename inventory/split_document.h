@@ -33,8 +33,6 @@ public:
     bool SQL_ZBSLSetText(const QString& text);
     /// `FillValue`: the lines anew from the whole product's definition, the first one balanced.
     void FillValue();
-    /// "定义[&C]": the whole product whose definition dialog opens; empty when there is none.
-    QString tbCLClick() const;
 
     /// The whole product code ("SPBM") and the split quantity ("SL") go to their handlers.
     bool setMasterText(const QString& field, const QString& text) override;
@@ -129,13 +127,13 @@ public:
     void deleteRow(int row);
     /// Text typed into a row: the part code is looked up, numbers are checked.
     void setRowText(int row, const QString& field, const QString& text);
-    /// `DBGridEh1Columns0EditButtonClick` (and Ctrl+Enter): the product picker, single choice.
-    void DBGridEh1Columns0EditButtonClick(int row);
+    /// The part cell's button (and Ctrl+Enter): the product picker, single choice.
+    void pickPart(int row);
 
     /// `CheckMX`: every row has a part and a quantity above 0 and gets the product's code.
     virtual bool CheckMX();
-    /// `tbSaveClick`: the check, then the rows (replacing the stored ones) in one transaction.
-    bool tbSaveClick();
+    /// "保存[&S]": the check, then the rows (replacing the stored ones) in one transaction.
+    bool save();
     /// `FormCloseQuery`: only a row still in edit is asked about.
     bool FormCloseQuery(bool rowInEdit) const;
 

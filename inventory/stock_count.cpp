@@ -7,6 +7,7 @@
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/pickers/product_picker.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/numeric_input.h"
@@ -215,21 +216,11 @@ QString StockCountModel::GetHWBH(const QString& product, const QString& fallback
 
 void StockCountModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
 {
-    const foundation::Dialect& d = db().dialect();
-    QString sql = QStringLiteral("select S.*,K.SL from BM_SP S left join "
-                                 "(select SPBM,KCSL as SL from KC_KCDTB where CKBM=:ck) K on S.BM=K.SPBM where ");
-    foundation::Params params = {{"ck", masterText(QStringLiteral("CKBM"))}, {"t", text}};
-    if (mode == LookUpMode::ByCode) {
-        sql += QStringLiteral("S.BM=:t");
-    } else {
-        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") + d.like(QStringLiteral("S.JP"), QStringLiteral(":p")) +
-               QStringLiteral(")");
-        params << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB") + d.textOrder() + QStringLiteral(",S.BM") + d.textOrder();
-    products.open(db(), sql, params);
+    foundation::openProductLookUp(products, db(),
+                                  {.text = text,
+                                   .codeOnly = mode == LookUpMode::ByCode,
+                                   .stock = foundation::ProductStock::OnHand,
+                                   .warehouse = masterText(QStringLiteral("CKBM"))});
 }
 
 bool StockCountModel::FillSP(const QString& text, LookUpMode mode)
@@ -322,7 +313,7 @@ void StockCountModel::finishGeneration()
     emit documentLoaded();
 }
 
-void StockCountModel::btGenerate1Click()
+void StockCountModel::generateFromSheet()
 {
     if (NotOK() || !confirmRegeneration())
         return;
@@ -385,7 +376,7 @@ void StockCountModel::btGenerate1Click()
         inform(QStringLiteral("盘点准备表中所有商品的实盘数量与帐面数量相同，恭喜你，盘点顺利完成！"));
 }
 
-void StockCountModel::btGenerate2Click()
+void StockCountModel::generateFromStock()
 {
     if (NotOK() || !confirmRegeneration())
         return;
@@ -440,7 +431,7 @@ void StockCountModel::btGenerate2Click()
     finishGeneration();
 }
 
-bool StockCountModel::sbLPSPClick()
+bool StockCountModel::mayOpenMissedProducts()
 {
     if (!isOpen())
         return false;
@@ -556,9 +547,10 @@ void StockCountModel::beginPosting(posting::StockDirection direction)
         postings.push_back({product, stockChange(posting::StockEffect::StockCount, direction, values)});
     }
     const posting::StockEffectRow& effect = stockEffect(posting::StockEffect::StockCount);
-    for (const QString& notice :
-         posting::PostStockLines(db(), masterText(QStringLiteral("CKBM")), postings, effect.recomputesCost,
-                                 effect.watched, effect.piece, actionWord(direction), stockOptions()))
+    for (const QString& notice : posting::PostStockLines(
+             db(),
+             posting::StockPostingRequest::of(effect, direction, masterText(QStringLiteral("CKBM")), stockOptions()),
+             postings))
         m_postingNotices << notice;
 }
 

@@ -44,19 +44,19 @@ public:
 
     /// `NotOK`: true (refused) without an open, unapproved document or without a warehouse.
     bool NotOK();
-    /// `btPdzbbClick`: true when the window may open the preparation sheet of the warehouse.
-    bool btPdzbbClick() { return !NotOK(); }
-    /// `btGenerate1Click`: lines from the preparation sheet, one per product whose counted quantity
+    /// True when the window may open the preparation sheet of the warehouse.
+    bool mayOpenSheet() { return !NotOK(); }
+    /// Method one: lines from the preparation sheet, one per product whose counted quantity
     /// (summed over the sheet's rows of that product) differs from its book quantity.
-    void btGenerate1Click();
-    /// `btGenerate2Click`: one unselected line per product of the warehouse's book stock, filtered.
-    void btGenerate2Click();
-    /// `sbLPSPClick`: true when the window may list the missed products of this count.
-    bool sbLPSPClick();
-    /// `BitBtn1Click` ("全选") and `BitBtn2Click` ("全撤").
+    void generateFromSheet();
+    /// Method two: one unselected line per product of the warehouse's book stock, filtered.
+    void generateFromStock();
+    /// True when the window may list the missed products of this count.
+    bool mayOpenMissedProducts();
+    /// `Choice`: every line's selection flag set to `flag`; "全选" selects all, "全撤" none.
     void Choice(const QString& flag);
-    void BitBtn1Click() { Choice(QStringLiteral("T")); }
-    void BitBtn2Click() { Choice(QStringLiteral("F")); }
+    void selectAll() { Choice(QStringLiteral("T")); }
+    void deselectAll() { Choice(QStringLiteral("F")); }
     /// `GetHWBH`: the product's shelf number in the document's warehouse, else `fallback`. Throws DbError.
     QString GetHWBH(const QString& product, const QString& fallback) const;
 

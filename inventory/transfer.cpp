@@ -149,12 +149,12 @@ void TransferModel::setWarehouseField(const char* code, const char* name, DataSe
     setMaster(QString::fromLatin1(name), trimmedName(list, value));
 }
 
-void TransferModel::DBLookupComboboxEh_DCCKKeyValueChanged(const QString& code)
+void TransferModel::setOutWarehouse(const QString& code)
 {
     setWarehouseField("DCCKBM", "DCCKMC", warehouses(), code);
 }
 
-void TransferModel::DBLookupComboboxEh_DRCKKeyValueChanged(const QString& code)
+void TransferModel::setInWarehouse(const QString& code)
 {
     setWarehouseField("DRCKBM", "DRCKMC", m_inWarehouses, code);
 }
@@ -178,7 +178,7 @@ double TransferModel::entryCost(const QString& product) const
     return db().scalar(QStringLiteral("select JJ from BM_SP where BM=:bm"), {{"bm", product}}).toDouble();
 }
 
-void TransferModel::DBComboBox_JGClick(const QString& name)
+void TransferModel::setPriceBasis(const QString& name)
 {
     if (m_basisLocked || (isOpen() && isApproved()))
         return;
@@ -242,7 +242,7 @@ void TransferModel::priceFilledLine(int row, double price)
     recalcLine(row, QStringLiteral("DJ"));
 }
 
-void TransferModel::PopupMenu1_RKDClick()
+void TransferModel::copyFromReceipt()
 {
     if (!editable())
         return;
@@ -274,7 +274,7 @@ void TransferModel::PopupMenu1_RKDClick()
     });
 }
 
-void TransferModel::PopupMenu1_DBDClick()
+void TransferModel::copyFromTransfer()
 {
     if (!editable())
         return;
@@ -304,7 +304,7 @@ void TransferModel::copySourceTransfer(const QString& number)
     });
 }
 
-void TransferModel::btALLClick(const QString& category)
+void TransferModel::transferAll(const QString& category)
 {
     if (!editable() || needsStockWarehouse())
         return;
@@ -478,8 +478,7 @@ const QList<std::pair<QString, QString>>& TransferConfirmationModel::listColumns
 
 void TransferConfirmationModel::FormCreate()
 {
-    const foundation::OperatorContext& c = foundation::dm().context();
-    const QDate day = c.workingDate.isValid() ? c.workingDate : QDate::currentDate();
+    const QDate day = foundation::dm().context().workingDateOrToday();
     dateFrom = QDate(day.year(), day.month(), 1);
     dateTo = day;
     try {
@@ -488,10 +487,10 @@ void TransferConfirmationModel::FormCreate()
         foundation::prompter().message(kNotice, e.message(), foundation::MessageIcon::Warning);
     }
     warehouse = QStringLiteral("%");
-    tbHZClick();
+    load();
 }
 
-void TransferConfirmationModel::ComboBox_sdChange(const QString& period)
+void TransferConfirmationModel::setPeriod(const QString& period)
 {
     const foundation::OperatorContext& c = foundation::dm().context();
     if (const std::optional<foundation::DateRange> range = foundation::periodRange(period, c.workingDate)) {
@@ -500,7 +499,7 @@ void TransferConfirmationModel::ComboBox_sdChange(const QString& period)
     }
 }
 
-void TransferConfirmationModel::tbHZClick()
+void TransferConfirmationModel::load()
 {
     foundation::Database& db = foundation::dm().accountSet();
     const foundation::Dialect& d = db.dialect();
@@ -567,7 +566,7 @@ void TransferConfirmationModel::refreshRow(int row)
     m_transfers.commitChanges();
 }
 
-bool TransferConfirmationModel::sbCmdClick()
+bool TransferConfirmationModel::toggleConfirmation()
 {
     if (m_row < 0)
         return false;
@@ -611,7 +610,8 @@ bool TransferConfirmationModel::sbCmdClick()
             if ((q.value(1).toString() == u"T") != received)
                 throw DbError(received ? QStringLiteral("该单已被其他操作员取消确认！")
                                        : QStringLiteral("该单已被其他操作员确认调入！"));
-            const QString inWarehouse = q.value(2).toString();
+            const posting::StockPostingRequest request = {
+                q.value(2).toString(), effect.recomputesCost, effect.watched, effect.piece, word, options};
             DataSet lines;
             lines.open(db, QStringLiteral("select SPBM,SL,JE from DBD_MX where ID=:id order by XH"), {{"id", number}});
             for (int row = lines.rowCount() - 1; row >= 0; --row) {
@@ -619,9 +619,8 @@ bool TransferConfirmationModel::sbCmdClick()
                 values.quantity = lines.value(row, QStringLiteral("SL")).toDouble();
                 values.amount = lines.value(row, QStringLiteral("JE")).toDouble();
                 if (std::optional<QString> notice =
-                        posting::PostStockLine(db, inWarehouse, lines.value(row, QStringLiteral("SPBM")).toString(),
-                                               stockChange(posting::StockEffect::TransferIn, direction, values),
-                                               effect.recomputesCost, effect.watched, effect.piece, word, options))
+                        posting::PostStockLine(db, request, lines.value(row, QStringLiteral("SPBM")).toString(),
+                                               stockChange(posting::StockEffect::TransferIn, direction, values)))
                     notices << *notice;
             }
             db.execute(QStringLiteral("update DBD_ZB set QR=:qr,QRR=:qrr where ID=:id"),

@@ -43,17 +43,17 @@ public:
     QString receivingLabel() const;
 
     /// The out and in warehouse boxes; the operator's default warehouse stays as it is.
-    void DBLookupComboboxEh_DCCKKeyValueChanged(const QString& code);
-    void DBLookupComboboxEh_DRCKKeyValueChanged(const QString& code);
-    /// `DBComboBox_JGClick`: a basis chosen; an open, unapproved document is repriced.
-    void DBComboBox_JGClick(const QString& name);
+    void setOutWarehouse(const QString& code);
+    void setInWarehouse(const QString& code);
+    /// A basis chosen in `DBComboBox_JG`; an open, unapproved document is repriced.
+    void setPriceBasis(const QString& name);
     /// "入库单(&R)": the lines of a purchase receipt, at its unit prices as cost.
-    void PopupMenu1_RKDClick();
+    void copyFromReceipt();
     /// "调拨单(&D)": the lines of an earlier transfer.
-    void PopupMenu1_DBDClick();
+    void copyFromTransfer();
     /// "全部调拨(&V)": every product of the out warehouse (of a category, "%" for all) with available
     /// stock, at its whole available quantity.
-    void btALLClick(const QString& category);
+    void transferAll(const QString& category);
 
     bool CheckZB() override;
     /// `DBCB` and `DBCE` of every line, `ZCB` and `ZCE`, then the shared totals.
@@ -119,18 +119,18 @@ public:
     QString warehouse = QStringLiteral("%"); ///< the in warehouse chosen, "%" for all of the scope
     bool waiting = true;                     ///< "待确认调拨单" (else "已确认调拨单")
 
-    /// `ComboBox_sdChange`: a period name sets the dates; the list stays until reloaded.
-    void ComboBox_sdChange(const QString& period);
-    /// `tbHZClick`: reloads the list (also each click on a radio button).
-    void tbHZClick();
+    /// A period name sets the dates; the list stays until reloaded.
+    void setPeriod(const QString& period);
+    /// Reloads the list (also each click on a radio button).
+    void load();
     /// `SQL_ZBAfterScroll`: the lines of the selected transfer.
     void SQL_ZBAfterScroll(int row);
     int currentRow() const { return m_row; }
     /// "取消确认[Q]" for a received transfer, else "调入确认[Q]".
     QString commandCaption() const;
-    /// `sbCmdClick` (and `DBGridEh1DblClick`): confirms or withdraws the selected transfer's receipt;
+    /// The command button (and a double click on the list): confirms or withdraws the selected transfer's receipt;
     /// true when it committed.
-    bool sbCmdClick();
+    bool toggleConfirmation();
 
 signals:
     void listLoaded();

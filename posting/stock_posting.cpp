@@ -265,11 +265,16 @@ StockPostingOptions StockPostingOptions::fromContext(const foundation::OperatorC
     return {context.allowNegativeStock, context.priceDecimals};
 }
 
-std::optional<QString> PostStockLine(Database& db, const QString& warehouse, const QString& product,
-                                     const StockRowChange& change, bool recomputeCost, WatchedQuantity watched,
-                                     const QString& piece, const QString& actionWord,
-                                     const StockPostingOptions& options)
+StockPostingRequest StockPostingRequest::of(const StockEffectRow& effect, StockDirection direction,
+                                            const QString& warehouse, const StockPostingOptions& options)
 {
+    return {warehouse, effect.recomputesCost, effect.watched, effect.piece, posting::actionWord(direction), options};
+}
+
+std::optional<QString> PostStockLine(Database& db, const StockPostingRequest& request, const QString& product,
+                                     const StockRowChange& change)
+{
+    const QString& warehouse = request.warehouse;
     Q_ASSERT_X(db.inTransaction(), "PostStockLine", "stock rows are written inside the caller's transaction");
     // Locked on PostgreSQL until the caller's transaction ends, so concurrent approvals cannot both
     // post from the same old quantities.
@@ -280,7 +285,8 @@ std::optional<QString> PostStockLine(Database& db, const QString& warehouse, con
     if (query.next())
         row.read(query, 0);
     query.finish();
-    std::optional<QString> notice = applyChange(row, change, recomputeCost, watched, piece, actionWord, options);
+    std::optional<QString> notice = applyChange(row, change, request.recomputeCost, request.watched, request.piece,
+                                                request.actionWord, request.options);
 
     QStringList columns = rowColumns(row);
     QVariantList values = rowValues(row);
@@ -293,10 +299,10 @@ std::optional<QString> PostStockLine(Database& db, const QString& warehouse, con
     return notice;
 }
 
-std::vector<QString> PostStockLines(Database& db, const QString& warehouse, const std::vector<StockLinePosting>& lines,
-                                    bool recomputeCost, WatchedQuantity watched, const QString& messagePart,
-                                    const QString& actionWord, const StockPostingOptions& options)
+std::vector<QString> PostStockLines(Database& db, const StockPostingRequest& request,
+                                    const std::vector<StockLinePosting>& lines)
 {
+    const QString& warehouse = request.warehouse;
     Q_ASSERT_X(db.inTransaction(), "PostStockLines", "stock rows are written inside the caller's transaction");
     std::vector<QString> notices;
     // The rows in the order their products first appear, so the writes follow the lines.
@@ -326,8 +332,9 @@ std::vector<QString> PostStockLines(Database& db, const QString& warehouse, cons
         });
 
     for (const StockLinePosting& line : lines)
-        if (std::optional<QString> notice = applyChange(rows[rowOf.value(line.product)], line.change, recomputeCost,
-                                                        watched, messagePart, actionWord, options))
+        if (std::optional<QString> notice =
+                applyChange(rows[rowOf.value(line.product)], line.change, request.recomputeCost, request.watched,
+                            request.piece, request.actionWord, request.options))
             notices.push_back(*notice);
 
     // One statement shape per kind of write and whether user fields are written.
@@ -387,8 +394,8 @@ std::optional<QString> PostStockEffect(Database& db, StockEffect effect, StockDi
                                        const StockPostingOptions& options)
 {
     const StockEffectRow& row = stockEffect(effect);
-    return PostStockLine(db, warehouse, product, stockChange(effect, direction, line), row.recomputesCost, row.watched,
-                         row.piece, actionWord(direction), options);
+    return PostStockLine(db, StockPostingRequest::of(row, direction, warehouse, options), product,
+                         stockChange(effect, direction, line));
 }
 
 } // namespace posting

@@ -50,17 +50,34 @@ struct StockPostingOptions
     static StockPostingOptions fromContext(const foundation::OperatorContext& context);
 };
 
-/// The stock posting step for one stock row: reads (on PostgreSQL: locks) the row of warehouse and
-/// product, creating it when missing, adds the change, recomputes `CBJJ` := `KCJE`/`KCSL` at the price
-/// decimals when `recomputeCost` is set and `KCSL` stays above 0, and writes the row, all inside the
-/// caller's open transaction. Unless negative stock is allowed, a watched quantity that ends below 0
-/// throws DbError "<action word><piece><value before>)将为负数！" so the caller rolls back. Database
-/// errors throw DbError too. Returns the out-of-range message of a cost too long for its column (the
-/// cost is then stored as 0), for the caller to show once the transaction has ended.
-std::optional<QString> PostStockLine(foundation::Database& db, const QString& warehouse, const QString& product,
-                                     const StockRowChange& change, bool recomputeCost, WatchedQuantity watched,
-                                     const QString& piece, const QString& actionWord,
-                                     const StockPostingOptions& options);
+struct StockEffectRow;
+
+/// How one posting treats the stock rows of one warehouse: the cost rule, the quantity watched for
+/// falling below 0 and the pieces of its refusal message, with the operator's options.
+struct StockPostingRequest
+{
+    QString warehouse;
+    /// `CBJJ` := `KCJE`/`KCSL` at the price decimals while `KCSL` stays above 0.
+    bool recomputeCost = false;
+    WatchedQuantity watched = WatchedQuantity::None;
+    QString piece;      ///< the refusal message's middle piece
+    QString actionWord; ///< the refusal message's first word, see `actionWord`
+    StockPostingOptions options;
+
+    /// The request of an effects-table row posted in `direction` into `warehouse`.
+    static StockPostingRequest of(const StockEffectRow& effect, StockDirection direction, const QString& warehouse,
+                                  const StockPostingOptions& options);
+};
+
+/// The stock posting step for one stock row: reads (on PostgreSQL: locks) the row of the request's
+/// warehouse and `product`, creating it when missing, adds the change, recomputes the cost as the
+/// request says, and writes the row, all inside the caller's open transaction. Unless negative stock
+/// is allowed, a watched quantity that ends below 0 throws DbError "<action word><piece><value
+/// before>)将为负数！" so the caller rolls back. Database errors throw DbError too. Returns the
+/// out-of-range message of a cost too long for its column (the cost is then stored as 0), for the
+/// caller to show once the transaction has ended.
+std::optional<QString> PostStockLine(foundation::Database& db, const StockPostingRequest& request,
+                                     const QString& product, const StockRowChange& change);
 
 /// One line of a batch posting: its product and what it adds to the product's stock row.
 struct StockLinePosting
@@ -69,15 +86,13 @@ struct StockLinePosting
     StockRowChange change;
 };
 
-/// `PostStockLine` for many lines of one warehouse, in a few statements: one locking read of all their
-/// rows, the same rule applied in memory in the lines' order (a product that appears again sees the
-/// earlier lines' changes), then the missing rows inserted and the others updated by multi-row
-/// statements. The result, the refusal (thrown before anything is written) and the notices are those
-/// of posting the lines one by one in that order; the notices come in that order too.
-std::vector<QString> PostStockLines(foundation::Database& db, const QString& warehouse,
-                                    const std::vector<StockLinePosting>& lines, bool recomputeCost,
-                                    WatchedQuantity watched, const QString& messagePart, const QString& actionWord,
-                                    const StockPostingOptions& options);
+/// `PostStockLine` for many lines of the request's warehouse, in a few statements: one locking read
+/// of all their rows, the same rule applied in memory in the lines' order (a product that appears
+/// again sees the earlier lines' changes), then the missing rows inserted and the others updated by
+/// multi-row statements. The result, the refusal (thrown before anything is written) and the notices
+/// are those of posting the lines one by one in that order; the notices come in that order too.
+std::vector<QString> PostStockLines(foundation::Database& db, const StockPostingRequest& request,
+                                    const std::vector<StockLinePosting>& lines);
 
 /// The rows of the effects table: one per document kind and stock row a line touches.
 enum class StockEffect {

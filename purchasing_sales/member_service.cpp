@@ -5,6 +5,7 @@
 #include "foundation/db/db_error.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 
 #include <QSqlQuery>
 
@@ -23,7 +24,6 @@ public:
 };
 
 SilentNotifier g_silent;
-SpendNotifier* g_notifier = nullptr;
 
 } // namespace
 
@@ -102,12 +102,8 @@ bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const
 
 SpendNotifier& spendNotifier()
 {
-    return g_notifier ? *g_notifier : static_cast<SpendNotifier&>(g_silent);
-}
-
-void setSpendNotifier(SpendNotifier* notifier)
-{
-    g_notifier = notifier;
+    SpendNotifier* installed = foundation::windowRegistry().service<SpendNotifier>();
+    return installed ? *installed : static_cast<SpendNotifier&>(g_silent);
 }
 
 } // namespace purchasing_sales

@@ -2,7 +2,7 @@
 // What the sales documents need of the members subsystem before it is built: the member card a sale
 // or a return is paid or identified with (look-up, validity, password) and the spend notice sent to
 // a member after a sale. The card check only reads `HY_CARD`; the notice goes through a gateway the
-// members subsystem installs, and without one nothing is sent and nothing is said.
+// members subsystem registers, and without one nothing is sent and nothing is said.
 
 #include <QDate>
 #include <QString>
@@ -51,7 +51,7 @@ QString CardRefusal(const MemberCard& card, const QDate& workingDate);
 /// go on. Messages go through the prompter; database errors are shown and refuse.
 bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const QDate& workingDate);
 
-/// The spend notice of a member's approved sale (`SendSpendSMS`). The members subsystem installs the
+/// The spend notice of a member's approved sale (`SendSpendSMS`). The members subsystem registers the
 /// gateway that fills the template and sends it; the caller goes on whatever happens to the message.
 class SpendNotifier
 {
@@ -62,9 +62,8 @@ public:
                               double points) = 0;
 };
 
-/// The installed notifier; without one a silent one that sends nothing.
+/// The notifier registered as a service of the window registry; without one a silent one that sends
+/// nothing.
 SpendNotifier& spendNotifier();
-/// Installs `notifier` (null: back to the silent one). The caller keeps ownership.
-void setSpendNotifier(SpendNotifier* notifier);
 
 } // namespace purchasing_sales

@@ -74,8 +74,7 @@ void OrderSuggestions::FormCreate()
 
 QDate OrderSuggestions::today() const
 {
-    const QDate day = foundation::dm().context().workingDate;
-    return day.isValid() ? day : QDate::currentDate();
+    return foundation::dm().context().workingDateOrToday();
 }
 
 QList<SuggestionColumn> OrderSuggestions::columns() const
@@ -95,7 +94,7 @@ QList<SuggestionColumn> OrderSuggestions::columns() const
     return list;
 }
 
-void OrderSuggestions::tbGenerateClick()
+void OrderSuggestions::generate()
 {
     foundation::BusyCursor busy(foundation::prompter());
     QStringList fields;
@@ -197,7 +196,7 @@ void SalesModelSuggestions::FormClose()
     ini.save();
 }
 
-void SalesModelSuggestions::ComboBox_sdChange(const QString& period)
+void SalesModelSuggestions::setPeriod(const QString& period)
 {
     if (const std::optional<foundation::DateRange> range = foundation::periodRange(period, today())) {
         from = range->from;

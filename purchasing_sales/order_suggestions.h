@@ -44,8 +44,8 @@ public:
     /// The result's columns with their captions; the suggested price only with the cost right.
     QList<SuggestionColumn> columns() const;
 
-    /// `tbGenerateClick`: computes the list afresh. A database error is shown and leaves it empty.
-    void tbGenerateClick();
+    /// Computes the list afresh. A database error is shown and leaves it empty.
+    void generate();
 
 protected:
     explicit OrderSuggestions(QString supplier);
@@ -101,8 +101,8 @@ public:
     QString coefficient;
     QDate from;
     QDate to;
-    /// `ComboBox_sdChange`: the two dates of a named period.
-    void ComboBox_sdChange(const QString& period);
+    /// The two dates of a named period.
+    void setPeriod(const QString& period);
 
 protected:
     QList<SuggestionColumn> extraColumns() const override;

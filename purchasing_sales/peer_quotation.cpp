@@ -21,8 +21,8 @@ PeerQuotationModel::PeerQuotationModel(QObject* parent) : PurchaseDocumentModel(
 {
     // Connected after the base: a typed rate has been applied to its line when this runs.
     connect(&lines(), &DataSet::valueChanged, this, &PeerQuotationModel::onLineFieldChanged);
-    connect(this, &documents::DocumentModel::currentLineChanged, this, &PeerQuotationModel::DBEdit_SPBMChange);
-    connect(this, &documents::DocumentModel::documentLoaded, this, &PeerQuotationModel::DBEdit_SPBMChange);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &PeerQuotationModel::refreshPriceHistory);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &PeerQuotationModel::refreshPriceHistory);
 }
 
 documents::DocumentKind PeerQuotationModel::quotationKind()
@@ -65,7 +65,7 @@ void PeerQuotationModel::fillLinePrices(int row, const DataSet& product)
     setLine(row, QStringLiteral("ZK"), wholeDiscount());
     setRecalculating(true);
     assignLine(row, enteredPriceColumn(), purchasePrice(product));
-    DBEdit_SPBMChange();
+    refreshPriceHistory();
 }
 
 void PeerQuotationModel::onLineFieldChanged(int row, int field)
@@ -77,10 +77,10 @@ void PeerQuotationModel::onLineFieldChanged(int row, int field)
     if (name == u"RT")
         m_newLineTaxRate = lineNumber(row, QStringLiteral("RT"));
     else if (name == u"SPBM" && row == currentLine())
-        DBEdit_SPBMChange();
+        refreshPriceHistory();
 }
 
-void PeerQuotationModel::DBEdit_SPBMChange()
+void PeerQuotationModel::refreshPriceHistory()
 {
     m_history.clear();
     const QString peer = masterText(QStringLiteral("DWBM"));
@@ -99,7 +99,7 @@ void PeerQuotationModel::DBEdit_SPBMChange()
     emit priceHistoryChanged();
 }
 
-void PeerQuotationModel::DBGridEh1ColExit()
+void PeerQuotationModel::leaveProductColumn()
 {
     const int row = currentLine();
     if (editable() && row >= 0 && row < lines().rowCount() &&
@@ -107,7 +107,7 @@ void PeerQuotationModel::DBGridEh1ColExit()
         chooseProducts();
 }
 
-void PeerQuotationModel::tbCKClick()
+void PeerQuotationModel::copyFromQuotation()
 {
     if (!editable() || needsWarehouse())
         return;
@@ -125,7 +125,7 @@ void PeerQuotationModel::approve()
     saveAndApprove();
 }
 
-void PeerQuotationModel::tbBHClick(const ShowReplenishmentRequest& show)
+void PeerQuotationModel::openReplenishmentRequest(const ShowReplenishmentRequest& show)
 {
     if (show)
         setLastReplenishmentRequest(show(lastReplenishmentRequest(), QString()));

@@ -31,20 +31,20 @@ public:
 
     /// `SQL_BJJL`: the peer's quotations of the current line's product, cheapest first.
     foundation::DataSet& priceHistory() { return m_history; }
-    /// `DBEdit_SPBMChange`: refreshes the price history.
-    void DBEdit_SPBMChange();
-    /// `DBGridEh1ColExit`: leaving the product column of a line without product opens the picker.
-    void DBGridEh1ColExit();
-    /// `tbCKClick` "参考[&K]": the lines of an earlier approved quotation, copied as they are.
-    void tbCKClick();
+    /// The price history of the current line's product, read again.
+    void refreshPriceHistory();
+    /// Leaving the product column of a line without product opens the picker.
+    void leaveProductColumn();
+    /// "参考[&K]": the lines of an earlier approved quotation, copied as they are.
+    void copyFromQuotation();
 
     /// `ID_BHD` of section `BJD` of `Default.ini`: the replenishment request "补货[&H]" opens.
     static QString lastReplenishmentRequest();
     /// Stores the number the replenishment window last held.
     static void setLastReplenishmentRequest(const QString& number);
-    /// `tbBHClick` "补货[&H]": the replenishment request last used from this window, for no sales
+    /// "补货[&H]": the replenishment request last used from this window, for no sales
     /// order; the number it last held is remembered.
-    void tbBHClick(const ShowReplenishmentRequest& show);
+    void openReplenishmentRequest(const ShowReplenishmentRequest& show);
 
 signals:
     void priceHistoryChanged();

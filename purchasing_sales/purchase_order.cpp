@@ -5,6 +5,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/rules/rights.h"
@@ -49,7 +50,7 @@ PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : PurchaseDocumentModel(
     connect(&lines(), &DataSet::valueChanged, this, &PurchaseOrderModel::onLineFieldChanged);
     connect(&master(), &DataSet::valueChanged, this, &PurchaseOrderModel::onMasterFieldChanged);
     connect(this, &documents::DocumentModel::documentLoaded, this, &PurchaseOrderModel::onDocumentShown);
-    connect(this, &documents::DocumentModel::currentLineChanged, this, &PurchaseOrderModel::DBEdit_SPBMChange);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &PurchaseOrderModel::refreshProductInfo);
 }
 
 documents::DocumentKind PurchaseOrderModel::orderKind()
@@ -74,7 +75,7 @@ void PurchaseOrderModel::FormCreate()
     settlementMethods().open(db(),
                              QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1) order by BM") +
                                  db().dialect().textOrder());
-    const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+    const QDate today = context().workingDateOrToday();
     m_deliveryDate = today.addDays(30);
     foundation::IniFile& ini = foundation::defaultIni();
     rememberedPlace = ini.readString(kSection, QStringLiteral("DHDD"));
@@ -107,7 +108,7 @@ void PurchaseOrderModel::onDocumentShown()
 {
     if (!isOpen()) {
         m_shownNumber.clear();
-        DBEdit_SPBMChange();
+        refreshProductInfo();
         return;
     }
     if (m_shownNumber == currentNumber())
@@ -119,7 +120,7 @@ void PurchaseOrderModel::onDocumentShown()
         if (delivery.isValid())
             m_deliveryDate = delivery.date();
     }
-    DBEdit_SPBMChange();
+    refreshProductInfo();
 }
 
 void PurchaseOrderModel::afterSave()
@@ -139,7 +140,7 @@ void PurchaseOrderModel::setTerminated(bool terminated)
 // ------------------------------------------------------------------------------------------------
 // Prices and lines
 
-void PurchaseOrderModel::CheckBox_PriceClick(bool checked)
+void PurchaseOrderModel::setUseLastPrice(bool checked)
 {
     useLastPrice = checked;
     if (editable())
@@ -153,7 +154,7 @@ double PurchaseOrderModel::GetPrice(int row)
 
 void PurchaseOrderModel::afterPartnerStep()
 {
-    DBEdit_SPBMChange();
+    refreshProductInfo();
     if (!useLastPrice || lines().rowCount() == 0)
         return;
     try {
@@ -181,20 +182,10 @@ void PurchaseOrderModel::afterPartnerStep()
 void PurchaseOrderModel::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode)
 {
     // The pick list shows each product's available quantity over all warehouses as "数量".
-    QString sql = QStringLiteral("select * from BM_SP S left join (select SPBM,sum(KYSL) as SL from KC_KCDTB "
-                                 "group by SPBM) K on S.BM=K.SPBM where ");
-    foundation::Params params = {{"t", text}};
-    if (mode == documents::LookUpMode::ByCode) {
-        sql += QStringLiteral("S.BM=:t");
-    } else {
-        sql += QStringLiteral("(S.TM=:t or S.BM=:t2 or ") +
-               db().dialect().like(QStringLiteral("S.JP"), QStringLiteral(":p")) + QStringLiteral(")");
-        params << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB,S.BM");
-    products.open(db(), sql, params);
+    foundation::openProductLookUp(products, db(),
+                                  {.text = text,
+                                   .codeOnly = mode == documents::LookUpMode::ByCode,
+                                   .stock = foundation::ProductStock::AvailableSummed});
 }
 
 void PurchaseOrderModel::fillLinePrices(int row, const DataSet& product)
@@ -208,7 +199,7 @@ void PurchaseOrderModel::fillLinePrices(int row, const DataSet& product)
         setRecalculating(true);
         assignLine(row, enteredPriceColumn(), purchasePrice(product));
     }
-    DBEdit_SPBMChange();
+    refreshProductInfo();
 }
 
 void PurchaseOrderModel::onLineFieldChanged(int row, int field)
@@ -223,7 +214,7 @@ void PurchaseOrderModel::onLineFieldChanged(int row, int field)
         setLine(row, QStringLiteral("WDSL"), static_cast<double>(outstanding));
         Calculate();
     } else if (name == u"SPBM" && row == currentLine()) {
-        DBEdit_SPBMChange();
+        refreshProductInfo();
     }
 }
 
@@ -274,10 +265,10 @@ void PurchaseOrderModel::Calculate()
 void PurchaseOrderModel::setSalesDays(const QString& days)
 {
     m_salesDays = days;
-    DBEdit_SPBMChange();
+    refreshProductInfo();
 }
 
-void PurchaseOrderModel::DBEdit_SPBMChange()
+void PurchaseOrderModel::refreshProductInfo()
 {
     m_history.clear();
     m_stockQuantity.clear();
@@ -297,7 +288,7 @@ void PurchaseOrderModel::DBEdit_SPBMChange()
             if (foundation::IsNumber(m_salesDays)) {
                 // Deliveries dated from that many days before the working date up to it, approved or not.
                 const int days = static_cast<int>(std::floor(m_salesDays.trimmed().toDouble()));
-                const QDate today = context().workingDate.isValid() ? context().workingDate : QDate::currentDate();
+                const QDate today = context().workingDateOrToday();
                 m_salesQuantity = quantityText(
                     db().scalar(QStringLiteral("select sum(M.SL) from XSD_ZB Z,XSD_MX M where Z.ID=M.ID and "
                                                "M.SPBM=:sp and Z.RQ between :rq1 and :rq2"),
@@ -329,11 +320,11 @@ void PurchaseOrderModel::linesCopied()
     setCurrentLine(0);
     setRecalculating(true);
     Calculate();
-    DBEdit_SPBMChange();
+    refreshProductInfo();
     emit documentLoaded();
 }
 
-void PurchaseOrderModel::PopupMenu1_DHDClick()
+void PurchaseOrderModel::copyFromOrder()
 {
     if (!editable())
         return;
@@ -375,7 +366,7 @@ void PurchaseOrderModel::fillProductLine(int row, const DataSet& source, int sou
     foundation::SplitBoxQuantity(QStringLiteral("SL"), lines(), row);
 }
 
-void PurchaseOrderModel::PopupMenu1_BHDClick()
+void PurchaseOrderModel::copyFromReplenishmentRequest()
 {
     if (!editable())
         return;

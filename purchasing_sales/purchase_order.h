@@ -25,8 +25,8 @@ public:
 
     /// `CheckBox_Price` "使用当前供货商最近一次供货价格" (`DJ`).
     bool useLastPrice = false;
-    /// `CheckBox_PriceClick`: the box, then the partner step with the current supplier.
-    void CheckBox_PriceClick(bool checked);
+    /// The box ticked or cleared, then the partner step with the current supplier.
+    void setUseLastPrice(bool checked);
     /// The supplier's last receipt prices of the line's product (as the receipt's `GetPrice`).
     double GetPrice(int row);
 
@@ -52,14 +52,14 @@ public:
     QString salesDays() const { return m_salesDays; }
     void setSalesDays(const QString& days);
     QString salesQuantity() const { return m_salesQuantity; }
-    /// `DBEdit_SPBMChange`: refreshes the panel for the current line's product.
-    void DBEdit_SPBMChange();
+    /// Reads the panel again for the current line's product.
+    void refreshProductInfo();
 
     // --- lines from elsewhere ------------------------------------------------------------------
     /// "采购订货单(&D)": the lines of an earlier order, amounts unchanged, all outstanding.
-    void PopupMenu1_DHDClick();
+    void copyFromOrder();
     /// "销售补货单(&B)": one line per product of a replenishment request, with its summed quantity.
-    void PopupMenu1_BHDClick();
+    void copyFromReplenishmentRequest();
     /// The rows of an order suggestion the clerk confirmed ("智能订货"): one line each.
     void takeSuggestions(const foundation::DataSet& rows);
 

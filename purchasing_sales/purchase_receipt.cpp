@@ -124,7 +124,7 @@ void PurchaseReceiptModel::noProductFound(const QString& text, documents::LookUp
     PurchaseDocumentModel::noProductFound(text, mode);
 }
 
-void PurchaseReceiptModel::PopupMenu1_DHDClick(ReceiptSource source)
+void PurchaseReceiptModel::copyFrom(ReceiptSource source)
 {
     if (!editable())
         return;

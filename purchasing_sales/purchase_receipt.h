@@ -37,8 +37,8 @@ public:
     /// `GetPrice`: the supplier's last purchase prices of the line's product; the price of the
     /// entered price column, 0 when there is none.
     double GetPrice(int row);
-    /// `PopupMenu1_DHDClick`: lines from a purchase order or an earlier receipt.
-    void PopupMenu1_DHDClick(ReceiptSource source);
+    /// The reference menu: lines from a purchase order or an earlier receipt.
+    void copyFrom(ReceiptSource source);
     /// The post-processing of `tbImportClick` once the import window has added lines after
     /// `linesBefore`.
     void afterImport(int linesBefore);

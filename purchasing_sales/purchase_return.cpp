@@ -41,7 +41,7 @@ int PurchaseReturnModel::partnerTerm(const DataSet& partners, int row) const
     return row >= 0 ? partners.value(row, QStringLiteral("XYTS")).toInt() : 0;
 }
 
-void PurchaseReturnModel::CheckBox_PriceClick(bool checked)
+void PurchaseReturnModel::setUseLastPrice(bool checked)
 {
     useLastPrice = checked;
     PartnerStep(masterText(QStringLiteral("DWBM")), false);
@@ -124,7 +124,7 @@ void PurchaseReturnModel::chooseProducts()
         fillChosenProducts(*chosen);
 }
 
-void PurchaseReturnModel::tbCKClick()
+void PurchaseReturnModel::copyFromReceipt()
 {
     if (!editable())
         return;

@@ -17,13 +17,13 @@ public:
 
     /// `CheckBox_Price` "使用当前供货商最近一次供货价格", unchecked in every new window.
     bool useLastPrice = false;
-    /// `CheckBox_PriceClick`: re-runs the partner step with the current supplier.
-    void CheckBox_PriceClick(bool checked);
+    /// The box ticked or cleared, then re-runs the partner step with the current supplier.
+    void setUseLastPrice(bool checked);
 
     /// The supplier's last receipt price of the line's product (as the receipt's `GetPrice`).
     double GetPrice(int row);
-    /// `tbCKClick`: lines copied unchanged from a receipt of the supplier.
-    void tbCKClick();
+    /// "参考[&K]": lines copied unchanged from a receipt of the supplier.
+    void copyFromReceipt();
     /// The product cell button: the stock picker of the return's warehouse.
     void chooseProducts() override;
     bool FillSP(const QString& text, documents::LookUpMode mode) override;

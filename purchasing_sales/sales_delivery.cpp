@@ -124,7 +124,7 @@ void SalesDeliveryModel::chooseProducts()
         fillChosenProducts(*chosen);
 }
 
-void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
+void SalesDeliveryModel::copyFrom(DeliverySource source)
 {
     if (!editable() || needsWarehouse())
         return;
@@ -165,7 +165,7 @@ void SalesDeliveryModel::PopupMenu1_DHDClick(DeliverySource source)
         });
 }
 
-void SalesDeliveryModel::PopupMenu21Click(const QString& item)
+void SalesDeliveryModel::setRemark(const QString& item)
 {
     if (!isOpen())
         return;
@@ -185,13 +185,13 @@ void SalesDeliveryModel::setLastReplenishmentRequest(const QString& number)
     ini.save();
 }
 
-void SalesDeliveryModel::tbBHClick(const ShowReplenishmentRequest& show)
+void SalesDeliveryModel::openReplenishmentRequest(const ShowReplenishmentRequest& show)
 {
     if (show)
         setLastReplenishmentRequest(show(lastReplenishmentRequest(), QString()));
 }
 
-bool SalesDeliveryModel::tbCLClick()
+bool SalesDeliveryModel::mayOpenCounterSplit()
 {
     return editable() && !needsWarehouse();
 }

@@ -24,14 +24,14 @@ public:
 
     /// The product cell button: the stock picker of the warehouse with the customer price column.
     void chooseProducts() override;
-    /// `PopupMenu1_DHDClick`: lines from a sales order (its outstanding quantities, the order
+    /// The reference menu: lines from a sales order (its outstanding quantities, the order
     /// recorded in `ID_DHD`) or from an earlier delivery.
-    void PopupMenu1_DHDClick(DeliverySource source);
-    /// `PopupMenu21Click`: the remark := the menu item's text (without its accelerator) + "。".
-    void PopupMenu21Click(const QString& item);
-    /// `tbCLClick` ("拆零[&C]"), on an open, unapproved document: without a warehouse "请先填写[仓库]！".
+    void copyFrom(DeliverySource source);
+    /// An item of the remark menu `PopupMenu2`: the remark := the menu item's text (without its accelerator) + "。".
+    void setRemark(const QString& item);
+    /// "拆零[&C]", on an open, unapproved document: without a warehouse "请先填写[仓库]！".
     /// True when the window may show the counter split for the current line.
-    bool tbCLClick();
+    bool mayOpenCounterSplit();
     /// What an approved counter split hands back, the whole product and its first part: the part goes
     /// by code on the line of the whole product, else on the current line when it is empty, else on a
     /// new line. True when a line took it (the grid then moves to the quantity column).
@@ -40,9 +40,9 @@ public:
     /// `ID_BHD` of section `XSD` of `Default.ini`: the replenishment request "补货[&H]" opens.
     static QString lastReplenishmentRequest();
     static void setLastReplenishmentRequest(const QString& number);
-    /// `tbBHClick` "补货[&H]": the replenishment window on the remembered request and no sales order;
+    /// "补货[&H]": the replenishment window on the remembered request and no sales order;
     /// the number it last held is remembered for the next opening.
-    void tbBHClick(const ShowReplenishmentRequest& show);
+    void openReplenishmentRequest(const ShowReplenishmentRequest& show);
 
     /// The method box: the settlement lines start again with one line of the method holding the
     /// amount received; a change is then booked.

@@ -97,7 +97,7 @@ bool SalesDocumentModel::isMember() const
     return customer.rowCount() > 0 && customer.value(0, QStringLiteral("DWLX")).toInt() == 2;
 }
 
-void SalesDocumentModel::CheckBox_PriceClick(bool checked)
+void SalesDocumentModel::setUseLastPrice(bool checked)
 {
     m_pricing.setUseLastPrice(checked);
     if (editable())

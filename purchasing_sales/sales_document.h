@@ -33,8 +33,8 @@ public:
     bool saleTypeFixed() const { return m_saleTypeFixed; }
     /// `CheckBox_Price` "使用当前客户最近一次购买价格"; hidden without the other right `SJTZ`.
     bool lastPriceBoxShown() const { return m_lastPriceBoxShown; }
-    /// `CheckBox_PriceClick`: the box, then the customer step with the current customer.
-    void CheckBox_PriceClick(bool checked);
+    /// The box ticked or cleared, then the customer step with the current customer.
+    void setUseLastPrice(bool checked);
     /// The customer is a member (`DWLX` 2).
     bool isMember() const;
     /// The member card number entered for this document (cleared by every customer step).

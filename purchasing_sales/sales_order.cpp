@@ -42,7 +42,7 @@ SalesOrderModel::SalesOrderModel(QObject* parent) : SalesDocumentModel(orderKind
     // Connected after the bases: their recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &SalesOrderModel::onLineFieldChanged);
     connect(this, &documents::DocumentModel::documentLoaded, this, &SalesOrderModel::onDocumentShown);
-    connect(this, &documents::DocumentModel::currentLineChanged, this, &SalesOrderModel::DBEdit_SPBMChange);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &SalesOrderModel::refreshSalesHistory);
 }
 
 documents::DocumentKind SalesOrderModel::orderKind()
@@ -96,13 +96,13 @@ void SalesOrderModel::onDocumentShown()
         emit salesHistoryChanged();
         return;
     }
-    DBEdit_SPBMChange();
+    refreshSalesHistory();
 }
 
 // ------------------------------------------------------------------------------------------------
 // The sales history panel
 
-void SalesOrderModel::DBEdit_SPBMChange()
+void SalesOrderModel::refreshSalesHistory()
 {
     m_history.clear();
     const QString customer = masterText(QStringLiteral("DWBM"));
@@ -152,7 +152,7 @@ bool SalesOrderModel::FillSP(const QString& text, documents::LookUpMode mode)
 {
     if (!SalesDocumentModel::FillSP(text, mode))
         return false;
-    DBEdit_SPBMChange();
+    refreshSalesHistory();
     return true;
 }
 
@@ -167,11 +167,11 @@ void SalesOrderModel::onLineFieldChanged(int row, int field)
             setLine(row, QStringLiteral("WFSL"), lineNumber(row, QStringLiteral("SL")));
         Calculate();
     } else if (name == u"SPBM" && row == currentLine()) {
-        DBEdit_SPBMChange();
+        refreshSalesHistory();
     }
 }
 
-void SalesOrderModel::tbCKClick()
+void SalesOrderModel::copyFromOrder()
 {
     if (!editable() || needsWarehouse())
         return;
@@ -297,7 +297,7 @@ void SalesOrderModel::postDocument(StockDirection direction)
 // ------------------------------------------------------------------------------------------------
 // Replenishment, export and print
 
-void SalesOrderModel::btGenerateClick(const ShowReplenishmentRequest& show)
+void SalesOrderModel::openReplenishmentRequest(const ShowReplenishmentRequest& show)
 {
     if (!isApproved() || !show)
         return;

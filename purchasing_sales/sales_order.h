@@ -36,16 +36,16 @@ public:
     foundation::DataSet& salesHistory() { return m_history; }
     /// `Edit_KCSL`: the product's available quantity in the order's warehouse.
     QString stockQuantity() const { return m_stockQuantity; }
-    /// `DBEdit_SPBMChange`: refreshes the panel when customer and product are both set; otherwise
+    /// Reads the panel again when customer and product are both set; otherwise
     /// the history is empty and the stock box keeps its text.
-    void DBEdit_SPBMChange();
+    void refreshSalesHistory();
 
     // --- lines --------------------------------------------------------------------------------
     /// The product cell button: the stock picker of the warehouse for a sales order.
     void chooseProducts() override;
     bool FillSP(const QString& text, documents::LookUpMode mode) override;
-    /// `tbCKClick` "参考[&K]": the lines of an earlier order of the customer, all not yet delivered.
-    void tbCKClick();
+    /// "参考[&K]": the lines of an earlier order of the customer, all not yet delivered.
+    void copyFromOrder();
 
     /// The prepayment `YJS` is checked as a number labelled "预收".
     bool setMasterText(const QString& field, const QString& text) override;
@@ -59,9 +59,9 @@ public:
     /// Refused also while a sales delivery refers to the order.
     void unapprove() override;
 
-    /// `btGenerateClick` "生成补货单(&B)", on an approved order: the replenishment window on the
+    /// "生成补货单(&B)", on an approved order: the replenishment window on the
     /// request made from this order, or on a new one for the order when there is none yet.
-    void btGenerateClick(const ShowReplenishmentRequest& show);
+    void openReplenishmentRequest(const ShowReplenishmentRequest& show);
 
     /// The title of the exported lines: company, caption, "-" and the customer's name.
     QString exportTitle() const;

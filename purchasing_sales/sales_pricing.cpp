@@ -4,6 +4,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
+#include "foundation/pickers/product_lookup.h"
 #include "foundation/rules/line_arithmetic.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/session/data_module.h"
@@ -310,30 +311,14 @@ bool SalesPricing::warnIfNoWarehouse() const
 
 void SalesPricing::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode) const
 {
-    const foundation::Dialect& d = db().dialect();
-    QString sql = QStringLiteral("select * from BM_SP S");
-    foundation::Params params;
-    if (m_switches.lookUp != SalesLookUp::Plain) {
-        const bool stockOnly = m_switches.lookUp == SalesLookUp::StockInWarehouse && !context().allowNegativeStock;
-        sql += stockOnly ? QStringLiteral(" inner join") : QStringLiteral(" left join");
-        sql += QStringLiteral(" (select SPBM,KYSL as SL from KC_KCDTB where CKBM=:ck");
-        if (stockOnly)
-            sql += QStringLiteral(" and KYSL>0");
-        sql += QStringLiteral(") K on S.BM=K.SPBM");
-        params << foundation::Param("ck", masterText(QStringLiteral("CKBM")));
-    }
-    if (mode == documents::LookUpMode::ByCode) {
-        sql += QStringLiteral(" where S.BM=:t");
-        params << foundation::Param("t", text);
-    } else {
-        sql += QStringLiteral(" where (S.TM=:t or S.BM=:t2 or ") +
-               d.like(QStringLiteral("S.JP"), QStringLiteral(":p")) + QStringLiteral(")");
-        params << foundation::Param("t", text) << foundation::Param("t2", text)
-               << foundation::Param("p",
-                                    QStringLiteral("%") + foundation::Dialect::escapeLike(text) + QStringLiteral("%"));
-    }
-    sql += QStringLiteral(" and S.QY_FLAG='T' order by S.LB") + d.textOrder() + QStringLiteral(",S.BM") + d.textOrder();
-    products.open(db(), sql, params);
+    const bool withStock = m_switches.lookUp != SalesLookUp::Plain;
+    foundation::openProductLookUp(
+        products, db(),
+        {.text = text,
+         .codeOnly = mode == documents::LookUpMode::ByCode,
+         .stock = withStock ? foundation::ProductStock::Available : foundation::ProductStock::None,
+         .warehouse = masterText(QStringLiteral("CKBM")),
+         .inStockOnly = m_switches.lookUp == SalesLookUp::StockInWarehouse && !context().allowNegativeStock});
 }
 
 PriceSource SalesPricing::fillLine(int row, const DataSet& product, int productRow, const QDate& date)
@@ -447,7 +432,7 @@ bool SalesPricing::SQL_MXZKSetText(int row, const QString& text, const foundatio
     return true;
 }
 
-bool SalesPricing::DBGridEh1Columns11EditButtonDown(int row) const
+bool SalesPricing::discountAllowed(int row) const
 {
     return lineText(row, QStringLiteral("DZ")) != kFlagOff;
 }

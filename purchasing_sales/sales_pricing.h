@@ -180,8 +180,8 @@ public:
     /// valid text is stored (an empty one as null) only when the line's `DZ` is "T", otherwise
     /// "该商品不允许打折！". True when it was stored (the model's change handler then recomputes).
     bool SQL_MXZKSetText(int row, const QString& text, const foundation::NumericField& field);
-    /// `DBGridEh1Columns11EditButtonDown`: the up/down buttons of `ZK` are allowed (no message).
-    bool DBGridEh1Columns11EditButtonDown(int row) const;
+    /// Whether the up/down buttons of the line's `ZK` may change it (no message).
+    bool discountAllowed(int row) const;
 
     // --- figures --------------------------------------------------------------------------------
     /// `Calculate` of the delivery and the return: every line's `XSCB`, `XSML` and `ZKJE` (null for a

@@ -53,7 +53,7 @@ void SalesReturnModel::chooseProducts()
         fillChosenProducts(*chosen);
 }
 
-void SalesReturnModel::tbCKClick()
+void SalesReturnModel::copyFromDelivery()
 {
     if (!editable())
         return;

@@ -18,8 +18,8 @@ public:
 
     /// The product cell button: the plain product picker, no warehouse needed.
     void chooseProducts() override;
-    /// `tbCKClick`: the customer, handler and lines of a delivery of the customer, as stored.
-    void tbCKClick();
+    /// "参考[&K]": the customer, handler and lines of a delivery of the customer, as stored.
+    void copyFromDelivery();
     /// A gift line may keep quantity 0.
     bool CheckMX() override;
     /// Approval: the silent save, the card check, the posting.

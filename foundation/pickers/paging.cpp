@@ -3,9 +3,11 @@
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/db/db_error.h"
+#include "foundation/rules/form_routines.h"
 #include "foundation/session/data_module.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -315,6 +317,82 @@ void FilterProducts(const QString& item, const QString& text, DataSet& query, in
         lines << QStringLiteral("where ") + filter.sql;
     lines << QStringLiteral("order by BM") + db.dialect().textOrder() + db.dialect().limit(50);
     query.open(db, lines.join(QLatin1Char('\n')), filter.params);
+}
+
+namespace {
+
+QList<CategoryNode> readCategories(Database& db, const QString& sql, const Params& params)
+{
+    QList<CategoryNode> nodes;
+    QSqlQuery query = db.exec(sql, params);
+    while (query.next()) {
+        const QString code = query.value(0).toString();
+        nodes.append({code, code + QLatin1Char('.') + query.value(1).toString()});
+    }
+    return nodes;
+}
+
+/// The rows of a code table under one parent code, enabled only when asked, in code order; `columns`
+/// start with the code and the name.
+QList<CategoryNode> categoriesUnder(Database& db, const QString& columns, const QString& table,
+                                    const QString& parentCode, bool enabledOnly)
+{
+    QStringList lines{QStringLiteral("select ") + columns + QStringLiteral(" from ") + table +
+                      QStringLiteral(" where FL=:fl")};
+    Params params{{"fl", parentCode}};
+    if (enabledOnly) {
+        lines << QStringLiteral("and QY_FLAG=:qy");
+        params << Param("qy", QStringLiteral("T"));
+    }
+    lines << QStringLiteral("order by BM") + db.dialect().textOrder();
+    return readCategories(db, lines.join(QLatin1Char('\n')), params);
+}
+
+} // namespace
+
+QList<CategoryNode> topCategories(const QString& table, bool enabledOnly)
+{
+    Q_ASSERT(isPlainIdentifier(table));
+    if (!isPlainIdentifier(table))
+        return {};
+    Database& db = dm().accountSet();
+    const QString top = QStringLiteral("*");
+    QList<CategoryNode> nodes = categoriesUnder(db, QStringLiteral("BM,MC,FL,QY_FLAG"), table, top, enabledOnly);
+    if (nodes.isEmpty()) {
+        // A new account set starts with one category; a table that refuses the row stays as it is.
+        db.tryExec(
+            QStringLiteral("insert into ") + table + QStringLiteral(" (BM,MC,QY_FLAG,FL) values (:bm,:mc,:qy,:fl)"),
+            {{"bm", QStringLiteral("01")}, {"mc", QStringLiteral("第一类")}, {"qy", QStringLiteral("T")}, {"fl", top}});
+        nodes = categoriesUnder(db, QStringLiteral("BM,MC,FL,QY_FLAG"), table, top, enabledOnly);
+    }
+    return nodes;
+}
+
+QList<CategoryNode> childCategories(const QString& table, const QString& parentCode, bool enabledOnly)
+{
+    Q_ASSERT(isPlainIdentifier(table));
+    if (!isPlainIdentifier(table))
+        return {};
+    return categoriesUnder(dm().accountSet(), QStringLiteral("BM,MC"), table, parentCode, enabledOnly);
+}
+
+QList<CategoryNode> unsortedCategories()
+{
+    Database& db = dm().accountSet();
+    // Categories used by products but missing from the category table, so they can be sorted out.
+    QSqlQuery query = db.exec(QStringLiteral("select distinct coalesce(LB,'')") + db.dialect().textOrder() +
+                              QStringLiteral(" as LB from BM_SP\nwhere LB not in (select BM from BM_SPLB) or LB is "
+                                             "null\norder by LB"));
+    QList<CategoryNode> nodes;
+    while (query.next()) {
+        QString code = query.value(0).toString();
+        if (code.isEmpty())
+            code = QStringLiteral("??");
+        else if (code == u"%")
+            code = QStringLiteral("@@");
+        nodes.append({code, code + QStringLiteral(".请归类")});
+    }
+    return nodes;
 }
 
 } // namespace foundation

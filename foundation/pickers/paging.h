@@ -154,4 +154,23 @@ void FilterPartners(const QString& item, const QString& text, DataSet& query, in
 /// filter. Throws DbError.
 void FilterProducts(const QString& item, const QString& text, DataSet& query, int mode);
 
+/// One node of a category tree: the code it carries and its caption.
+struct CategoryNode
+{
+    QString code;
+    QString caption;
+    bool operator==(const CategoryNode&) const = default;
+};
+/// The top-level rows ("*" in `FL`) of the code table `table` (with `BM`, `MC`, `FL`, `QY_FLAG`),
+/// enabled only when asked, in code order, captioned code + "." + name. When none is found, the row
+/// "01" "第一类" is added first (a table that refuses it stays as it is) and the rows read again.
+/// Throws DbError.
+QList<CategoryNode> topCategories(const QString& table, bool enabledOnly);
+/// The rows of `table` under `parentCode`, enabled only when asked, in code order, captioned
+/// code + "." + name. Throws DbError.
+QList<CategoryNode> childCategories(const QString& table, const QString& parentCode, bool enabledOnly);
+/// The categories products use that `BM_SPLB` lacks, in order, captioned code + ".请归类": "??" stands
+/// for none and "@@" for "%". Throws DbError.
+QList<CategoryNode> unsortedCategories();
+
 } // namespace foundation

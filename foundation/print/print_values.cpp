@@ -1,5 +1,6 @@
 #include "foundation/print/print_values.h"
 
+#include "foundation/core/clock.h"
 #include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
@@ -241,7 +242,7 @@ std::optional<QString> PrintValues::documentValue(const QString& name, const QSt
     if (name == u"JQH")
         return context.computerName;
     if (name == u"NOW")
-        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (name == u"CZYBM")
         return context.operatorCode;
     if (name == u"RECORDCOUNT")

@@ -1,5 +1,6 @@
 #include "foundation/print/receipt_format.h"
 
+#include "foundation/core/clock.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
@@ -193,7 +194,7 @@ public:
         if (name == u"czymc")
             return TokenValue{context.operatorName};
         if (name == u"now")
-            return TokenValue{QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
+            return TokenValue{clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))};
         if (name == u"jqh")
             return TokenValue{context.computerName};
         if (name == u"zk_add_tj")

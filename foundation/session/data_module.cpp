@@ -1,5 +1,6 @@
 #include "foundation/session/data_module.h"
 
+#include "foundation/core/clock.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
@@ -194,6 +195,18 @@ void DataModule::LoadSystemOptions()
     applyOperatorOptions();
 }
 
+void DataModule::reloadEnabledFlag()
+{
+    Database* db = mainConnection();
+    if (!db)
+        return;
+    try {
+        m_context.accountSetEnabled = storedFlag(db->scalar(QStringLiteral("select QYBJ from GG_XTBL")));
+    } catch (const DbError& e) {
+        qCWarning(lcOptions) << "reading the enabled flag:" << e.message();
+    }
+}
+
 void DataModule::applyOperatorOptions()
 {
     OperatorContext& c = m_context;
@@ -213,7 +226,7 @@ void DataModule::applyOperatorOptions()
 
 QDateTime DataModule::GetServerDate()
 {
-    const QDateTime now = toDateTime(m_main->scalar(QStringLiteral("select ") + m_main->dialect().now()));
+    const QDateTime now = clock().serverNow(*m_main);
     m_context.workingDate = now.date();
     return now;
 }

@@ -69,7 +69,10 @@ public:
     /// set's (`DEFAULT_KH`), and whether costs are hidden. Part of `LoadSystemOptions`, and what a
     /// user switch renews.
     void applyOperatorOptions();
-    /// The server's current date and time; its date becomes the working date.
+    /// Reads the account set's enabled flag (`QYBJ`) again, as the enabling command leaves it; a
+    /// failure is logged and keeps the flag as it was.
+    void reloadEnabledFlag();
+    /// The server's current date and time, read through the clock; its date becomes the working date.
     QDateTime GetServerDate();
     /// This computer's name and address.
     void ReadHostIdentity();

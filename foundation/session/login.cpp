@@ -200,7 +200,7 @@ QStringList Login::accountSetNames() const
     return names;
 }
 
-void Login::ComboBox_ZTChange(int index)
+void Login::chooseAccountSet(int index)
 {
     m_selected = index;
     m_connected = false;
@@ -275,7 +275,7 @@ QString Login::accountSetPart(DbKind kind) const
     return QString::number(m_selected + 1) + QString::number(static_cast<int>(kind));
 }
 
-Login::Outcome Login::btLoginClick(const QString& loginName, const QString& password, bool remember)
+Login::Outcome Login::logIn(const QString& loginName, const QString& password, bool remember)
 {
     if (!m_connected && !ConnectDB())
         return Outcome::Stay;
@@ -328,7 +328,7 @@ void Login::rememberLogin(const QString& code, const QString& name, const QStrin
     m_remembered.applyUpdates(*m_dm.ztConnection());
 }
 
-std::optional<Login::Remembered> Login::DBLookupComboboxEh_LoginNameKeyValueChanged(const QString& loginName)
+std::optional<Login::Remembered> Login::findRemembered(const QString& loginName)
 {
     const int row = m_remembered.locate(QStringLiteral("DLMC"), loginName);
     if (row < 0)
@@ -341,7 +341,7 @@ std::optional<Login::Remembered> Login::DBLookupComboboxEh_LoginNameKeyValueChan
     return r;
 }
 
-void Login::spClearListClick()
+void Login::clearRemembered()
 {
     if (m_prompter.ask(kConnectionCaption, QStringLiteral("您确信要清空[登录名称]列表吗?"), Buttons::YesNo,
                        Answer::No) != Answer::Yes)

@@ -101,7 +101,7 @@ public:
     virtual bool ShowZT() = 0;
     virtual QStringList accountSetNames() const = 0;
     virtual int selectedIndex() const = 0;
-    virtual void ComboBox_ZTChange(int index) = 0;
+    virtual void chooseAccountSet(int index) = 0;
     /// Opens the chosen account set on the main connection; false after its message.
     virtual bool ConnectDB() = 0;
     virtual bool connected() const = 0;
@@ -123,7 +123,7 @@ public:
     bool ShowZT() override;
     QStringList accountSetNames() const override;
     int selectedIndex() const override { return m_selected; }
-    void ComboBox_ZTChange(int index) override;
+    void chooseAccountSet(int index) override;
 
     bool ConnectDB() override;
     bool connected() const override { return m_connected; }
@@ -134,7 +134,7 @@ public:
     QString accountSetPart(DbKind kind) const;
 
     /// The log-in button: checks the operator and password and loads the context.
-    Outcome btLoginClick(const QString& loginName, const QString& password, bool remember);
+    Outcome logIn(const QString& loginName, const QString& password, bool remember);
     int wrongPasswords() const { return m_wrongPasswords.count(); }
 
     /// The remembered log-ins (`GG_DL`), with the administrator row added in memory on a new list.
@@ -145,9 +145,9 @@ public:
         bool remember = false;
     };
     /// A remembered log-in chosen by its log-in name: its password when it was remembered.
-    std::optional<Remembered> DBLookupComboboxEh_LoginNameKeyValueChanged(const QString& loginName);
+    std::optional<Remembered> findRemembered(const QString& loginName);
     /// Asks, then deletes every remembered log-in.
-    void spClearListClick();
+    void clearRemembered();
 
     /// The administrator's password while the settings row holds none.
     static QString initialAdminPassword();

@@ -2,6 +2,7 @@
 // What the data module knows about the logged-in operator and the current account set. The log-in
 // fills the identity, `LoadSystemOptions` the options; every window reads it.
 
+#include "foundation/core/clock.h"
 #include "foundation/db/dialect.h"
 
 #include <QDate>
@@ -36,6 +37,8 @@ struct OperatorContext
     QString computerName;
     QString computerAddress = QStringLiteral("0.0.0.0");
     QDate workingDate;
+    /// The working date, or the clock's date while none is set: the day the rules date things by.
+    QDate workingDateOrToday() const { return workingDate.isValid() ? workingDate : clock().now().date(); }
 
     // Section `Public` of the settings file.
     QString imeName;

@@ -10,7 +10,7 @@ namespace foundation {
 
 UserSwitch::UserSwitch(DataModule& dm, Prompter& prompter) : m_dm(dm), m_prompter(prompter) {}
 
-UserSwitch::Outcome UserSwitch::BitBtn1Click(const QString& loginName, const QString& password)
+UserSwitch::Outcome UserSwitch::logIn(const QString& loginName, const QString& password)
 {
     const QString name = loginName.trimmed();
     OperatorLogIn found;
@@ -45,7 +45,7 @@ bool AccountSetSwitch::ConnectDB()
     return m_login.ConnectDB();
 }
 
-AccountSetSwitch::Outcome AccountSetSwitch::btLoginClick(const QString& loginName, const QString& password)
+AccountSetSwitch::Outcome AccountSetSwitch::logIn(const QString& loginName, const QString& password)
 {
     m_result = ConnectionAttempted;
     if (!m_login.connected() && !ConnectDB())
@@ -80,7 +80,7 @@ void PasswordChange::warn(const QString& text)
     m_prompter.message(QStringLiteral("提示："), text, MessageIcon::Warning);
 }
 
-bool PasswordChange::BitBtn1Click(const QString& oldPassword, const QString& newPassword, const QString& repeated)
+bool PasswordChange::changePassword(const QString& oldPassword, const QString& newPassword, const QString& repeated)
 {
     const OperatorContext& c = m_dm.context();
     const bool administrator = c.isAdministrator();

@@ -23,7 +23,7 @@ public:
 
     /// The OK button: Accepted once the new operator has taken over the context, Cancelled on the
     /// third wrong password.
-    Outcome BitBtn1Click(const QString& loginName, const QString& password);
+    Outcome logIn(const QString& loginName, const QString& password);
     int wrongPasswords() const { return m_wrongPasswords.count(); }
 
 private:
@@ -47,7 +47,7 @@ public:
     bool ShowZT() override { return m_login.ShowZT(); }
     QStringList accountSetNames() const override { return m_login.accountSetNames(); }
     int selectedIndex() const override { return m_login.selectedIndex(); }
-    void ComboBox_ZTChange(int index) override { m_login.ComboBox_ZTChange(index); }
+    void chooseAccountSet(int index) override { m_login.chooseAccountSet(index); }
 
     /// Closes the current connection too: the result code becomes 1 whatever follows.
     bool ConnectDB() override;
@@ -55,7 +55,7 @@ public:
     int timeOut() const override { return m_login.timeOut(); }
 
     /// The log-in button. EndProgram on the fourth wrong password.
-    Outcome btLoginClick(const QString& loginName, const QString& password);
+    Outcome logIn(const QString& loginName, const QString& password);
     int wrongPasswords() const { return m_wrongPasswords.count(); }
     int resultCode() const { return m_result; }
 
@@ -76,7 +76,7 @@ public:
     /// "登录密码修改 - " + operator name.
     QString caption() const;
     /// The OK button: true once the new password is stored.
-    bool BitBtn1Click(const QString& oldPassword, const QString& newPassword, const QString& repeated);
+    bool changePassword(const QString& oldPassword, const QString& newPassword, const QString& repeated);
 
 private:
     void warn(const QString& text);

@@ -1,7 +1,8 @@
 #pragma once
 // Windows of the later subsystems are opened by menu item name (or window code) through this
-// registry: each library registers its factories at program start, so foundation never links
-// against them. It lives in the headless core because the menu rights decision asks it which
+// registry, and a lower library calls a higher one's service through it: each library registers its
+// factories and services, and the program entry installs them all in one place, so no library links
+// against one above it. It lives in the headless core because the menu rights decision asks it which
 // commands have a window; factories are declared over QObject to keep Qt Widgets out of the core.
 
 #include <QHash>
@@ -10,6 +11,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 namespace foundation {
 
@@ -45,11 +49,31 @@ public:
     const WindowRegistration* find(const QString& name) const;
     /// Every registered name, sorted.
     QStringList names() const;
-    /// Drops every registration (tests).
-    void clear() { m_windows.clear(); }
+    /// Offers `service` under the type a lower library declares it as (an interface, or a function
+    /// type), replacing an earlier one; null withdraws it.
+    template <typename Service> void registerService(std::shared_ptr<Service> service)
+    {
+        if (service)
+            m_services[std::type_index(typeid(Service))] = std::move(service);
+        else
+            m_services.erase(std::type_index(typeid(Service)));
+    }
+    /// The registered service of that type, or null when none is installed.
+    template <typename Service> Service* service() const
+    {
+        const auto it = m_services.find(std::type_index(typeid(Service)));
+        return it == m_services.end() ? nullptr : static_cast<Service*>(it->second.get());
+    }
+    /// Drops every registration and service (tests).
+    void clear()
+    {
+        m_windows.clear();
+        m_services.clear();
+    }
 
 private:
     QHash<QString, WindowRegistration> m_windows;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
 };
 
 /// The registry of the run. User-interface thread only.

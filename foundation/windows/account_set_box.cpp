@@ -28,7 +28,7 @@ void AccountSetBox::ShowZT()
 
 void AccountSetBox::ComboBox_ZTChange(int index)
 {
-    m_model.ComboBox_ZTChange(index);
+    m_model.chooseAccountSet(index);
     lbMsg->clear();
 }
 

@@ -2,9 +2,7 @@
 
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
-#include "foundation/db/catalogue.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/desktop_actions.h"
@@ -189,7 +187,7 @@ TFormRjyl::TFormRjyl(QWidget* parent) : QWidget(parent)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setDataSet(&m_rows);
+    DBGridEh1->setDataSet(&m_tips.rows());
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
 
@@ -206,7 +204,7 @@ TFormRjyl::TFormRjyl(QWidget* parent) : QWidget(parent)
 
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         // Leaving a row posts it, as the grid's own navigation does.
-        if (!m_moving && m_rows.hasPendingChanges())
+        if (!m_moving && m_tips.rows().hasPendingChanges())
             post();
         showAnswer();
     });
@@ -220,25 +218,14 @@ TFormRjyl::~TFormRjyl() = default;
 void TFormRjyl::openTable()
 {
     ++m_moving;
-    try {
-        Database& db = dm().accountSet();
-        auto catalogue = std::make_unique<Catalogue>(
-            Catalogue::fromDatabase(db, QStringLiteral("GG_TB_ZB"), QStringLiteral("GG_TB_MX")));
-        m_rows.setCatalogue(nullptr);
-        m_catalogue = std::move(catalogue);
-        m_rows.setCatalogue(m_catalogue.get());
-        m_rows.open(db, QStringLiteral("select * from GG_RJYL order BY ID"));
-        m_rows.setUpdateTable(QStringLiteral("GG_RJYL"), {QStringLiteral("ID")});
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-    }
+    m_tips.open();
     DataSetModel* model = DBGridEh1->dataModel();
     model->setCaption(QStringLiteral("ID"), QStringLiteral("序号"));
     model->setCaption(QStringLiteral("QUESTION"), QStringLiteral("常见问题"));
     const int answerColumn = DBGridEh1->columnOfField(kAnswerField);
     if (answerColumn >= 0)
         DBGridEh1->setColumnVisible(answerColumn, false);
-    if (m_rows.rowCount() > 0)
+    if (m_tips.rows().rowCount() > 0)
         DBGridEh1->setCurrentRow(0);
     --m_moving;
     showAnswer();
@@ -252,23 +239,15 @@ QToolButton* TFormRjyl::navigatorButton(NavigatorButton button) const
 bool TFormRjyl::post()
 {
     DBGridEh1->postEdit();
-    if (!m_rows.hasPendingChanges())
-        return true;
-    try {
-        m_rows.applyUpdates(dm().accountSet());
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-        return false;
-    }
-    return true;
+    return m_tips.post();
 }
 
 void TFormRjyl::moveTo(int row)
 {
-    if (m_rows.rowCount() == 0 || !post())
+    if (m_tips.rows().rowCount() == 0 || !post())
         return;
     ++m_moving;
-    DBGridEh1->setCurrentRow(qBound(0, row, m_rows.rowCount() - 1));
+    DBGridEh1->setCurrentRow(qBound(0, row, m_tips.rows().rowCount() - 1));
     --m_moving;
     showAnswer();
 }
@@ -287,13 +266,13 @@ void TFormRjyl::nbClick(NavigatorButton button)
         moveTo(current + 1);
         break;
     case NavigatorButton::Last:
-        moveTo(m_rows.rowCount() - 1);
+        moveTo(m_tips.rows().rowCount() - 1);
         break;
     case NavigatorButton::Insert: {
         if (!post())
             return;
         ++m_moving;
-        const int row = m_rows.append();
+        const int row = m_tips.rows().append();
         DBGridEh1->setCurrentRow(row, std::max(0, DBGridEh1->columnOfField(QStringLiteral("ID"))));
         --m_moving;
         showAnswer();
@@ -305,12 +284,12 @@ void TFormRjyl::nbClick(NavigatorButton button)
             return;
         DBGridEh1->postEdit();
         ++m_moving;
-        m_rows.remove(current);
+        m_tips.rows().remove(current);
         --m_moving;
         if (!post()) {
             // The row stays as it was stored.
             ++m_moving;
-            m_rows.cancelUpdates();
+            m_tips.rows().cancelUpdates();
             --m_moving;
         }
         showAnswer();
@@ -328,18 +307,18 @@ void TFormRjyl::nbClick(NavigatorButton button)
         break;
     case NavigatorButton::Cancel:
         ++m_moving;
-        m_rows.cancelUpdates();
-        if (m_rows.rowCount() > 0)
-            DBGridEh1->setCurrentRow(qBound(0, current, m_rows.rowCount() - 1));
+        m_tips.rows().cancelUpdates();
+        if (m_tips.rows().rowCount() > 0)
+            DBGridEh1->setCurrentRow(qBound(0, current, m_tips.rows().rowCount() - 1));
         --m_moving;
         showAnswer();
         break;
     case NavigatorButton::Refresh: {
         if (!post())
             return;
-        const QVariant id = current >= 0 ? m_rows.value(current, QStringLiteral("ID")) : QVariant();
+        const QVariant id = current >= 0 ? m_tips.rows().value(current, QStringLiteral("ID")) : QVariant();
         openTable();
-        const int found = id.isNull() ? -1 : m_rows.locate(QStringLiteral("ID"), id);
+        const int found = id.isNull() ? -1 : m_tips.rows().locate(QStringLiteral("ID"), id);
         if (found >= 0)
             moveTo(found);
         break;
@@ -356,19 +335,19 @@ void TFormRjyl::showAnswer()
 {
     const int row = DBGridEh1->currentRow();
     ++m_showing;
-    DBMemo1->setPlainText(row >= 0 ? m_rows.value(row, kAnswerField).toString() : QString());
-    DBMemo1->setReadOnly(row < 0 || !m_rows.hasField(kAnswerField));
+    DBMemo1->setPlainText(row >= 0 ? m_tips.rows().value(row, kAnswerField).toString() : QString());
+    DBMemo1->setReadOnly(row < 0 || !m_tips.rows().hasField(kAnswerField));
     --m_showing;
 }
 
 void TFormRjyl::answerEdited()
 {
     const int row = DBGridEh1->currentRow();
-    if (m_showing || row < 0 || !m_rows.hasField(kAnswerField))
+    if (m_showing || row < 0 || !m_tips.rows().hasField(kAnswerField))
         return;
     const QString text = DBMemo1->toPlainText();
-    if (text != m_rows.value(row, kAnswerField).toString())
-        m_rows.setValue(row, kAnswerField, text);
+    if (text != m_tips.rows().value(row, kAnswerField).toString())
+        m_tips.rows().setValue(row, kAnswerField, text);
 }
 
 void TFormRjyl::showEvent(QShowEvent* event)
@@ -380,7 +359,7 @@ void TFormRjyl::showEvent(QShowEvent* event)
 void TFormRjyl::closeEvent(QCloseEvent* event)
 {
     ++m_moving;
-    m_rows.clear();
+    m_tips.rows().clear();
     --m_moving;
     QWidget::closeEvent(event);
 }
@@ -411,37 +390,23 @@ TFormMsg::TFormMsg(QWidget* parent) : QDialog(parent)
     connect(tbExit, &QPushButton::clicked, this, &TFormMsg::tbExitClick);
     connect(DBMemo1, &QPlainTextEdit::textChanged, this, &TFormMsg::memoEdited);
 
-    try {
-        m_settings.open(dm().accountSet(), QStringLiteral("select * from GG_XTBL "));
-        m_settings.setUpdateTable(QStringLiteral("GG_XTBL"), {QStringLiteral("ID")});
-    } catch (const DbError& e) {
-        prompter().message(kCaption, e.message(), MessageIcon::Warning);
-    }
-    const bool bound = m_settings.rowCount() > 0 && m_settings.hasField(QStringLiteral("MSG"));
+    m_announcement.open();
     m_showing = true;
-    DBMemo1->setPlainText(bound ? m_settings.value(0, QStringLiteral("MSG")).toString() : QString());
+    DBMemo1->setPlainText(m_announcement.text());
     m_showing = false;
-    DBMemo1->setReadOnly(!bound);
+    DBMemo1->setReadOnly(!m_announcement.editable());
 }
 
 void TFormMsg::memoEdited()
 {
     if (m_showing || DBMemo1->isReadOnly())
         return;
-    const QString text = DBMemo1->toPlainText();
-    if (text != m_settings.value(0, QStringLiteral("MSG")).toString())
-        m_settings.setValue(0, QStringLiteral("MSG"), text);
+    m_announcement.setText(DBMemo1->toPlainText());
 }
 
 void TFormMsg::tbSaveClick()
 {
-    try {
-        m_settings.applyUpdates(dm().accountSet());
-    } catch (const DbError& e) {
-        prompter().message(kCaption, QStringLiteral("保存失败！原因：") + e.message(), MessageIcon::Warning);
-        return;
-    }
-    prompter().message(kCaption, QStringLiteral("保存成功！"));
+    m_announcement.save();
 }
 
 void TFormMsg::tbClearClick()
@@ -457,7 +422,7 @@ void TFormMsg::tbExitClick()
 
 void TFormMsg::done(int result)
 {
-    m_settings.cancelUpdates();
+    m_announcement.settings().cancelUpdates();
     QDialog::done(result);
 }
 

@@ -3,6 +3,7 @@
 // the announcement editor and the mini analyser (its rules are in sql_console.h).
 
 #include "foundation/db/data_set.h"
+#include "foundation/session/help_texts.h"
 #include "foundation/session/sql_console.h"
 
 #include <QDialog>
@@ -19,7 +20,6 @@ class QToolButton;
 
 namespace foundation {
 
-class Catalogue;
 class DataGrid;
 
 /// "关于本软件": the application's title and version, the brand's texts and web address.
@@ -64,7 +64,7 @@ public:
     /// "退出(&E)".
     void BitBtn1Click();
 
-    DataSet& rows() { return m_rows; }
+    DataSet& rows() { return m_tips.rows(); }
     QToolButton* navigatorButton(NavigatorButton button) const;
 
     DataGrid* DBGridEh1 = nullptr;
@@ -85,8 +85,7 @@ private:
     void showAnswer();
     void answerEdited();
 
-    DataSet m_rows;
-    std::unique_ptr<Catalogue> m_catalogue;
+    TipList m_tips;
     QList<QToolButton*> m_navigatorButtons;
     int m_moving = 0;  ///< rows change by the window's own doing: no post on the way
     int m_showing = 0; ///< the answer box is being filled from the row
@@ -108,7 +107,7 @@ public:
     /// "退出[&E]" (also Esc): closes, dropping what was not saved.
     void tbExitClick();
 
-    DataSet& settings() { return m_settings; }
+    DataSet& settings() { return m_announcement.settings(); }
 
     QPlainTextEdit* DBMemo1 = nullptr;
     QPushButton* tbSave = nullptr;
@@ -121,7 +120,7 @@ public:
 private:
     void memoEdited();
 
-    DataSet m_settings;
+    Announcement m_announcement;
     bool m_showing = false;
 };
 

@@ -121,7 +121,7 @@ void TFormLogin::btLoginClick()
     const int index = DBLookupComboboxEh_LoginName->currentIndex();
     if (index >= 0 && name == DBLookupComboboxEh_LoginName->itemText(index))
         name = DBLookupComboboxEh_LoginName->itemData(index).toString();
-    switch (m_login.btLoginClick(name, Edit_Password->text(), CheckBox_Password->isChecked())) {
+    switch (m_login.logIn(name, Edit_Password->text(), CheckBox_Password->isChecked())) {
     case Login::Outcome::Accepted:
         accept();
         break;
@@ -136,7 +136,7 @@ void TFormLogin::btLoginClick()
 void TFormLogin::DBLookupComboboxEh_LoginNameKeyValueChanged()
 {
     const QString key = DBLookupComboboxEh_LoginName->currentData().toString();
-    const auto remembered = m_login.DBLookupComboboxEh_LoginNameKeyValueChanged(key);
+    const auto remembered = m_login.findRemembered(key);
     Edit_Password->clear();
     if (!remembered)
         return;
@@ -147,7 +147,7 @@ void TFormLogin::DBLookupComboboxEh_LoginNameKeyValueChanged()
 
 void TFormLogin::spClearListClick()
 {
-    m_login.spClearListClick();
+    m_login.clearRemembered();
     fillRemembered();
 }
 

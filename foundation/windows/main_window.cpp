@@ -4,7 +4,6 @@
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
-#include "foundation/db/db_error.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/main_window_model.h"
 #include "foundation/session/menu_tree.h"
@@ -333,13 +332,7 @@ void TFormMain::afterModalWindow(const QString& name, int result)
     } else if (name == u"XT_UpdateDB") {
         module.LoadSystemOptions();
     } else if (name == u"XT_JZ") {
-        if (Database* db = module.mainConnection()) {
-            try {
-                module.context().accountSetEnabled = storedFlag(db->scalar(QStringLiteral("select QYBJ from GG_XTBL")));
-            } catch (const DbError& e) {
-                qWarning("reading the enabled flag: %s", qUtf8Printable(e.message()));
-            }
-        }
+        module.reloadEnabledFlag();
         RefreshSessionDisplay();
     } else if (name == u"XT_ChangeZT") {
         if (result == 2) {

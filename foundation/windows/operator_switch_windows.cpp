@@ -78,7 +78,7 @@ TFormReLogin::TFormReLogin(DataModule& dm, Prompter& prompter, QWidget* parent)
 
 void TFormReLogin::BitBtn1Click()
 {
-    switch (m_switch.BitBtn1Click(Edit_LoginName->text(), Edit_Password->text())) {
+    switch (m_switch.logIn(Edit_LoginName->text(), Edit_Password->text())) {
     case UserSwitch::Outcome::Accepted:
         accept();
         break;
@@ -141,7 +141,7 @@ void TFormChangeZT::btLoginClick()
 {
     if (!m_accountSets.connectChosen())
         return;
-    switch (m_switch.btLoginClick(Edit_LoginName->text(), Edit_Password->text())) {
+    switch (m_switch.logIn(Edit_LoginName->text(), Edit_Password->text())) {
     case AccountSetSwitch::Outcome::Accepted:
         done(AccountSetSwitch::Switched);
         break;
@@ -206,7 +206,7 @@ void TFormChangePass::FormCreate()
 
 void TFormChangePass::BitBtn1Click()
 {
-    m_change.BitBtn1Click(LabeledEdit_OLD->text(), LabeledEdit_NEW->text(), LabeledEdit_V->text());
+    m_change.changePassword(LabeledEdit_OLD->text(), LabeledEdit_NEW->text(), LabeledEdit_V->text());
 }
 
 void TFormChangePass::keyPressEvent(QKeyEvent* event)

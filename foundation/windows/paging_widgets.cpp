@@ -1,7 +1,6 @@
 #include "foundation/windows/paging_widgets.h"
 
 #include "foundation/core/prompter.h"
-#include "foundation/db/db_error.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/form_helpers.h"
@@ -14,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -37,34 +35,6 @@ QToolButton* pagerButton(const char* name, const QString& caption, QWidget* pare
     button->setText(caption);
     button->setEnabled(false);
     return button;
-}
-
-struct CodeRow
-{
-    QString code;
-    QString name;
-};
-
-QList<CodeRow> readCodes(Database& db, const QString& sql, const Params& params)
-{
-    QList<CodeRow> rows;
-    QSqlQuery query = db.exec(sql, params);
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString()});
-    return rows;
-}
-
-/// The rows of a code table under one parent code, enabled only when asked, in code order.
-QList<CodeRow> childCodes(Database& db, const QString& table, const QString& parentCode, bool enabledOnly)
-{
-    QStringList lines{QStringLiteral("select BM,MC from ") + table + QStringLiteral(" where FL=:fl")};
-    Params params{{"fl", parentCode}};
-    if (enabledOnly) {
-        lines << QStringLiteral("and QY_FLAG=:qy");
-        params << Param("qy", QStringLiteral("T"));
-    }
-    lines << QStringLiteral("order by BM") + db.dialect().textOrder();
-    return readCodes(db, lines.join(QLatin1Char('\n')), params);
 }
 
 QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& caption, const QString& code)
@@ -268,8 +238,6 @@ void BuildCategoryTree(QTreeWidget* tree, const QString& rootCaption, int mode, 
     Q_ASSERT(tree && isPlainIdentifier(table));
     if (!tree || !isPlainIdentifier(table))
         return;
-    Database& db = dm().accountSet();
-    const Dialect& d = db.dialect();
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(false);
@@ -280,42 +248,12 @@ void BuildCategoryTree(QTreeWidget* tree, const QString& rootCaption, int mode, 
     auto* root = new QTreeWidgetItem(tree, QStringList{rootCaption});
     root->setData(0, kCategoryCodeRole, mode == 0 ? QStringLiteral("*") : QStringLiteral("%"));
 
-    QStringList lines{QStringLiteral("select BM,MC,FL,QY_FLAG from ") + table + QStringLiteral(" where FL=:fl")};
-    Params params{{"fl", QStringLiteral("*")}};
-    if (mode != 0) {
-        lines << QStringLiteral("and QY_FLAG=:qy");
-        params << Param("qy", QStringLiteral("T"));
-    }
-    lines << QStringLiteral("order by BM") + d.textOrder();
-    const QString select = lines.join(QLatin1Char('\n'));
-    QList<CodeRow> rows = readCodes(db, select, params);
-    if (rows.isEmpty()) {
-        // A new account set starts with one category; a table that refuses the row stays as it is.
-        db.tryExec(QStringLiteral("insert into ") + table +
-                       QStringLiteral(" (BM,MC,QY_FLAG,FL) values (:bm,:mc,:qy,:fl)"),
-                   {{"bm", QStringLiteral("01")},
-                    {"mc", QStringLiteral("第一类")},
-                    {"qy", QStringLiteral("T")},
-                    {"fl", QStringLiteral("*")}});
-        rows = readCodes(db, select, params);
-    }
-    for (const CodeRow& row : rows)
-        addNode(root, row.code + QLatin1Char('.') + row.name, row.code);
+    for (const CategoryNode& category : topCategories(table, mode != 0))
+        addNode(root, category.caption, category.code);
 
     if (mode == 1) {
-        // Categories used by products but missing from the category table, so they can be sorted out.
-        const QString unsorted = QStringLiteral("select distinct coalesce(LB,'')") + d.textOrder() +
-                                 QStringLiteral(" as LB from BM_SP\nwhere LB not in (select BM from BM_SPLB) or LB is "
-                                                "null\norder by LB");
-        QSqlQuery query = db.exec(unsorted);
-        while (query.next()) {
-            QString code = query.value(0).toString();
-            if (code.isEmpty())
-                code = QStringLiteral("??");
-            else if (code == u"%")
-                code = QStringLiteral("@@");
-            addNode(root, code + QStringLiteral(".请归类"), code);
-        }
+        for (const CategoryNode& category : unsortedCategories())
+            addNode(root, category.caption, category.code);
         for (const auto& [caption, command] :
              {std::pair{QStringLiteral("新增类别"), QStringLiteral("AddNewCode")},
               std::pair{QStringLiteral("刷新列表"), QStringLiteral("RefreshTreeView")}}) {
@@ -338,8 +276,8 @@ void ExpandCategoryNode(QObject* sender, QTreeWidget* tree, const QString& paren
         qDeleteAll(node->takeChildren());
     if (node->childCount() > 0)
         return;
-    for (const CodeRow& row : childCodes(dm().accountSet(), table, parentCode, enabledOnly == 1))
-        addNode(node, row.code + QLatin1Char('.') + row.name, row.code);
+    for (const CategoryNode& category : childCategories(table, parentCode, enabledOnly == 1))
+        addNode(node, category.caption, category.code);
     node->setExpanded(true);
 }
 

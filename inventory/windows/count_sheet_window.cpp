@@ -244,7 +244,7 @@ void TFormKC_Pdzbb::focusField(const QString& field)
 void TFormKC_Pdzbb::tbSaveClick()
 {
     DBGridEh1->postEdit();
-    m_model.tbSaveClick();
+    m_model.save();
 }
 
 void TFormKC_Pdzbb::tbImportClick()
@@ -261,7 +261,7 @@ void TFormKC_Pdzbb::tbImportClick()
 void TFormKC_Pdzbb::tbDCClick()
 {
     DBGridEh1->postEdit();
-    m_model.tbDCClick();
+    m_model.exportToExcel();
 }
 
 void TFormKC_Pdzbb::tbPrintClick()
@@ -275,7 +275,7 @@ void TFormKC_Pdzbb::tbPrintClick()
 
 void TFormKC_Pdzbb::tbHotKeyClick()
 {
-    m_model.tbHotKeyClick();
+    m_model.showHotKeys();
 }
 
 void TFormKC_Pdzbb::tbExitClick()
@@ -295,7 +295,7 @@ void TFormKC_Pdzbb::Edit_TXMKeyPress()
 {
     DBGridEh1->postEdit();
     const QString text = Edit_TXM->text();
-    if (!m_model.Edit_TXMKeyPress(text)) {
+    if (!m_model.scanBarcode(text)) {
         // An empty box moves on to the next control.
         for (QWidget* next = Edit_TXM->nextInFocusChain(); next && next != Edit_TXM; next = next->nextInFocusChain()) {
             if (isAncestorOf(next) && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
@@ -310,24 +310,24 @@ void TFormKC_Pdzbb::Edit_TXMKeyPress()
 
 void TFormKC_Pdzbb::Edit_SLEnter()
 {
-    m_model.Edit_SLEnter(Edit_SL->text());
+    m_model.rememberQuantity(Edit_SL->text());
 }
 
 void TFormKC_Pdzbb::Edit_SLExit()
 {
-    m_model.Edit_SLExit(Edit_SL->text());
+    m_model.correctQuantity(Edit_SL->text());
 }
 
 void TFormKC_Pdzbb::BitBtn1Click()
 {
     DBGridEh1->postEdit();
-    m_model.BitBtn1Click();
+    m_model.clearSheet();
 }
 
 void TFormKC_Pdzbb::BitBtn2Click()
 {
     DBGridEh1->postEdit();
-    m_model.BitBtn2Click();
+    m_model.importTerminalData();
 }
 
 void TFormKC_Pdzbb::BitBtn3Click()
@@ -345,7 +345,7 @@ void TFormKC_Pdzbb::BitBtn3Click()
 void TFormKC_Pdzbb::DBGridEh1Columns1EditButtonClick()
 {
     DBGridEh1->postEdit();
-    m_model.ProductButtonClick();
+    m_model.pickProducts();
 }
 
 void TFormKC_Pdzbb::DBGridEh1DblClick()

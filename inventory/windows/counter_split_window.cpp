@@ -2,6 +2,7 @@
 
 #include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/hot_key_window.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
 
@@ -73,12 +74,12 @@ void TFormKC_CLD_POS::reject()
 
 void registerCounterSplit()
 {
-    purchasing_sales::setCounterSplitDialog(
+    foundation::windowRegistry().registerService(std::make_shared<purchasing_sales::CounterSplitDialog>(
         [](const foundation::DataSet& saleLines, int saleLine, const foundation::DataSet& saleMaster, QWidget* parent) {
             TFormKC_CLD_POS form(saleLines, saleLine, saleMaster, parent);
             form.exec();
             return purchasing_sales::CounterSplitResult{form.wholeProduct(), form.partProduct()};
-        });
+        }));
 }
 
 } // namespace inventory

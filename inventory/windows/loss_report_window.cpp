@@ -41,7 +41,7 @@ void TFormKC_BSD::setCellText(int row, const QString& field, const QString& text
 
 void TFormKC_BSD::DBGridEh1Columns11EditButtonClick()
 {
-    report().DBGridEh1Columns11EditButtonClick();
+    report().pickReason();
 }
 
 TFormKC_BYD::TFormKC_BYD(QWidget* parent) : StockReportWindow(StockReport::Overage, parent)

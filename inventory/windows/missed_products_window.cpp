@@ -100,7 +100,7 @@ void TFormKC_LPMX::tbHZClick()
     m_model.shelfNumber = Edit_HWBH->text().trimmed();
     const QString category = DBLookupComboboxEh_LB->currentData().toString();
     m_model.category = category.isEmpty() ? QStringLiteral("%") : category;
-    m_model.tbHZClick();
+    m_model.load();
     setUpGrid();
 }
 
@@ -131,7 +131,7 @@ void TFormKC_LPMX::setUpGrid()
 
 void TFormKC_LPMX::tbDCClick()
 {
-    m_model.tbDCClick();
+    m_model.exportToExcel();
 }
 
 void TFormKC_LPMX::tbPrintClick()

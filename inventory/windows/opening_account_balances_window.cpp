@@ -188,7 +188,7 @@ void TFormQC_KMD::ButtonTestClick()
     DBGridEh1->postEdit();
     if (m_accounts->isOpen() && !m_accounts->isApproved())
         showTrialBalance();
-    m_accounts->ButtonTestClick();
+    m_accounts->showTrialBalance();
 }
 
 void TFormQC_KMD::btOKClick()
@@ -202,7 +202,7 @@ void TFormQC_KMD::btOKClick()
 void TFormQC_KMD::btGetDataClick()
 {
     DBGridEh1->postEdit();
-    m_accounts->btGetDataClick();
+    m_accounts->fetch();
     showFetchButton();
 }
 
@@ -211,7 +211,7 @@ void TFormQC_KMD::tv_kmChange(QTreeWidgetItem* node)
     if (!node)
         return;
     DBGridEh1->postEdit();
-    m_accounts->tv_kmChange(node->data(0, Qt::UserRole).toString());
+    m_accounts->locateAccount(node->data(0, Qt::UserRole).toString());
 }
 
 void TFormQC_KMD::tv_kmClick(QTreeWidgetItem* node)
@@ -220,7 +220,7 @@ void TFormQC_KMD::tv_kmClick(QTreeWidgetItem* node)
         return;
     QList<AccountNode> children;
     try {
-        children = m_accounts->tv_kmClick(node->data(0, Qt::UserRole).toString());
+        children = m_accounts->childAccounts(node->data(0, Qt::UserRole).toString());
     } catch (const foundation::DbError& e) {
         foundation::prompter().message(QStringLiteral("提示："), e.message(), foundation::MessageIcon::Warning);
         return;

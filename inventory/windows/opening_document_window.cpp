@@ -34,12 +34,12 @@ OpeningDocumentWindow::OpeningDocumentWindow(OpeningDocumentModel* model, const 
 void OpeningDocumentWindow::ComboBox1Change()
 {
     if (!showing())
-        m_document->ComboBox1Change(ComboBox1->currentText());
+        m_document->chooseNumber(ComboBox1->currentText());
 }
 
 void OpeningDocumentWindow::ComboBox1Exit()
 {
-    m_document->ComboBox1Exit();
+    m_document->loadChosenNumber();
 }
 
 void OpeningDocumentWindow::openNumber(const QString& number)

@@ -141,7 +141,7 @@ void TFormQC_WLD::setCellText(int row, const QString& field, const QString& text
 
 void TFormQC_WLD::DBGridEh1Columns4EditButtonClick()
 {
-    m_balances->DBGridEh1Columns4EditButtonClick();
+    m_balances->pickPartner();
 }
 
 bool TFormQC_WLD::runOwnHotKey(int code)

@@ -180,19 +180,19 @@ void TFormKC_TJD::commitOwnEdits()
 void TFormKC_TJD::DBLookupComboboxEh_CKKeyValueChanged()
 {
     if (!showing())
-        m_adjustment->DBLookupComboboxEh_CKKeyValueChanged(DBLookupComboboxEh_CK->currentData().toString());
+        m_adjustment->setAdjustmentWarehouse(DBLookupComboboxEh_CK->currentData().toString());
 }
 
 void TFormKC_TJD::BitBtn1Click()
 {
     DBGridEh1->postEdit();
-    m_adjustment->BitBtn1Click(DBLookupComboboxEh_LB->currentData().toString());
+    m_adjustment->addCategoryProducts(DBLookupComboboxEh_LB->currentData().toString());
 }
 
 void TFormKC_TJD::BitBtn2Click()
 {
     DBGridEh1->postEdit();
-    m_adjustment->BitBtn2Click(Edit_ZK->text(), ComboBox_ZK->currentText());
+    m_adjustment->bulkFill(Edit_ZK->text(), ComboBox_ZK->currentText());
 }
 
 std::optional<QString> TFormKC_TJD::printValue(const QString& variable, int row)

@@ -156,7 +156,7 @@ void ProductDefinitionWindow::tbSaveClick()
 {
     DBGridEh1->postEdit();
     commitOwnEdits();
-    if (m_model->tbSaveClick()) {
+    if (m_model->save()) {
         // The rows were read again as stored.
         setUpGrid();
         afterOpen();
@@ -180,7 +180,7 @@ void ProductDefinitionWindow::reject()
 void ProductDefinitionWindow::DBGridEh1Columns0EditButtonClick()
 {
     DBGridEh1->postEdit();
-    m_model->DBGridEh1Columns0EditButtonClick(DBGridEh1->currentRow());
+    m_model->pickPart(DBGridEh1->currentRow());
 }
 
 void ProductDefinitionWindow::setCellText(int row, const QString& field, const QString& text)

@@ -242,7 +242,7 @@ void TFormKC_PDD::focusLineColumn(const QString& field)
 void TFormKC_PDD::btPdzbbClick()
 {
     DBGridEh1->postEdit();
-    if (!m_count->btPdzbbClick())
+    if (!m_count->mayOpenSheet())
         return;
     std::unique_ptr<TFormKC_Pdzbb> form;
     try {
@@ -258,19 +258,19 @@ void TFormKC_PDD::btPdzbbClick()
 void TFormKC_PDD::btGenerate1Click()
 {
     DBGridEh1->postEdit();
-    m_count->btGenerate1Click();
+    m_count->generateFromSheet();
 }
 
 void TFormKC_PDD::btGenerate2Click()
 {
     DBGridEh1->postEdit();
-    m_count->btGenerate2Click();
+    m_count->generateFromStock();
 }
 
 void TFormKC_PDD::sbLPSPClick()
 {
     DBGridEh1->postEdit();
-    if (!m_count->sbLPSPClick())
+    if (!m_count->mayOpenMissedProducts())
         return;
     std::unique_ptr<TFormKC_LPMX> form;
     try {
@@ -286,13 +286,13 @@ void TFormKC_PDD::sbLPSPClick()
 void TFormKC_PDD::BitBtn1Click()
 {
     DBGridEh1->postEdit();
-    m_count->BitBtn1Click();
+    m_count->selectAll();
 }
 
 void TFormKC_PDD::BitBtn2Click()
 {
     DBGridEh1->postEdit();
-    m_count->BitBtn2Click();
+    m_count->deselectAll();
 }
 
 } // namespace inventory

@@ -185,19 +185,19 @@ std::optional<QString> TFormKC_DBD::printValue(const QString& variable, int row)
 void TFormKC_DBD::DBLookupComboboxEh_DCCKKeyValueChanged()
 {
     if (!showing())
-        m_transfer->DBLookupComboboxEh_DCCKKeyValueChanged(DBLookupComboboxEh_DCCK->currentData().toString());
+        m_transfer->setOutWarehouse(DBLookupComboboxEh_DCCK->currentData().toString());
 }
 
 void TFormKC_DBD::DBLookupComboboxEh_DRCKKeyValueChanged()
 {
     if (!showing())
-        m_transfer->DBLookupComboboxEh_DRCKKeyValueChanged(DBLookupComboboxEh_DRCK->currentData().toString());
+        m_transfer->setInWarehouse(DBLookupComboboxEh_DRCK->currentData().toString());
 }
 
 void TFormKC_DBD::DBComboBox_JGClick()
 {
     DBGridEh1->postEdit();
-    m_transfer->DBComboBox_JGClick(DBComboBox_JG->currentText());
+    m_transfer->setPriceBasis(DBComboBox_JG->currentText());
     // A refused choice shows the basis that stays.
     DBComboBox_JG->setCurrentText(m_transfer->priceBasis());
 }
@@ -205,20 +205,20 @@ void TFormKC_DBD::DBComboBox_JGClick()
 void TFormKC_DBD::PopupMenu1_RKDClick()
 {
     DBGridEh1->postEdit();
-    m_transfer->PopupMenu1_RKDClick();
+    m_transfer->copyFromReceipt();
 }
 
 void TFormKC_DBD::PopupMenu1_DBDClick()
 {
     DBGridEh1->postEdit();
-    m_transfer->PopupMenu1_DBDClick();
+    m_transfer->copyFromTransfer();
 }
 
 void TFormKC_DBD::btALLClick()
 {
     DBGridEh1->postEdit();
     const QString category = DBLookupComboboxEh_LB->currentData().toString();
-    m_transfer->btALLClick(category.isEmpty() ? QStringLiteral("%") : category);
+    m_transfer->transferAll(category.isEmpty() ? QStringLiteral("%") : category);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -371,7 +371,7 @@ void TFormKC_DRQR::showCurrent()
 
 void TFormKC_DRQR::ComboBox_sdChange()
 {
-    m_model.ComboBox_sdChange(ComboBox_sd->currentText());
+    m_model.setPeriod(ComboBox_sd->currentText());
     const QScopedValueRollback showing(m_showing, true);
     DateTimePicker1->setDate(m_model.dateFrom);
     DateTimePicker2->setDate(m_model.dateTo);
@@ -384,12 +384,12 @@ void TFormKC_DRQR::tbHZClick()
     const QString warehouse = DBLookupComboboxEh_CK->currentData().toString();
     m_model.warehouse = warehouse.isEmpty() ? QStringLiteral("%") : warehouse;
     m_model.waiting = RadioButton1->isChecked();
-    m_model.tbHZClick();
+    m_model.load();
 }
 
 void TFormKC_DRQR::sbCmdClick()
 {
-    m_model.sbCmdClick();
+    m_model.toggleConfirmation();
 }
 
 void TFormKC_DRQR::DBGridEh1DblClick()

@@ -10,9 +10,7 @@
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/qt_prompter.h"
-#include "foundation/windows/window_setup.h"
-#include "inventory/windows/window_setup.h"
-#include "purchasing_sales/windows/window_setup.h"
+#include "programs/korrin/composition_root.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -25,13 +23,11 @@ int main(int argc, char** argv)
     // One date form everywhere: yyyy-MM-dd and hh:mm:ss.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     foundation::QtPrompter prompter;
-    foundation::setPrompter(&prompter);
     foundation::DesktopPickers pickers;
-    foundation::setPickers(&pickers);
+    foundation::DataModule dm;
+    korrin::installServices(prompter, pickers, dm);
     foundation::defaultIni();
 
-    foundation::DataModule dm;
-    foundation::setDataModule(&dm);
     foundation::ProgramInstance instance;
     if (!instance.StartProgramInstance(QStringLiteral("后台"), dm.brand()))
         return 0;
@@ -48,11 +44,8 @@ int main(int argc, char** argv)
         if (login.exec() != QDialog::Accepted)
             return 0;
     }
-    foundation::registerFoundationWindows();
-    purchasing_sales::registerDocumentWindows();
-    inventory::registerInventoryWindows();
     foundation::TFormMain main;
-    foundation::installNavigator(main);
+    korrin::installWindows(main);
     main.ShowNavigator();
     QApplication::processEvents();
     // Without a window manager "maximised" means nothing; the frame takes the screen itself.

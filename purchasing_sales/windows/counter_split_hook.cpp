@@ -1,38 +1,27 @@
 #include "purchasing_sales/windows/counter_split_hook.h"
 
 #include "documents/windows/document_window.h"
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "purchasing_sales/sales_delivery.h"
 
 namespace purchasing_sales {
-namespace {
-
-CounterSplitDialog& installed()
-{
-    static CounterSplitDialog dialog;
-    return dialog;
-}
-
-} // namespace
-
-void setCounterSplitDialog(CounterSplitDialog dialog)
-{
-    installed() = std::move(dialog);
-}
 
 bool hasCounterSplitDialog()
 {
-    return static_cast<bool>(installed());
+    const CounterSplitDialog* dialog = foundation::windowRegistry().service<CounterSplitDialog>();
+    return dialog && *dialog;
 }
 
 bool runCounterSplit(SalesDeliveryModel& delivery, documents::DocumentWindow& window)
 {
     // Copied: the dialog may be replaced while it is shown.
-    const CounterSplitDialog dialog = installed();
-    if (!dialog)
+    const CounterSplitDialog* installed = foundation::windowRegistry().service<CounterSplitDialog>();
+    if (!installed || !*installed)
         return false;
+    const CounterSplitDialog dialog = *installed;
     window.DBGridEh1->postEdit();
-    if (!delivery.tbCLClick())
+    if (!delivery.mayOpenCounterSplit())
         return false;
     const CounterSplitResult result = dialog(delivery.lines(), delivery.currentLine(), delivery.master(), &window);
     if (!delivery.takeCounterSplit(result.wholeProduct, result.part))

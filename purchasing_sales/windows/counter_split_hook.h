@@ -1,7 +1,8 @@
 #pragma once
 // The counter split "拆零" of the sales delivery: the split window belongs to the inventory windows,
-// which sit above this library, so they hand their dialog in at program start and the delivery
-// window asks for it here. Without it the delivery's "拆零[&C]" button stays disabled.
+// which sit above this library, so they register their dialog as a service of the window registry
+// and the delivery window asks for it there. Without it the delivery's "拆零[&C]" button stays
+// disabled.
 
 #include <QString>
 
@@ -28,12 +29,12 @@ struct CounterSplitResult
     QString part;
 };
 
-/// Shows the counter split modally for a sale: its lines with the current one, and its master.
+/// Shows the counter split modally for a sale: its lines with the current one, and its master. The
+/// service type under which the window registry holds the dialog.
 using CounterSplitDialog = std::function<CounterSplitResult(const foundation::DataSet& saleLines, int saleLine,
                                                             const foundation::DataSet& saleMaster, QWidget* parent)>;
 
-/// Installs the dialog (an empty function removes it).
-void setCounterSplitDialog(CounterSplitDialog dialog);
+/// A counter split dialog is registered.
 bool hasCounterSplitDialog();
 
 /// "拆零[&C]" of a sales window: the delivery's own check, the dialog for its current line, then the

@@ -132,7 +132,7 @@ void OrderSuggestionWindow::tbGenerateClick()
     const QString category = DBLookupComboboxEh_LB->currentData().toString();
     m_suggestions->category = category.isEmpty() ? QStringLiteral("%") : category;
     takeSettings();
-    m_suggestions->tbGenerateClick();
+    m_suggestions->generate();
     // A days text that is no number was replaced by the computation.
     showSettings();
     foundation::ApplyGridStyle(DBGridEh1);
@@ -215,7 +215,7 @@ void TFormCG_DHD_ReferMX::takeSettings()
 void TFormCG_DHD_ReferMX::ComboBox_sdChange()
 {
     takeSettings();
-    model().ComboBox_sdChange(ComboBox_sd->currentText());
+    model().setPeriod(ComboBox_sd->currentText());
     DateTimePicker1->setDate(model().from);
     DateTimePicker2->setDate(model().to);
 }

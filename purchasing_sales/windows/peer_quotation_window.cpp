@@ -41,7 +41,7 @@ TFormCG_BJD::TFormCG_BJD(QWidget* parent)
     tbBH->setObjectName(QStringLiteral("tbBH"));
     tbBH->setText(QStringLiteral("补货[&H]"));
     connect(tbBH, &QToolButton::clicked, this,
-            [this] { m_quotation->tbBHClick(ShowReplenishmentRequestWindow(this)); });
+            [this] { m_quotation->openReplenishmentRequest(ShowReplenishmentRequestWindow(this)); });
     addGridButton(tbCK);
     addGridButton(tbBH);
 
@@ -85,12 +85,12 @@ TFormCG_BJD::TFormCG_BJD(QWidget* parent)
 void TFormCG_BJD::tbCKClick()
 {
     DBGridEh1->postEdit();
-    m_quotation->tbCKClick();
+    m_quotation->copyFromQuotation();
 }
 
 void TFormCG_BJD::DBGridEh1ColExit()
 {
-    m_quotation->DBGridEh1ColExit();
+    m_quotation->leaveProductColumn();
 }
 
 void TFormCG_BJD::showPriceHistory()

@@ -19,8 +19,8 @@ public:
 
     PeerQuotationModel& quotation() const { return *m_quotation; }
 
-    /// "补货[&H]": the replenishment request window. It stays disabled while the program has no
-    /// replenishment request window.
+    /// "补货[&H]": the replenishment request window, modal, for no sales order, on the request it last
+    /// held when opened from a peer quotation (`ID_BHD` of section `BJD` in `Default.ini`).
     QToolButton* tbBH = nullptr;
     QTabWidget* PageControl1 = nullptr;
     /// `SQL_BJJL`: the peer's quotations of the current product, cheapest first.

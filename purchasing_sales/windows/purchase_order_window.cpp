@@ -255,7 +255,7 @@ void TFormCG_DHD::DBEdit_YFExit()
 void TFormCG_DHD::CheckBox_PriceClick()
 {
     DBGridEh1->postEdit();
-    m_order->CheckBox_PriceClick(CheckBox_Price->isChecked());
+    m_order->setUseLastPrice(CheckBox_Price->isChecked());
 }
 
 void TFormCG_DHD::DBCheckBox_TerminatedClick()
@@ -266,13 +266,13 @@ void TFormCG_DHD::DBCheckBox_TerminatedClick()
 void TFormCG_DHD::PopupMenu1_DHDClick()
 {
     DBGridEh1->postEdit();
-    m_order->PopupMenu1_DHDClick();
+    m_order->copyFromOrder();
 }
 
 void TFormCG_DHD::PopupMenu1_BHDClick()
 {
     DBGridEh1->postEdit();
-    m_order->PopupMenu1_BHDClick();
+    m_order->copyFromReplenishmentRequest();
 }
 
 void TFormCG_DHD::MenuItem_ModelClick()

@@ -86,7 +86,7 @@ void TFormCG_RKD::tbImportClick()
 void TFormCG_RKD::PopupMenu1_DHDClick(ReceiptSource source)
 {
     DBGridEh1->postEdit();
-    m_receipt->PopupMenu1_DHDClick(source);
+    m_receipt->copyFrom(source);
 }
 
 } // namespace purchasing_sales

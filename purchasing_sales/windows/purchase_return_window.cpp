@@ -48,13 +48,13 @@ TFormCG_THD::TFormCG_THD(QWidget* parent)
 void TFormCG_THD::tbCKClick()
 {
     DBGridEh1->postEdit();
-    m_return->tbCKClick();
+    m_return->copyFromReceipt();
 }
 
 void TFormCG_THD::CheckBox_PriceClick()
 {
     DBGridEh1->postEdit();
-    m_return->CheckBox_PriceClick(CheckBox_Price->isChecked());
+    m_return->setUseLastPrice(CheckBox_Price->isChecked());
 }
 
 } // namespace purchasing_sales

@@ -131,7 +131,8 @@ TFormXS_XSD::TFormXS_XSD(QWidget* parent)
     connect(PopupMenu1_DHD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(DeliverySource::SalesOrder); });
     connect(PopupMenu1_XSD, &QAction::triggered, this, [this] { PopupMenu1_DHDClick(DeliverySource::Delivery); });
     connect(tbCL, &QToolButton::clicked, this, [this] { runCounterSplit(*m_delivery, *this); });
-    connect(tbBH, &QToolButton::clicked, this, [this] { m_delivery->tbBHClick(ShowReplenishmentRequestWindow(this)); });
+    connect(tbBH, &QToolButton::clicked, this,
+            [this] { m_delivery->openReplenishmentRequest(ShowReplenishmentRequestWindow(this)); });
 
     initialise();
     setTabOrder(DBEdit_TJ, DBEdit_SK);
@@ -196,12 +197,12 @@ void TFormXS_XSD::DBEdit_SKExit()
 void TFormXS_XSD::PopupMenu1_DHDClick(DeliverySource source)
 {
     DBGridEh1->postEdit();
-    m_delivery->PopupMenu1_DHDClick(source);
+    m_delivery->copyFrom(source);
 }
 
 void TFormXS_XSD::PopupMenu21Click(const QString& item)
 {
-    m_delivery->PopupMenu21Click(item);
+    m_delivery->setRemark(item);
     const QString remark = m_delivery->masterText(QStringLiteral("BZ"));
     if (DBMemo_BZ->toPlainText() != remark)
         DBMemo_BZ->setPlainText(remark);

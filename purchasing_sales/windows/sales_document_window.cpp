@@ -352,7 +352,7 @@ void SalesDocumentWindow::DBComboBox_LXChange()
 void SalesDocumentWindow::CheckBox_PriceClick()
 {
     DBGridEh1->postEdit();
-    m_sales->CheckBox_PriceClick(CheckBox_Price->isChecked());
+    m_sales->setUseLastPrice(CheckBox_Price->isChecked());
 }
 
 void SalesDocumentWindow::DBGridEh1Columns11EditButtonDown(int row, int step)
@@ -361,7 +361,7 @@ void SalesDocumentWindow::DBGridEh1Columns11EditButtonDown(int row, int step)
     if (!m_sales->isOpen() || m_sales->isApproved() || column < 0 || DBGridEh1->isColumnReadOnly(column) || row < 0 ||
         row >= m_sales->lines().rowCount())
         return;
-    if (!m_sales->pricing().DBGridEh1Columns11EditButtonDown(row))
+    if (!m_sales->pricing().discountAllowed(row))
         return;
     const double discount = m_sales->lineNumber(row, kDiscount) + step;
     m_sales->setLineText(row, kDiscount, QString::number(discount, 'g', 15));

@@ -206,12 +206,12 @@ void TFormXS_DHD::DBEdit_YSExit()
 void TFormXS_DHD::tbCKClick()
 {
     DBGridEh1->postEdit();
-    m_order->tbCKClick();
+    m_order->copyFromOrder();
 }
 
 void TFormXS_DHD::btGenerateClick()
 {
-    m_order->btGenerateClick(ShowReplenishmentRequestWindow(this));
+    m_order->openReplenishmentRequest(ShowReplenishmentRequestWindow(this));
 }
 
 void TFormXS_DHD::showHistory()

@@ -45,7 +45,7 @@ TFormXS_THD::TFormXS_THD(QWidget* parent)
 void TFormXS_THD::tbCKClick()
 {
     DBGridEh1->postEdit();
-    m_return->tbCKClick();
+    m_return->copyFromDelivery();
 }
 
 } // namespace purchasing_sales

@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<Database> create(const AccountSetRow& row, InitialData kind, int cmMax = 0)
     {
         AccountSetSetup setup(*m_list, m_prompter, cmMax);
-        return setup.btCreateClick(row, kind, QStringLiteral("创建演示数据库"));
+        return setup.createAccountSet(row, kind, QStringLiteral("创建演示数据库"));
     }
 
     static int count(Database& db, const QString& table)
@@ -153,8 +153,8 @@ TEST_F(CreationTest, ProductionSetSkipsEverySampleTableByName)
     writeData(QStringLiteral("BM_S"), {{QStringLiteral("BM"), QStringLiteral("varchar")}}, {{QStringLiteral("1")}});
     m_prompter.expectMessage(kCaption, QStringLiteral("创建正式数据库成功！"));
     AccountSetSetup setup(*m_list, m_prompter, 0);
-    auto production =
-        setup.btCreateClick(sqliteRow(QStringLiteral("p")), InitialData::Production, QStringLiteral("创建正式数据库"));
+    auto production = setup.createAccountSet(sqliteRow(QStringLiteral("p")), InitialData::Production,
+                                             QStringLiteral("创建正式数据库"));
     ASSERT_TRUE(production);
     EXPECT_EQ(count(*production, QStringLiteral("BM_WLDW")), 0);
     EXPECT_EQ(count(*production, QStringLiteral("BM_S")), 0);

@@ -508,7 +508,7 @@ TEST(NewAccountSetChart, HoldsEveryTitleTheStatementLayoutsName)
         row.dbName1 = QString::fromLatin1(s.file);
         prompts.expectMessage(kNotice, QString::fromUtf8(s.caption) + QStringLiteral("成功！"));
         administration::AccountSetSetup setup(*list, prompts, 0);
-        const std::unique_ptr<Database> db = setup.btCreateClick(row, s.kind, QString::fromUtf8(s.caption));
+        const std::unique_ptr<Database> db = setup.createAccountSet(row, s.kind, QString::fromUtf8(s.caption));
         ASSERT_TRUE(db);
 
         DataSet classes;

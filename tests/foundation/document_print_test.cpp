@@ -2,6 +2,7 @@
 // the document's master and lines and the shared print variables, written to PDF. The formats
 // delivered with the system are found in a fresh program folder and print their document.
 
+#include "administration/account_set_creation.h"
 #include "administration/account_set_list.h"
 #include "foundation/db/data_set.h"
 #include "foundation/print/print_formats.h"
@@ -9,9 +10,9 @@
 #include "foundation/print/report_engine.h"
 #include "foundation/print/report_format.h"
 #include "foundation/session/data_module.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/scripted_prompter.h"
-#include "tests/support/test_folder.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -56,25 +57,37 @@ ReportFormat fixtureFormat()
     return format;
 }
 
-TEST(DocumentPrint, FixtureKindPrintsThroughItsResolvedFormat)
+/// A demonstration account set on the engine of the parameter, made as the first start makes one:
+/// its print-format rows, its operators and the company name the titles begin with.
+class DocumentPrint : public testing_support::CatalogueTablesTest
 {
-    testing_support::TempProgramFolder folder;
-    testing_support::ScriptedPrompter prompter;
-    testing_support::ScopedPrompter scoped(prompter);
-    DataModule dm;
-    setDataModule(&dm);
-    auto list = administration::openAccountSetList(prompter);
-    ASSERT_TRUE(list) << list.message().toStdString();
-    auto demo = Database::openSqlite(folder.filePath(QStringLiteral("data/demo.db")));
-    ASSERT_TRUE(demo);
-    dm.setMainConnection(std::move(demo).value());
-    dm.context().loginName = QStringLiteral("admin");
-    dm.context().operatorCode = QStringLiteral("000");
-    dm.LoadSystemOptions();
-    Database& db = *dm.mainConnection();
-    db.exec(QStringLiteral("insert into GG_PZ (ID,ShortName,FullName,Attribute,FileName,FileData,AllCopies,AllRows,"
-                           "Preview,AddDate,IsPrint) values (1,'TST','测试单','','TST.frf',:data,1,0,'F',:added,'T')"),
-            {{"data", reportFormatToJson(fixtureFormat())}, {"added", QDateTime::currentDateTime()}});
+protected:
+    void SetUp() override
+    {
+        if (!setUpTables({}))
+            return;
+        auto list = administration::openAccountSetList(m_prompter);
+        ASSERT_TRUE(list) << list.message().toStdString();
+        administration::AccountSetSetup setup(*list.value(), m_prompter, 0);
+        ASSERT_TRUE(setup.CreateTable(db()));
+        ASSERT_TRUE(setup.InputData(db(), administration::InitialData::Demonstration));
+        m_module.LoadSystemOptions();
+    }
+
+    QString programFile(const QString& relative) const { return m_folder.filePath(relative); }
+
+    testing_support::ScriptedPrompter m_prompter;
+    testing_support::ScopedPrompter m_scoped{m_prompter};
+};
+
+TEST_P(DocumentPrint, FixtureKindPrintsThroughItsResolvedFormat)
+{
+    m_module.context().loginName = QStringLiteral("admin");
+    m_module.context().operatorCode = QStringLiteral("000");
+    db().exec(
+        QStringLiteral("insert into GG_PZ (ID,ShortName,FullName,Attribute,FileName,FileData,AllCopies,AllRows,"
+                       "Preview,AddDate,IsPrint) values (1,'TST','测试单','','TST.frf',:data,1,0,'F',:added,'T')"),
+        {{"data", reportFormatToJson(fixtureFormat())}, {"added", QDateTime::currentDateTime()}});
 
     const ResolvedFormat resolved = LoadDocumentFormat(QStringLiteral("TST"));
     ASSERT_FALSE(resolved.path.isEmpty());
@@ -102,7 +115,7 @@ TEST(DocumentPrint, FixtureKindPrintsThroughItsResolvedFormat)
     job.formatPath = resolved.path;
     job.sources = {{QStringLiteral("SQL_ZB"), &master}, {QStringLiteral("SQL_MX"), &lines}};
     setDocumentPrintVariables(job, &master, &lines, QStringLiteral("SQL_MX"), QStringLiteral("测试单"), 1234.5);
-    const QString pdf = folder.filePath(QStringLiteral("TST.pdf"));
+    const QString pdf = programFile(QStringLiteral("TST.pdf"));
     const auto written = writeReportPdf(job, pdf);
     ASSERT_TRUE(written) << written.message().toStdString();
 
@@ -112,7 +125,6 @@ TEST(DocumentPrint, FixtureKindPrintsThroughItsResolvedFormat)
           QStringLiteral("绿茶饮料"), QStringLiteral("矿泉水"), QStringLiteral("饼干礼盒"), QStringLiteral("1151.50"),
           QStringLiteral("大写：壹仟贰佰叁拾肆元伍角")})
         EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
-    setDataModule(nullptr);
 }
 
 /// A purchase document as its window hands it to the print: master and lines.
@@ -158,26 +170,10 @@ void purchaseDocument(PurchaseDocument& document, const QString& number)
     }
 }
 
-TEST(DocumentPrint, DeliveredFormatsAreFoundInAFreshProgramFolderAndPrintTheDocument)
+TEST_P(DocumentPrint, DeliveredFormatsAreFoundInAFreshProgramFolderAndPrintTheDocument)
 {
-    testing_support::TempProgramFolder folder;
-    testing_support::ScriptedPrompter prompter;
-    testing_support::ScopedPrompter scoped(prompter);
-    DataModule dm;
-    // Uninstalled however the test ends.
-    struct Installed
-    {
-        explicit Installed(DataModule& module) { setDataModule(&module); }
-        ~Installed() { setDataModule(nullptr); }
-    } installed(dm);
-    auto list = administration::openAccountSetList(prompter);
-    ASSERT_TRUE(list) << list.message().toStdString();
-    auto demo = Database::openSqlite(folder.filePath(QStringLiteral("data/demo.db")));
-    ASSERT_TRUE(demo);
-    dm.setMainConnection(std::move(demo).value());
-    dm.LoadSystemOptions();
     // liming chooses his formats on his computer; the administrator prints the global ones.
-    dm.mainConnection()->exec(QStringLiteral("update BM_YG set PrintFormatDJ='1' where BM='0001'"));
+    db().exec(QStringLiteral("update BM_YG set PrintFormatDJ='1' where BM='0001'"));
 
     const struct
     {
@@ -198,10 +194,10 @@ TEST(DocumentPrint, DeliveredFormatsAreFoundInAFreshProgramFolderAndPrintTheDocu
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.login);
-        dm.context().loginName = QString::fromLatin1(c.login);
-        dm.context().operatorCode = QString::fromLatin1(c.operatorCode);
+        m_module.context().loginName = QString::fromLatin1(c.login);
+        m_module.context().operatorCode = QString::fromLatin1(c.operatorCode);
         const ResolvedFormat resolved = LoadDocumentFormat(QString::fromLatin1(c.code));
-        EXPECT_EQ(resolved.path.toStdString(), folder.filePath(QString::fromUtf8(c.found)).toStdString());
+        EXPECT_EQ(resolved.path, programFile(QString::fromUtf8(c.found)));
         ASSERT_TRUE(QFileInfo(resolved.path).isFile());
         EXPECT_EQ(resolved.engine(), FormatEngine::Report);
 
@@ -213,7 +209,7 @@ TEST(DocumentPrint, DeliveredFormatsAreFoundInAFreshProgramFolderAndPrintTheDocu
         job.sources = {{QStringLiteral("SQL_ZB"), &document.master}, {QStringLiteral("SQL_MX"), &document.lines}};
         setDocumentPrintVariables(job, &document.master, &document.lines, QStringLiteral("SQL_MX"),
                                   QString::fromUtf8(c.title), 1234.5);
-        const QString pdf = folder.filePath(QString::fromLatin1(c.code) + QStringLiteral(".pdf"));
+        const QString pdf = programFile(QString::fromLatin1(c.code) + QStringLiteral(".pdf"));
         const auto written = writeReportPdf(job, pdf);
         ASSERT_TRUE(written) << written.message().toStdString();
 
@@ -225,5 +221,8 @@ TEST(DocumentPrint, DeliveredFormatsAreFoundInAFreshProgramFolderAndPrintTheDocu
             EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentPrint, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
 
 } // namespace

@@ -14,18 +14,19 @@ using foundation::ColumnSetup;
 using foundation::ColumnStyle;
 using foundation::DataSet;
 using foundation::DataSetModel;
+using foundation::DbKind;
 using foundation::FieldKind;
 using foundation::GridColumnState;
 
 namespace {
 
 /// An account set with the grid-style and decimals tables, operator 0001 holding the cost right.
-class GridStyleTest : public testing_support::SqliteCatalogueTablesTest
+class GridStyleTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        if (!setUpTables(QStringLiteral("data/grid.db"), {"GG_TB_GS", "GG_TB_LS", "GG_TB_XS", "GG_TB_MX"}))
+        if (!setUpTables({"GG_TB_GS", "GG_TB_LS", "GG_TB_XS", "GG_TB_MX"}))
             return;
         auto& c = m_module.context();
         c.loginName = QStringLiteral("zhang");
@@ -81,7 +82,7 @@ TEST(GridStyleNames, ListsMatchWholeNamesInAnyLetterCase)
         EXPECT_EQ(foundation::listsBracketedField(QLatin1String(c.list), QLatin1String(c.field)), c.listed) << c.list;
 }
 
-TEST_F(GridStyleTest, DecimalsComeFromTheFirstRowNamingTheField)
+TEST_P(GridStyleTest, DecimalsComeFromTheFirstRowNamingTheField)
 {
     db().exec(QStringLiteral("insert into GG_TB_MX (TableName,XH,MC,LX) values ('BM_SP',10,'JJ','numeric'),"
                              "('SP_MX',20,'JJ','varchar'),('GG_LOG',30,'LOGIN_TIME','datetime'),('GG_LOG',10,'ID',"
@@ -107,7 +108,7 @@ TEST_F(GridStyleTest, DecimalsComeFromTheFirstRowNamingTheField)
     EXPECT_EQ(formats.catalogueKind(QStringLiteral("BZ")), FieldKind::Unknown);
 }
 
-TEST_F(GridStyleTest, ApplyNumberFormatsGivesFieldsTheAccountSetsDecimalsAndCaptions)
+TEST_P(GridStyleTest, ApplyNumberFormatsGivesFieldsTheAccountSetsDecimalsAndCaptions)
 {
     db().exec(QStringLiteral("insert into GG_TB_MX (TableName,XH,MC,LX) values ('BM_SP',10,'JJ','numeric')"));
     db().exec(QStringLiteral("create table SP (XH integer, SX01 varchar(10), JJ numeric(12,4), SL numeric(12,4), "
@@ -251,7 +252,7 @@ TEST(GridStyleDecisions, PriceColumnFilter)
             << c.field << " " << c.shown;
 }
 
-TEST_F(GridStyleTest, FirstOpeningCreatesRowsOfOfferedColumnsAndLaterOnesTakeCurrentWidths)
+TEST_P(GridStyleTest, FirstOpeningCreatesRowsOfOfferedColumnsAndLaterOnesTakeCurrentWidths)
 {
     ColumnSetup setup(QStringLiteral("0001"), QStringLiteral("RKD"), QString(), false);
     setup.open(db(), gridColumns(), 1);
@@ -284,7 +285,7 @@ TEST_F(GridStyleTest, FirstOpeningCreatesRowsOfOfferedColumnsAndLaterOnesTakeCur
     EXPECT_EQ(styles[0].width, 80);
 }
 
-TEST_F(GridStyleTest, CostColumnsCannotBeTickedWithoutTheCostRight)
+TEST_P(GridStyleTest, CostColumnsCannotBeTickedWithoutTheCostRight)
 {
     ColumnSetup setup(QStringLiteral("0001"), QStringLiteral("RKD"), QStringLiteral("[SL]"), true);
     setup.open(db(), gridColumns(), 0);
@@ -300,7 +301,7 @@ TEST_F(GridStyleTest, CostColumnsCannotBeTickedWithoutTheCostRight)
     EXPECT_EQ(setup.shownCount(), 2);
 }
 
-TEST_F(GridStyleTest, ClosingNeedsMoreShownColumnsThanFrozenOnes)
+TEST_P(GridStyleTest, ClosingNeedsMoreShownColumnsThanFrozenOnes)
 {
     ColumnSetup setup(QStringLiteral("0001"), QStringLiteral("RKD"), QString(), false);
     setup.open(db(), gridColumns(), 0); // three of the four offered columns are shown
@@ -323,7 +324,7 @@ TEST_F(GridStyleTest, ClosingNeedsMoreShownColumnsThanFrozenOnes)
     }
 }
 
-TEST_F(GridStyleTest, ClearIsWrittenBySaveAndAFailedSaveWritesNothing)
+TEST_P(GridStyleTest, ClearIsWrittenBySaveAndAFailedSaveWritesNothing)
 {
     ColumnSetup setup(QStringLiteral("0001"), QStringLiteral("RKD"), QString(), false);
     setup.open(db(), gridColumns(), 0);
@@ -334,8 +335,15 @@ TEST_F(GridStyleTest, ClearIsWrittenBySaveAndAFailedSaveWritesNothing)
     EXPECT_EQ(count(QStringLiteral("GG_TB_GS")), 0);
 
     // A refused write of the frozen columns takes the rows written before it back.
-    db().exec(QStringLiteral("create trigger refuse_ls before update on GG_TB_LS begin select raise(abort, "
-                             "'locked by test'); end"));
+    if (GetParam() == DbKind::SQLite) {
+        db().exec(QStringLiteral("create trigger refuse_ls before update on GG_TB_LS begin select raise(abort, "
+                                 "'locked by test'); end"));
+    } else {
+        db().exec(QStringLiteral("create function refuse_ls() returns trigger language plpgsql as "
+                                 "$$ begin raise exception 'locked by test'; end $$"));
+        db().exec(QStringLiteral("create trigger refuse_ls before update on GG_TB_LS for each row execute function "
+                                 "refuse_ls()"));
+    }
     ColumnSetup other(QStringLiteral("0001"), QStringLiteral("RKD"), QString(), false);
     other.open(db(), gridColumns(), 0);
     other.setFrozenColumns(2);
@@ -345,5 +353,8 @@ TEST_F(GridStyleTest, ClearIsWrittenBySaveAndAFailedSaveWritesNothing)
     EXPECT_EQ(count(QStringLiteral("GG_TB_GS")), 0);
     EXPECT_TRUE(other.rows().hasPendingChanges());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GridStyleTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
 
 } // namespace

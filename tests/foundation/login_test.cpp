@@ -66,7 +66,7 @@ TEST_F(LoginTest, FirstAdministratorLogIn)
     // The new list offers the administrator, stored with the first log-in.
     EXPECT_EQ(login.remembered().value(0, QStringLiteral("DLMC")).toString(), QStringLiteral("admin"));
 
-    EXPECT_EQ(login.btLoginClick(QStringLiteral("Admin"), QStringLiteral("846"), true), Login::Outcome::Accepted);
+    EXPECT_EQ(login.logIn(QStringLiteral("Admin"), QStringLiteral("846"), true), Login::Outcome::Accepted);
     const auto& c = m_dm.context();
     EXPECT_EQ(c.operatorCode, QStringLiteral("000"));
     EXPECT_EQ(c.operatorName, QStringLiteral("管理员"));
@@ -89,7 +89,7 @@ TEST_F(LoginTest, FirstAdministratorLogIn)
     // Choosing the remembered entry in a new window fills the password.
     Login again(m_dm, m_prompter);
     ASSERT_TRUE(again.FormCreate());
-    const auto remembered = again.DBLookupComboboxEh_LoginNameKeyValueChanged(QStringLiteral("Admin"));
+    const auto remembered = again.findRemembered(QStringLiteral("Admin"));
     ASSERT_TRUE(remembered);
     EXPECT_TRUE(remembered->remember);
     EXPECT_EQ(remembered->password, QStringLiteral("846"));
@@ -99,7 +99,7 @@ TEST_F(LoginTest, PlainStoredPasswordIsAcceptedOnceAndReplacedByItsHash)
 {
     Login login(m_dm, m_prompter);
     ASSERT_TRUE(login.FormCreate());
-    ASSERT_EQ(login.btLoginClick(QStringLiteral("0101"), QStringLiteral("123"), false), Login::Outcome::Accepted);
+    ASSERT_EQ(login.logIn(QStringLiteral("0101"), QStringLiteral("123"), false), Login::Outcome::Accepted);
     const QString stored = m_demo->scalar(QStringLiteral("select MM from BM_YG where BM='0101'")).toString();
     EXPECT_TRUE(foundation::isPasswordHash(stored));
     EXPECT_TRUE(foundation::checkPassword(stored, QStringLiteral("123")).accepted);
@@ -118,9 +118,9 @@ TEST_F(LoginTest, PlainStoredPasswordIsAcceptedOnceAndReplacedByItsHash)
     ASSERT_TRUE(next.FormCreate());
     for (int i = 0; i < 2; ++i) {
         m_prompter.expectMessage(QStringLiteral("提示"), QStringLiteral("[登录密码]不正确,请重新填写!"));
-        EXPECT_EQ(next.btLoginClick(QStringLiteral("zhang"), QStringLiteral("124"), false), Login::Outcome::Stay);
+        EXPECT_EQ(next.logIn(QStringLiteral("zhang"), QStringLiteral("124"), false), Login::Outcome::Stay);
     }
-    EXPECT_EQ(next.btLoginClick(QStringLiteral("zhang"), QStringLiteral("124"), false), Login::Outcome::Cancelled);
+    EXPECT_EQ(next.logIn(QStringLiteral("zhang"), QStringLiteral("124"), false), Login::Outcome::Cancelled);
     EXPECT_EQ(logLines(), 0);
 }
 
@@ -140,7 +140,7 @@ TEST_F(LoginTest, RefusedOperators)
     };
     for (const auto& c : cases) {
         m_prompter.expectMessage(QStringLiteral("提示"), QString::fromUtf8(c.message));
-        EXPECT_EQ(login.btLoginClick(QString::fromUtf8(c.name), QStringLiteral("1"), false), Login::Outcome::Stay);
+        EXPECT_EQ(login.logIn(QString::fromUtf8(c.name), QStringLiteral("1"), false), Login::Outcome::Stay);
     }
     EXPECT_TRUE(m_dm.context().operatorCode.isEmpty());
 }
@@ -157,7 +157,7 @@ TEST_F(LoginTest, NewerAccountSetStartsTheUpdaterAndEndsTheRun)
         if (refused)
             m_prompter.expectMessage(QStringLiteral("升级提示"),
                                      QStringLiteral("当前软件版本过低！\n为了保证数据的一致性，请您升级到最新版本。"));
-        EXPECT_EQ(login.btLoginClick(QStringLiteral("admin"), QStringLiteral("846"), false),
+        EXPECT_EQ(login.logIn(QStringLiteral("admin"), QStringLiteral("846"), false),
                   refused ? Login::Outcome::Cancelled : Login::Outcome::Accepted)
             << version;
         EXPECT_EQ(m_started, refused ? QStringList{QStringLiteral("Upfetch")} : QStringList{}) << version;
@@ -175,7 +175,7 @@ TEST_F(LoginTest, MissingAccountSetFile)
     m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("当前所选帐套配置的数据库文件[") +
                                                            m_folder.filePath(QStringLiteral("data/gone.db")) +
                                                            QStringLiteral("]不存在！\n\n") + advice);
-    EXPECT_EQ(login.btLoginClick(QStringLiteral("admin"), QStringLiteral("846"), false), Login::Outcome::Stay);
+    EXPECT_EQ(login.logIn(QStringLiteral("admin"), QStringLiteral("846"), false), Login::Outcome::Stay);
     m_dm.ztConnection()->exec(QStringLiteral("update GG_ZT set DBName1=''"));
     ASSERT_TRUE(login.ShowZT());
     m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("当前所选帐套没有配置数据库文件！\n\n") + advice);
@@ -222,7 +222,7 @@ TEST_F(LoginTest, PostgresAccountSetWithTheMd5LogInRule)
     m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("创建演示数据库成功！"));
     administration::AccountSetSetup setup(*m_dm.ztConnection(), m_prompter, 0);
     auto created =
-        setup.btCreateClick(row, administration::InitialData::Demonstration, QStringLiteral("创建演示数据库"));
+        setup.createAccountSet(row, administration::InitialData::Demonstration, QStringLiteral("创建演示数据库"));
     ASSERT_TRUE(created);
     created->exec(QStringLiteral("create role ") + role + QStringLiteral(" login password '") +
                   foundation::Md5Hex(plain) + QStringLiteral("'"));
@@ -239,7 +239,7 @@ TEST_F(LoginTest, PostgresAccountSetWithTheMd5LogInRule)
         Login login(m_dm, m_prompter);
         ASSERT_TRUE(login.FormCreate());
         ASSERT_EQ(login.selectedIndex(), 1);
-        EXPECT_EQ(login.btLoginClick(QStringLiteral("admin"), QStringLiteral("846"), false), Login::Outcome::Accepted);
+        EXPECT_EQ(login.logIn(QStringLiteral("admin"), QStringLiteral("846"), false), Login::Outcome::Accepted);
         EXPECT_EQ(m_dm.context().accountSetPart, QStringLiteral("21"));
         EXPECT_EQ(m_dm.context().accountSetKind, 1);
         EXPECT_EQ(m_dm.context().databaseName, database);

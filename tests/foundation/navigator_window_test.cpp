@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -438,23 +437,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuideSwitch,
                                            GuideSwitchCase{"StoredOffTickedHidesIt", "0", false, true},
                                            GuideSwitchCase{"StoredOnKeptOn", "1", true, true}),
                          [](const auto& p) { return std::string(p.param.title); });
-
-// The picture of the navigator page in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(NavigatorWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    m_online = true;
-    m_module.brand().supportContacts = QStringLiteral("1001|王明,1002|李丽,1003|赵强");
-    m_module.context().loginName = QStringLiteral("admin");
-    m_module.context().operatorName = QStringLiteral("管理员");
-    TFormMain main;
-    main.setWindowState(Qt::WindowNoState);
-    main.resize(1280, 800);
-    TFormNavigator* page = showNavigator(main);
-    ASSERT_NE(page, nullptr);
-    QApplication::processEvents();
-    EXPECT_TRUE(main.grab().save(QDir(folder).filePath(QStringLiteral("navigator.png"))));
-}
 
 } // namespace

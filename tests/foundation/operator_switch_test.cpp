@@ -157,7 +157,7 @@ TEST_P(OperatorSwitchTest, UserSwitchRefusalsAndWrongPasswordsChangeNothing)
     for (const auto& c : cases) {
         if (c.message)
             m_prompter.expectMessage(kCaption, QString::fromUtf8(c.message));
-        EXPECT_EQ(userSwitch.BitBtn1Click(QString::fromUtf8(c.name), QString::fromUtf8(c.password)),
+        EXPECT_EQ(userSwitch.logIn(QString::fromUtf8(c.name), QString::fromUtf8(c.password)),
                   c.message ? UserSwitch::Outcome::Stay : UserSwitch::Outcome::Cancelled)
             << c.name;
     }
@@ -171,7 +171,7 @@ TEST_P(OperatorSwitchTest, UserSwitchHandsTheContextToTheNewOperator)
 {
     // The employee code serves as log-in name; a plain stored password is replaced by its hash.
     UserSwitch toZhang(m_module, m_prompter);
-    ASSERT_EQ(toZhang.BitBtn1Click(QStringLiteral("0101"), QStringLiteral("123")), UserSwitch::Outcome::Accepted);
+    ASSERT_EQ(toZhang.logIn(QStringLiteral("0101"), QStringLiteral("123")), UserSwitch::Outcome::Accepted);
     EXPECT_EQ(identityOf(m_module.context()), (QStringList{"0101", "123", "0101", "张三", "'CG_RKD'", "", "'01'",
                                                            "'SEE_CB'", "01", "K101", "cost shown", "总店帐套", "10"}));
     EXPECT_EQ(logLines(), (QStringList{"0103|王五|退出系统(后台)", "0101|张三|进入系统(后台)"}));
@@ -195,7 +195,7 @@ TEST_P(OperatorSwitchTest, UserSwitchHandsTheContextToTheNewOperator)
     };
     for (const auto& c : cases) {
         UserSwitch userSwitch(m_module, m_prompter);
-        ASSERT_EQ(userSwitch.BitBtn1Click(QString::fromUtf8(c.name), QString::fromUtf8(c.password)),
+        ASSERT_EQ(userSwitch.logIn(QString::fromUtf8(c.name), QString::fromUtf8(c.password)),
                   UserSwitch::Outcome::Accepted);
         EXPECT_EQ(identityOf(m_module.context()), c.identity) << c.name;
     }
@@ -225,13 +225,12 @@ TEST_P(OperatorSwitchTest, AccountSetSwitchByLogInNameOnly)
     AccountSetSwitch accountSwitch(m_module, m_prompter);
     ASSERT_TRUE(accountSwitch.ShowZT());
     m_prompter.expectMessage(kCaption, QStringLiteral("[登录名称]不存在,请重新填写!"));
-    EXPECT_EQ(accountSwitch.btLoginClick(QStringLiteral("0101"), QStringLiteral("123")),
-              AccountSetSwitch::Outcome::Stay);
+    EXPECT_EQ(accountSwitch.logIn(QStringLiteral("0101"), QStringLiteral("123")), AccountSetSwitch::Outcome::Stay);
     EXPECT_TRUE(accountSwitch.connected());
     EXPECT_EQ(accountSwitch.resultCode(), AccountSetSwitch::ConnectionAttempted);
     EXPECT_EQ(m_module.context().operatorCode, QStringLiteral("0103"));
 
-    EXPECT_EQ(accountSwitch.btLoginClick(QStringLiteral(" zhang "), QStringLiteral("123")),
+    EXPECT_EQ(accountSwitch.logIn(QStringLiteral(" zhang "), QStringLiteral("123")),
               AccountSetSwitch::Outcome::Accepted);
     EXPECT_EQ(accountSwitch.resultCode(), AccountSetSwitch::Switched);
     const QString part = GetParam() == DbKind::PostgreSQL ? QStringLiteral("21") : QStringLiteral("20");
@@ -252,11 +251,9 @@ TEST_P(OperatorSwitchTest, AccountSetSwitchEndsTheProgramOnTheFourthWrongPasswor
     ASSERT_TRUE(accountSwitch.ShowZT());
     for (int i = 0; i < 3; ++i) {
         m_prompter.expectMessage(kCaption, kWrongPassword);
-        EXPECT_EQ(accountSwitch.btLoginClick(QStringLiteral("admin"), QStringLiteral("x")),
-                  AccountSetSwitch::Outcome::Stay);
+        EXPECT_EQ(accountSwitch.logIn(QStringLiteral("admin"), QStringLiteral("x")), AccountSetSwitch::Outcome::Stay);
     }
-    EXPECT_EQ(accountSwitch.btLoginClick(QStringLiteral("zhang"), QStringLiteral("x")),
-              AccountSetSwitch::Outcome::EndProgram);
+    EXPECT_EQ(accountSwitch.logIn(QStringLiteral("zhang"), QStringLiteral("x")), AccountSetSwitch::Outcome::EndProgram);
     EXPECT_EQ(accountSwitch.resultCode(), AccountSetSwitch::ConnectionAttempted);
     EXPECT_EQ(m_module.context().operatorCode, QStringLiteral("0103"));
 }
@@ -284,8 +281,8 @@ TEST_P(OperatorSwitchTest, PasswordChangeOfAnEmployee)
     };
     for (const auto& c : cases) {
         m_prompter.expectMessage(QStringLiteral("提示："), QString::fromUtf8(c.message));
-        change.BitBtn1Click(QString::fromUtf8(c.oldPassword), QString::fromUtf8(c.newPassword),
-                            QString::fromUtf8(c.repeated));
+        change.changePassword(QString::fromUtf8(c.oldPassword), QString::fromUtf8(c.newPassword),
+                              QString::fromUtf8(c.repeated));
     }
     const QString stored = db().scalar(QStringLiteral("select MM from BM_YG where BM='0101'")).toString();
     EXPECT_TRUE(foundation::isPasswordHash(stored));
@@ -300,9 +297,9 @@ TEST_P(OperatorSwitchTest, PasswordChangeOfTheAdministratorStartsFromTheInitialP
     m_module.context().operatorName = QStringLiteral("管理员");
     PasswordChange change(m_module, m_prompter);
     m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("[原密码]错，请重新填写！"));
-    EXPECT_FALSE(change.BitBtn1Click(QString(), QStringLiteral("abc"), QStringLiteral("abc")));
+    EXPECT_FALSE(change.changePassword(QString(), QStringLiteral("abc"), QStringLiteral("abc")));
     m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("密码更改成功！"));
-    EXPECT_TRUE(change.BitBtn1Click(QStringLiteral("846"), QStringLiteral("abc"), QStringLiteral("abc")));
+    EXPECT_TRUE(change.changePassword(QStringLiteral("846"), QStringLiteral("abc"), QStringLiteral("abc")));
     const QString stored = db().scalar(QStringLiteral("select AdminPassword from GG_XTBL")).toString();
     EXPECT_TRUE(foundation::isPasswordHash(stored));
     EXPECT_TRUE(foundation::checkPassword(stored, QStringLiteral("abc")).accepted);
@@ -310,8 +307,8 @@ TEST_P(OperatorSwitchTest, PasswordChangeOfTheAdministratorStartsFromTheInitialP
     // The user switch now takes the new administrator password only.
     m_prompter.expectMessage(kCaption, kWrongPassword);
     UserSwitch userSwitch(m_module, m_prompter);
-    EXPECT_EQ(userSwitch.BitBtn1Click(QStringLiteral("admin"), QStringLiteral("846")), UserSwitch::Outcome::Stay);
-    EXPECT_EQ(userSwitch.BitBtn1Click(QStringLiteral("admin"), QStringLiteral("abc")), UserSwitch::Outcome::Accepted);
+    EXPECT_EQ(userSwitch.logIn(QStringLiteral("admin"), QStringLiteral("846")), UserSwitch::Outcome::Stay);
+    EXPECT_EQ(userSwitch.logIn(QStringLiteral("admin"), QStringLiteral("abc")), UserSwitch::Outcome::Accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OperatorSwitchTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),

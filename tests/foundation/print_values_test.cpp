@@ -8,6 +8,7 @@
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
 #include "foundation/session/data_module.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>
@@ -154,8 +155,7 @@ protected:
         createTable(QStringLiteral("KC_KCDTB"), {key("CKBM", 10), key("SPBM", 20), amount("KCSL")}, false);
         createTable(QStringLiteral("SP_HWBH"), {key("CKBM", 10), key("SPBM", 20), column("HWBH", "varchar", 20)},
                     false);
-        createTable(QStringLiteral("SP_KHSPBM"), {key("KHBM", 15), key("SPBM", 20), column("KHSPBM", "varchar", 20)},
-                    false);
+        createTable(QStringLiteral("SP_KHSPBM"), columnsOf("SP_KHSPBM"), false);
     }
 
     void fillTables()
@@ -298,6 +298,12 @@ TEST_P(PrintValuesTest, NowIsTheComputersDateAndTime)
     const QDateTime read = QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     EXPECT_LE(before, read);
     EXPECT_LE(read, after);
+}
+
+TEST_P(PrintValuesTest, NowIsTheClocksTime)
+{
+    const testing_support::FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(8, 5, 9)));
+    EXPECT_EQ(value(QStringLiteral("NOW")), "2024-03-15 08:05:09");
 }
 
 TEST_P(PrintValuesTest, FieldReferencesReadCataloguedColumnsOnly)

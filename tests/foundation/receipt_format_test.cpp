@@ -4,6 +4,7 @@
 #include "foundation/print/receipt_format.h"
 #include "foundation/print/receipt_printer.h"
 #include "foundation/session/data_module.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -116,6 +117,7 @@ protected:
         return file;
     }
 
+    testing_support::FixedClock m_clock{QDateTime(QDate(2024, 5, 1), QTime(10, 15, 30))};
     TempProgramFolder m_folder;
     DataModule m_dm;
     DataSet m_master;
@@ -180,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpandCase{"[DJ,10]|[abc]|[]", "DJ|abc|"},
                       // Brackets without their partner print as they are.
                       ExpandCase{"合计[je", "合计[je"}, ExpandCase{"[je][spmc", "5.00[spmc"},
-                      ExpandCase{"a]b[je]", "a]b5.00"}, ExpandCase{"无字段", "无字段"}));
+                      ExpandCase{"a]b[je]", "a]b5.00"}, ExpandCase{"无字段", "无字段"},
+                      // The printing time is the clock's.
+                      ExpandCase{"[now]", "2024-05-01 10:15:30"}));
 
 TEST_F(ReceiptTest, AQuantityOfZeroPrintsBlanks)
 {

@@ -4,14 +4,13 @@
 #include "foundation/db/db_error.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
+#include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-using foundation::Database;
 using foundation::DbError;
+using foundation::DbKind;
 using foundation::MessageIcon;
 using foundation::SqlClause;
 using testing_support::ScopedPrompter;
@@ -39,20 +38,13 @@ QString menuRefusal(const QString& caption)
            QStringLiteral("]操作权限！\n\n请在[系统维护->权限设置->菜单]中设置！");
 }
 
-class RightsTest : public ::testing::Test
+class RightsTest : public testing_support::CatalogueTablesTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        auto opened = Database::openSqlite(m_dir.filePath(QStringLiteral("rights.db")));
-        ASSERT_TRUE(opened) << opened.message().toStdString();
-        m_module.setMainConnection(std::move(opened).value());
-        db().exec(QStringLiteral("create table GG_QX (BM varchar(10) not null, MC varchar(50), ZJF varchar(30))"));
-        db().exec(QStringLiteral("create table BM_YG (BM varchar(4) not null, MC varchar(10), DLMC varchar(10), "
-                                 "MM varchar(255), MRCK varchar(10), MRKH varchar(15), PrintFormatDJ varchar(1), "
-                                 "PrintFormatBB varchar(1), QX_CD text, QX_DJ text, QX_CK text, QX_QT text, "
-                                 "QY_FLAG varchar(1) default 'T')"));
+        if (!setUpTables({"GG_QX", "BM_YG"}))
+            return;
         db().exec(QStringLiteral("insert into GG_QX (BM,MC,ZJF) values ('1','成本查看权','SEE_CB')"));
         db().exec(QStringLiteral("insert into GG_QX (BM,MC,ZJF) values ('2','会员查看权','HY_SEE')"));
         db().exec(QStringLiteral("create table KC (CKBM varchar(10), DRCKBM varchar(10), SPBM varchar(20))"));
@@ -61,13 +53,10 @@ protected:
             db().exec(QStringLiteral("insert into KC (CKBM,DRCKBM,SPBM) values (:ck,:dr,:sp)"),
                       {{"ck", cells.at(0)}, {"dr", cells.at(1)}, {"sp", cells.at(2)}});
         }
-        foundation::setDataModule(&m_module);
         context().loginName = QStringLiteral("zhang");
         context().operatorCode = QStringLiteral("0001");
     }
-    void TearDown() override { foundation::setDataModule(nullptr); }
 
-    Database& db() { return *m_module.mainConnection(); }
     foundation::OperatorContext& context() { return m_module.context(); }
 
     /// The goods codes of KC that the query with the given clauses selects.
@@ -86,8 +75,6 @@ protected:
         return codes;
     }
 
-    QTemporaryDir m_dir;
-    foundation::DataModule m_module;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_installed{m_prompter};
 };
@@ -118,7 +105,7 @@ struct OtherCase
     QString message;
 };
 
-TEST_F(RightsTest, OtherRight)
+TEST_P(RightsTest, OtherRight)
 {
     const QString seeCb = QStringLiteral("SEE_CB");
     const OtherCase cases[] = {
@@ -157,7 +144,7 @@ struct DocumentCase
     QString message;
 };
 
-TEST_F(RightsTest, DocumentRight)
+TEST_P(RightsTest, DocumentRight)
 {
     const QString rkd = QStringLiteral("RKD");
     const QString wrong = QStringLiteral("权限错误！");
@@ -216,7 +203,7 @@ struct MenuCase
     QString message;
 };
 
-TEST_F(RightsTest, MenuRightIsReadFromTheDatabase)
+TEST_P(RightsTest, MenuRightIsReadFromTheDatabase)
 {
     const QString caption = QStringLiteral("采购入库单");
     const QString item = QStringLiteral("CG_RKD");
@@ -246,7 +233,7 @@ TEST_F(RightsTest, MenuRightIsReadFromTheDatabase)
     }
 }
 
-TEST_F(RightsTest, DatabaseErrorsPropagate)
+TEST_P(RightsTest, DatabaseErrorsPropagate)
 {
     db().exec(QStringLiteral("drop table GG_QX"));
     db().exec(QStringLiteral("drop table BM_YG"));
@@ -266,7 +253,7 @@ struct ScopeCase
     QStringList selected;
 };
 
-TEST_F(RightsTest, WarehouseScopeRestrictsAQuery)
+TEST_P(RightsTest, WarehouseScopeRestrictsAQuery)
 {
     const ScopeCase cases[] = {
         {"administrator sees every warehouse", QStringLiteral("ADMIN"), QString(), {"A", "B", "C", "D"}},
@@ -293,7 +280,7 @@ TEST_F(RightsTest, WarehouseScopeRestrictsAQuery)
     EXPECT_TRUE(foundation::WarehouseScopeClause(QStringLiteral("KC.CKBM"), QStringLiteral("and")).text.isEmpty());
 }
 
-TEST_F(RightsTest, TwoWarehouseScopesInOneStatement)
+TEST_P(RightsTest, TwoWarehouseScopesInOneStatement)
 {
     context().warehouseScope = QStringLiteral("'01','03'");
     const SqlClause out = foundation::WarehouseScopeClause(QStringLiteral("CKBM"), QStringLiteral("and"));
@@ -301,5 +288,8 @@ TEST_F(RightsTest, TwoWarehouseScopesInOneStatement)
         foundation::WarehouseScopeClause(QStringLiteral("DRCKBM"), QStringLiteral("and"), QStringLiteral("dr"));
     EXPECT_EQ(selected({out, in}), QStringList({QStringLiteral("C"), QStringLiteral("D")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RightsTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
 
 } // namespace

@@ -31,8 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
-        addSupplier(kSupplier, QStringLiteral("华丰食品"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 5, 8);
+        addSupplierAndProducts(kSupplier);
         db().exec(QStringLiteral("insert into RKD_ZB (ID,RQ,DWBM,CKBM,SH) values ('R0001',:rq,:dw,'01','F')"),
                   {{"rq", QDateTime(QDate(2026, 12, 1), QTime(0, 0))}, {"dw", kSupplier}});
         db().exec(

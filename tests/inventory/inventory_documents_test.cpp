@@ -91,7 +91,7 @@ protected:
     {
         transfer.FormCreate();
         transfer.newDocument();
-        transfer.DBLookupComboboxEh_DRCKKeyValueChanged(kStore);
+        transfer.setInWarehouse(kStore);
         addLine(transfer, kWater, quantity);
     }
 
@@ -242,7 +242,7 @@ TEST_P(InventoryDocumentsTest, LossLinesArePricedAtCostAndCarryTheirReason)
     EXPECT_EQ(loss.lines().value(1, QStringLiteral("BSYY")).toString(), QStringLiteral("鼠咬"));
     pickers.expectCode(QStringLiteral("报损原因"), QString(), QStringLiteral("BM_BSYY"),
                        foundation::PickedCode{QStringLiteral("02"), QStringLiteral("过期")});
-    loss.DBGridEh1Columns11EditButtonClick();
+    loss.pickReason();
     EXPECT_EQ(loss.lines().value(1, QStringLiteral("BSYY")).toString(), QStringLiteral("过期"));
 
     loss.setLineText(1, QStringLiteral("SL"), QStringLiteral("0"));
@@ -280,7 +280,7 @@ TEST_P(InventoryDocumentsTest, TransferIsCheckedAndPricedByItsBasis)
     EXPECT_EQ(transfer.lineNumber(0, QStringLiteral("DBCE")), 0);
 
     // Repricing keeps the cost at entry: only the price, the amount and the difference move.
-    transfer.DBComboBox_JGClick(QStringLiteral("批发价"));
+    transfer.setPriceBasis(QStringLiteral("批发价"));
     EXPECT_EQ(transfer.masterText(QStringLiteral("SYJG")), QStringLiteral("批发价"));
     EXPECT_EQ(transfer.lineNumber(0, QStringLiteral("DJ")), 6);
     EXPECT_EQ(transfer.lineNumber(0, QStringLiteral("JE")), 18);
@@ -308,8 +308,8 @@ TEST_P(InventoryDocumentsTest, TransferIsCheckedAndPricedByItsBasis)
         prompter.expectMessage(kNotice, QString::fromUtf8(refusal.message));
         EXPECT_FALSE(transfer.Save(true));
     }
-    transfer.DBLookupComboboxEh_DCCKKeyValueChanged(kMain);
-    transfer.DBLookupComboboxEh_DRCKKeyValueChanged(kStore);
+    transfer.setOutWarehouse(kMain);
+    transfer.setInWarehouse(kStore);
     EXPECT_EQ(transfer.masterText(QStringLiteral("DRCKMC")), QStringLiteral("门店"));
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
     ASSERT_TRUE(transfer.Save(false));
@@ -323,7 +323,7 @@ TEST_P(InventoryDocumentsTest, TransferBasisIsRememberedAndNeedsItsRight)
         TransferModel transfer;
         transfer.FormCreate();
         EXPECT_EQ(transfer.priceBasis(), QStringLiteral("成本价"));
-        transfer.DBComboBox_JGClick(QStringLiteral("会员价"));
+        transfer.setPriceBasis(QStringLiteral("会员价"));
         transfer.FormClose();
     }
     TransferModel transfer;
@@ -339,7 +339,7 @@ TEST_P(InventoryDocumentsTest, TransferBasisIsRememberedAndNeedsItsRight)
     restricted.FormCreate();
     EXPECT_TRUE(restricted.basisLocked());
     EXPECT_EQ(restricted.priceBasis(), QStringLiteral("成本价"));
-    restricted.DBComboBox_JGClick(QStringLiteral("零售价"));
+    restricted.setPriceBasis(QStringLiteral("零售价"));
     EXPECT_EQ(restricted.priceBasis(), QStringLiteral("成本价"));
 }
 
@@ -349,7 +349,7 @@ TEST_P(InventoryDocumentsTest, TransferWithConfirmationWaitsForTheReceivingWareh
     setStock(kMain, kWater, 10, 40);
     TransferModel transfer;
     startTransfer(transfer, 3);
-    transfer.DBComboBox_JGClick(QStringLiteral("零售价"));
+    transfer.setPriceBasis(QStringLiteral("零售价"));
     EXPECT_EQ(transfer.masterText(QStringLiteral("QR")), QStringLiteral("F"));
     approve(transfer);
     EXPECT_EQ(transfer.receivingLabel(), QStringLiteral("【未确认收货】"));
@@ -364,7 +364,7 @@ TEST_P(InventoryDocumentsTest, TransferWithConfirmationWaitsForTheReceivingWareh
     EXPECT_EQ(confirmation.commandCaption(), QStringLiteral("调入确认[Q]"));
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要执行[确认调入]吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("确认调入成功！"));
-    ASSERT_TRUE(confirmation.sbCmdClick());
+    ASSERT_TRUE(confirmation.toggleConfirmation());
     EXPECT_EQ(confirmation.commandCaption(), QStringLiteral("取消确认[Q]"));
     expectStock(kStore, kWater, 3, 24);
     EXPECT_EQ(stock(kStore, "CBJJ", kWater), 8);
@@ -384,7 +384,7 @@ TEST_P(InventoryDocumentsTest, TransferWithConfirmationWaitsForTheReceivingWareh
 
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要执行[取消确认]吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("取消确认成功！"));
-    ASSERT_TRUE(confirmation.sbCmdClick());
+    ASSERT_TRUE(confirmation.toggleConfirmation());
     EXPECT_EQ(confirmation.commandCaption(), QStringLiteral("调入确认[Q]"));
     expectStock(kStore, kWater, 0, 0);
     transfer.numberTextChanged(transfer.currentNumber());
@@ -410,10 +410,10 @@ TEST_P(InventoryDocumentsTest, TwoClerksCannotConfirmOneTransferTwice)
     ASSERT_EQ(second.transfers().rowCount(), 1);
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要执行[确认调入]吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("确认调入成功！"));
-    ASSERT_TRUE(first.sbCmdClick());
+    ASSERT_TRUE(first.toggleConfirmation());
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要执行[确认调入]吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("确认调入失败！原因：该单已被其他操作员确认调入！"));
-    EXPECT_FALSE(second.sbCmdClick());
+    EXPECT_FALSE(second.toggleConfirmation());
     EXPECT_EQ(second.commandCaption(), QStringLiteral("取消确认[Q]"));
     expectStock(kStore, kWater, 3, 12);
 
@@ -423,7 +423,7 @@ TEST_P(InventoryDocumentsTest, TwoClerksCannotConfirmOneTransferTwice)
     context().operatorCode = QStringLiteral("0001");
     prompter.expectMessage(
         kNotice, QStringLiteral("对不起，您没有[调入确认]操作权限！\n\n请在[系统维护->权限设置->菜单]中设置！"));
-    EXPECT_FALSE(second.sbCmdClick());
+    EXPECT_FALSE(second.toggleConfirmation());
     expectStock(kStore, kWater, 3, 12);
 }
 
@@ -432,7 +432,7 @@ TEST_P(InventoryDocumentsTest, TransferWithoutConfirmationPostsBothSidesAtOnce)
     setStock(kMain, kWater, 10, 40);
     TransferModel transfer;
     startTransfer(transfer, 3);
-    transfer.DBComboBox_JGClick(QStringLiteral("零售价"));
+    transfer.setPriceBasis(QStringLiteral("零售价"));
     approve(transfer);
     EXPECT_EQ(text(QStringLiteral("select QR from DBD_ZB")), QStringLiteral("T"));
     expectStock(kMain, kWater, 7, 28);

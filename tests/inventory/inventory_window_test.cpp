@@ -13,10 +13,8 @@
 #include "inventory/windows/window_setup.h"
 #include "tests/purchasing_sales/window_test_support.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -325,27 +323,6 @@ TEST_F(InventoryWindowTest, MenuCommandsOpenTheInventoryWindows)
     }
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 7);
     foundation::windowRegistry().clear();
-}
-
-// The picture of the transfer window in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(InventoryWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    db().exec(QStringLiteral("update BM_SP set SX01='550ml',JLDW='瓶',MJSL=24,PFJ=6 where BM=:bm"), {{"bm", kWater}});
-    db().exec(QStringLiteral("update BM_SP set SX01='五连包',JLDW='袋',MJSL=6,PFJ=3.5 where BM=:bm"),
-              {{"bm", kNoodles}});
-    setStock(kMain, kWater, 120, 480);
-    setStock(kMain, kNoodles, 60, 150);
-
-    inventory::TFormKC_DBD w;
-    w.resize(1180, 660);
-    w.show();
-    enterTransfer(w, QStringLiteral("批发价"), {{kWater, QStringLiteral("48")}, {kNoodles, QStringLiteral("30")}});
-    w.DBMemo_BZ->setPlainText(QStringLiteral("门店补货"));
-    w.DBGridEh1->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("transfer.png"))));
 }
 
 } // namespace

@@ -302,8 +302,8 @@ TEST_P(OpeningDocumentsTest, OpeningStockNumberListOpensSavedDocuments)
     second.FormCreate();
     EXPECT_EQ(second.numberList(), QStringList{number});
     EXPECT_FALSE(second.isOpen());
-    second.ComboBox1Change(number);
-    second.ComboBox1Exit();
+    second.chooseNumber(number);
+    second.loadChosenNumber();
     ASSERT_TRUE(second.isOpen());
     EXPECT_EQ(second.lines().rowCount(), 1);
     EXPECT_EQ(second.masterNumber(QStringLiteral("ZJE")), 30);
@@ -441,7 +441,7 @@ TEST_P(OpeningDocumentsTest, OpeningItemPartnerEntryFillsTheLine)
 
     const int picked = model.appendLine();
     pickers.expectPartner(QStringLiteral("GHS"), foundation::PickedCode{QStringLiteral("M01"), QStringLiteral("李明")});
-    model.DBGridEh1Columns4EditButtonClick();
+    model.pickPartner();
     EXPECT_EQ(lines.value(picked, QStringLiteral("DWMC")).toString(), QStringLiteral("李明"));
 
     // The line without a partner goes at the save; the first partner names the summary.
@@ -592,7 +592,7 @@ TEST_P(OpeningAccountsTest, TrialBalanceTellsWhetherAssetsEqualLiabilitiesAndEqu
         EXPECT_EQ(inventory::TrialBalance::text(balance.equity), QStringLiteral("400.00"));
         EXPECT_EQ(inventory::TrialBalance::text(balance.difference()), QString::fromLatin1(c.differenceText));
         prompter.expectMessage(kNotice, c.message);
-        m_model.ButtonTestClick();
+        m_model.showTrialBalance();
     }
 }
 
@@ -627,10 +627,10 @@ TEST_P(OpeningAccountsTest, FetchPutsOpeningItemsOnPartnerSubAccounts)
     storeApprovedItem(QStringLiteral("W4"), QStringLiteral("C01"), kPayable, 77);
 
     EXPECT_EQ(m_model.fetchCaption(), QString());
-    m_model.tv_kmChange(QStringLiteral("1131"));
+    m_model.locateAccount(QStringLiteral("1131"));
     EXPECT_EQ(m_model.fetchCaption(), QStringLiteral("从[期初往来余额单]中提取期初[应收账款]"));
     const int lines = m_model.lines().rowCount();
-    m_model.btGetDataClick();
+    m_model.fetch();
     ASSERT_EQ(m_model.lines().rowCount(), lines + 1);
     const int sub = row(QStringLiteral("1131,1131C01"));
     ASSERT_GE(sub, 0);
@@ -648,7 +648,7 @@ TEST_P(OpeningAccountsTest, FetchPutsOpeningItemsOnPartnerSubAccounts)
 
     // Fetching again takes the total as it stands then.
     db().exec(QStringLiteral("update QCWLD_MX set WJS=100 where ID='W1'"));
-    m_model.btGetDataClick();
+    m_model.fetch();
     EXPECT_EQ(m_model.lines().rowCount(), lines + 1);
     EXPECT_EQ(amount("1131,1131C01", "NC_JF"), 300);
     EXPECT_EQ(amount("1", "NC_JF"), 300);
@@ -663,9 +663,9 @@ TEST_P(OpeningAccountsTest, FetchOfStockValuesAndOfAccountsWithoutSubAccounts)
     db().exec(QStringLiteral("update BM_KM set FZ_CK='T' where ID='1243'"));
     db().exec(QStringLiteral("insert into QCKCD_ZB (ID,CKBM,CKMC,ZJE,SH) values ('K1','01','总仓',800,'T'),"
                              "('K2','01','总仓',50,'F')"));
-    m_model.tv_kmChange(QStringLiteral("1243"));
+    m_model.locateAccount(QStringLiteral("1243"));
     EXPECT_EQ(m_model.fetchCaption(), QStringLiteral("从[期初商品库存单]中提取期初[库存商品]"));
-    m_model.btGetDataClick();
+    m_model.fetch();
     EXPECT_EQ(amount("1243,124301", "NC_JF"), 800);
     EXPECT_EQ(m_model.lines().value(row(QStringLiteral("1243,124301")), QStringLiteral("CKBM")).toString(), kMain);
     EXPECT_EQ(amount("1243", "NC_JF"), 800);
@@ -673,8 +673,8 @@ TEST_P(OpeningAccountsTest, FetchOfStockValuesAndOfAccountsWithoutSubAccounts)
     // Payables kept without auxiliary accounts by partner: nothing to put them on.
     storeApprovedItem(QStringLiteral("W1"), QStringLiteral("S01"), kPayable, 250);
     const int lines = m_model.lines().rowCount();
-    m_model.tv_kmChange(QStringLiteral("2121"));
-    m_model.btGetDataClick();
+    m_model.locateAccount(QStringLiteral("2121"));
+    m_model.fetch();
     EXPECT_EQ(m_model.lines().rowCount(), lines);
     EXPECT_EQ(amount("2121", "NC_DF"), -1);
 }
@@ -684,15 +684,15 @@ TEST_P(OpeningAccountsTest, QuickLocateTreeFindsAndAddsAccounts)
     db().exec(QStringLiteral("update BM_KM set QY_FLAG='F' where ID='1009'"));
     m_model.newDocument();
     ASSERT_LT(row(QStringLiteral("1009")), 0);
-    m_model.tv_kmChange(QStringLiteral("1009"));
+    m_model.locateAccount(QStringLiteral("1009"));
     const int added = row(QStringLiteral("1009"));
     ASSERT_GE(added, 0);
     EXPECT_EQ(m_model.currentLine(), added);
     EXPECT_EQ(added, row(QStringLiteral("1002,100201")) + 1);
 
-    m_model.tv_kmChange(QStringLiteral("2101"));
+    m_model.locateAccount(QStringLiteral("2101"));
     EXPECT_EQ(m_model.currentLine(), row(QStringLiteral("2101")));
-    EXPECT_EQ(m_model.tv_kmClick(QStringLiteral("1002")),
+    EXPECT_EQ(m_model.childAccounts(QStringLiteral("1002")),
               (QList<inventory::AccountNode>{{QStringLiteral("1002,100201"), QStringLiteral("100201.工商银行")}}));
 }
 

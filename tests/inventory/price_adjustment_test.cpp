@@ -132,7 +132,7 @@ protected:
                   const QList<std::pair<QString, const char*>>& retailPrices)
     {
         m_model.newDocument();
-        m_model.DBLookupComboboxEh_CKKeyValueChanged(warehouse);
+        m_model.setAdjustmentWarehouse(warehouse);
         m_model.setDate(date);
         m_model.setValidFrom(from);
         m_model.setValidTo(to);
@@ -199,7 +199,7 @@ TEST_P(PriceAdjustmentTest, NewDocumentIsCheckedAndSavedWithItsValidity)
     ASSERT_EQ(m_model.lines().rowCount(), 1);
 
     // Every warehouse: the name of the list's row, and the operator's default warehouse stays.
-    m_model.DBLookupComboboxEh_CKKeyValueChanged(QStringLiteral("%"));
+    m_model.setAdjustmentWarehouse(QStringLiteral("%"));
     EXPECT_EQ(m_model.masterText(QStringLiteral("CKBM")), QStringLiteral("%"));
     EXPECT_EQ(m_model.masterText(QStringLiteral("CKMC")), QStringLiteral("全部"));
     EXPECT_EQ(context().defaultWarehouse, QStringLiteral("01"));
@@ -333,7 +333,7 @@ TEST_P(PriceAdjustmentTest, FetchByCategoryTakesDiscountableProducts)
         SCOPED_TRACE(c.name);
         m_model.newDocument();
         prompter.expectQuestion(kNotice, QStringLiteral("您确信要提取选中类别中的全部商品吗?"), Answer::Yes);
-        m_model.BitBtn1Click(QString::fromLatin1(c.category));
+        m_model.addCategoryProducts(QString::fromLatin1(c.category));
         // The empty line of the new document takes the first product.
         EXPECT_EQ(lineProducts(), c.products.isEmpty() ? QStringList({QString()}) : c.products);
         EXPECT_EQ(m_model.currentLine(), 0);
@@ -341,9 +341,9 @@ TEST_P(PriceAdjustmentTest, FetchByCategoryTakesDiscountableProducts)
 
     // Fetched twice, every product twice, each line filled as by the look-up.
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要提取选中类别中的全部商品吗?"), Answer::Yes);
-    m_model.BitBtn1Click(QStringLiteral("02"));
+    m_model.addCategoryProducts(QStringLiteral("02"));
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要提取选中类别中的全部商品吗?"), Answer::Yes);
-    m_model.BitBtn1Click(QStringLiteral("02"));
+    m_model.addCategoryProducts(QStringLiteral("02"));
     EXPECT_EQ(lineProducts(), QStringList({kPowder, kPowder}));
     EXPECT_EQ(line(1, "JJ"), 8);
     EXPECT_EQ(line(1, "HYJ_OLD"), 11);
@@ -351,12 +351,12 @@ TEST_P(PriceAdjustmentTest, FetchByCategoryTakesDiscountableProducts)
 
     // No: nothing fetched. Without a warehouse no question.
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要提取选中类别中的全部商品吗?"), Answer::No);
-    m_model.BitBtn1Click(QStringLiteral("%"));
+    m_model.addCategoryProducts(QStringLiteral("%"));
     m_model.master().setValue(0, QStringLiteral("CKBM"), QString());
     QString focused;
     QObject::connect(&m_model, &PriceAdjustmentModel::focusRequested, [&focused](const QString& f) { focused = f; });
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
-    m_model.BitBtn1Click(QStringLiteral("%"));
+    m_model.addCategoryProducts(QStringLiteral("%"));
     EXPECT_EQ(focused, QStringLiteral("CKBM"));
     EXPECT_EQ(m_model.lines().rowCount(), 2);
 }
@@ -384,7 +384,7 @@ TEST_P(PriceAdjustmentTest, BulkFillFromTheLastPurchasePrice)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " " + c.percent);
-        m_model.BitBtn2Click(QString::fromLatin1(c.percent), QString::fromUtf8(c.item));
+        m_model.bulkFill(QString::fromLatin1(c.percent), QString::fromUtf8(c.item));
         EXPECT_EQ(line(0, c.column), c.water);
         // No purchase price: 0.
         EXPECT_EQ(line(1, c.column), 0);
@@ -399,7 +399,7 @@ TEST_P(PriceAdjustmentTest, BulkFillFromTheLastPurchasePrice)
     for (const char* typed : {"", "abc"}) {
         SCOPED_TRACE(typed);
         prompter.expectMessage(kNotice, QStringLiteral("执行失败！原因：[折扣]在转换成数值时出错。"));
-        m_model.BitBtn2Click(QString::fromLatin1(typed), retail);
+        m_model.bulkFill(QString::fromLatin1(typed), retail);
         EXPECT_EQ(line(0, "LSJ"), 6);
     }
 
@@ -407,7 +407,7 @@ TEST_P(PriceAdjustmentTest, BulkFillFromTheLastPurchasePrice)
     db().exec(QStringLiteral("update BM_SP set JJ=:jj where BM=:bm"), {{"jj", 6000000000.0}, {"bm", kPowder}});
     addLine(kPowder);
     prompter.expectMessage(QStringLiteral("提示"), QStringLiteral("[参考售价一]的值[12000000000]超出允许范围！"));
-    m_model.BitBtn2Click(QStringLiteral("100"), QStringLiteral("售价一生成幅度"));
+    m_model.bulkFill(QStringLiteral("100"), QStringLiteral("售价一生成幅度"));
     EXPECT_EQ(line(2, "P1"), 0);
     EXPECT_EQ(line(0, "P1"), 16);
     // Nothing was saved.
@@ -501,8 +501,8 @@ TEST_P(PriceAdjustmentTest, ApprovalSavesFirstAndChecksTheRightsAfterwards)
     EXPECT_EQ(stored("SHR", id), QStringLiteral("系统管理员"));
 
     // Approved: no fetch, no bulk fill, no delete; without its right no un-approval.
-    m_model.BitBtn1Click(QStringLiteral("%"));
-    m_model.BitBtn2Click(QStringLiteral("50"), PriceAdjustmentModel::defaultBulkFillItem());
+    m_model.addCategoryProducts(QStringLiteral("%"));
+    m_model.bulkFill(QStringLiteral("50"), PriceAdjustmentModel::defaultBulkFillItem());
     EXPECT_EQ(m_model.lines().rowCount(), 1);
     EXPECT_EQ(line(0, "LSJ"), 5.5);
     EXPECT_EQ(m_model.appendLine(), -1);

@@ -149,7 +149,7 @@ TEST_P(SplitAssemblyTest, EmptySharesTakeTheAverageAndTheLastTheRest)
 
         prompter.expectMessage(kNotice, c.saved ? QStringLiteral("保存成功！")
                                                 : QStringLiteral("[分摊成本比例]的合计不等于100！"));
-        EXPECT_EQ(definition.tbSaveClick(), c.saved);
+        EXPECT_EQ(definition.save(), c.saved);
         for (int row = 0; row < 3; ++row)
             EXPECT_NEAR(definition.rows().value(row, QStringLiteral("CBBL")).toDouble(),
                         c.shares[static_cast<size_t>(row)], 1e-9)
@@ -187,7 +187,7 @@ TEST_P(SplitAssemblyTest, DefinitionRowsNeedPartAndQuantityAndNoRowsRemoveTheDef
             definition.SQL_ZBSPLIT_SPBMSetText(row, kPartA);
         definition.setRowText(row, QStringLiteral("SPLIT_NUM"), c.quantity);
         prompter.expectMessage(kNotice, QStringLiteral("当前行的[") + c.missing + QStringLiteral("]还没有填写呢！"));
-        EXPECT_FALSE(definition.tbSaveClick());
+        EXPECT_FALSE(definition.save());
         EXPECT_EQ(number(QStringLiteral("select count(*) from SP_SPLIT")), 3);
     }
 
@@ -200,14 +200,14 @@ TEST_P(SplitAssemblyTest, DefinitionRowsNeedPartAndQuantityAndNoRowsRemoveTheDef
     foundation::ProductPickerOptions single;
     single.singleChoice = true;
     pickers.expectProducts(single, QStringList{kPartB});
-    definition.DBGridEh1Columns0EditButtonClick(2);
+    definition.pickPart(2);
     EXPECT_EQ(definition.rows().value(2, QStringLiteral("SPLIT_SPBM")).toString(), kPartB);
     EXPECT_EQ(definition.rows().value(2, QStringLiteral("SPLIT_NUM")).toDouble(), 1);
 
     for (int row = definition.rows().rowCount() - 1; row >= 0; --row)
         definition.deleteRow(row);
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    EXPECT_TRUE(definition.tbSaveClick());
+    EXPECT_TRUE(definition.save());
     EXPECT_EQ(number(QStringLiteral("select count(*) from SP_SPLIT")), 0);
 
     prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
@@ -373,10 +373,10 @@ TEST_P(SplitAssemblyTest, CounterSplitFromADeliveryLineHandsBackTheFirstPart)
     context().defaultWarehouse.clear();
     delivery.newDocument();
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
-    EXPECT_FALSE(delivery.tbCLClick());
+    EXPECT_FALSE(delivery.mayOpenCounterSplit());
     delivery.setWarehouse(kMain);
     ASSERT_TRUE(delivery.FillSP(kCase, LookUpMode::ByCode));
-    ASSERT_TRUE(delivery.tbCLClick());
+    ASSERT_TRUE(delivery.mayOpenCounterSplit());
 
     CounterSplitModel counter(delivery.lines(), delivery.currentLine(), delivery.master());
     int closes = 0;
@@ -444,10 +444,10 @@ TEST_P(SplitAssemblyTest, AssemblyDefinitionKeepsComponentsAndFee)
     definition.SQL_ZBASS_SPBMSetText(1, kPartB);
     definition.appendRow();
     prompter.expectMessage(kNotice, QStringLiteral("当前行的[商品编码]还没有填写呢！"));
-    EXPECT_FALSE(definition.tbSaveClick());
+    EXPECT_FALSE(definition.save());
     definition.deleteRow(2);
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    EXPECT_TRUE(definition.tbSaveClick());
+    EXPECT_TRUE(definition.save());
     EXPECT_NEAR(number(QStringLiteral("select FY from BM_SP where BM=:bm"), {{"bm", kKit}}), 2, 1e-9);
     EXPECT_NEAR(number(QStringLiteral("select ASS_NUM from SP_ASS where ASS_SPBM=:sp"), {{"sp", kPartA}}), 2, 1e-9);
     EXPECT_EQ(text(QStringLiteral("select SPBM from SP_ASS where ASS_SPBM=:sp"), {{"sp", kPartB}}), kKit);

@@ -79,7 +79,7 @@ protected:
     void TearDown() override
     {
         foundation::windowRegistry().clear();
-        purchasing_sales::setCounterSplitDialog({});
+        foundation::windowRegistry().registerService<purchasing_sales::CounterSplitDialog>(nullptr);
         WindowTest::TearDown();
     }
 

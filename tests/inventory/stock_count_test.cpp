@@ -114,27 +114,27 @@ TEST_P(StockCountTest, CountFromAScannedSheetPostsItsDifference)
     sheet.CreateForWarehouse(kMain, QStringLiteral("总仓"));
     EXPECT_EQ(sheet.caption(), QStringLiteral("登记盘点准备表(仓库：总仓)"));
     for (int scan = 0; scan < 3; ++scan)
-        ASSERT_TRUE(sheet.Edit_TXMKeyPress(kWaterCode));
+        ASSERT_TRUE(sheet.scanBarcode(kWaterCode));
     ASSERT_EQ(sheet.rows().rowCount(), 1);
     EXPECT_EQ(sheet.rows().value(0, QStringLiteral("SPSL")).toDouble(), 3);
     EXPECT_EQ(sheet.quantityText(), QStringLiteral("1"));
     // The quantity typed after the last scan replaces its 1.
-    sheet.Edit_SLEnter(sheet.quantityText());
-    ASSERT_TRUE(sheet.Edit_SLExit(QStringLiteral("12")));
+    sheet.rememberQuantity(sheet.quantityText());
+    ASSERT_TRUE(sheet.correctQuantity(QStringLiteral("12")));
     EXPECT_EQ(sheet.rows().value(0, QStringLiteral("SPSL")).toDouble(), 14);
-    ASSERT_TRUE(sheet.Edit_TXMKeyPress(kNoodlesCode));
-    sheet.Edit_SLEnter(sheet.quantityText());
-    ASSERT_TRUE(sheet.Edit_SLExit(QStringLiteral("5")));
-    EXPECT_FALSE(sheet.Edit_TXMKeyPress(QString()));
+    ASSERT_TRUE(sheet.scanBarcode(kNoodlesCode));
+    sheet.rememberQuantity(sheet.quantityText());
+    ASSERT_TRUE(sheet.correctQuantity(QStringLiteral("5")));
+    EXPECT_FALSE(sheet.scanBarcode(QString()));
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    ASSERT_TRUE(sheet.tbSaveClick());
+    ASSERT_TRUE(sheet.save());
     EXPECT_EQ(number(QStringLiteral("select SPSL from PDD_FB where CKBM=:ck and XH=1"), {{"ck", kMain}}), 14);
     EXPECT_EQ(number(QStringLiteral("select SPSL from PDD_FB where CKBM=:ck and XH=2"), {{"ck", kMain}}), 5);
 
     StockCountModel count;
     startCount(count);
-    EXPECT_TRUE(count.btPdzbbClick());
-    count.btGenerate1Click();
+    EXPECT_TRUE(count.mayOpenSheet());
+    count.generateFromSheet();
     // The noodles counted as booked make no line.
     ASSERT_EQ(lineProducts(count), QStringList{kWater});
     EXPECT_EQ(line(count, 0, "ZMSL").toDouble(), 10);
@@ -168,7 +168,7 @@ TEST_P(StockCountTest, ApprovalIsRefusedWhenTheBookQuantityChangedSinceGeneratio
     setStock(kMain, kNoodles, 5, 12.5);
     StockCountModel count;
     startCount(count);
-    count.btGenerate2Click();
+    count.generateFromStock();
     ASSERT_EQ(lineProducts(count), (QStringList{kWater, kNoodles}));
     count.setLineText(0, QStringLiteral("SPSL"), QStringLiteral("12"));
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
@@ -214,7 +214,7 @@ TEST_P(StockCountTest, SheetRowsOfOneProductAreCountedOnce)
 
     StockCountModel count;
     startCount(count);
-    count.btGenerate1Click();
+    count.generateFromSheet();
     // The water at the place and shelf of its first row, with the quantity of both.
     ASSERT_EQ(lineProducts(count), (QStringList{kWater, kBiscuits}));
     EXPECT_EQ(line(count, 0, "SPSL").toDouble(), 7);
@@ -243,10 +243,10 @@ TEST_P(StockCountTest, SheetRowsOfOneProductAreCountedOnce)
     sheet.importTerminalFile(file);
     ASSERT_EQ(sheet.rows().rowCount(), 5);
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    ASSERT_TRUE(sheet.tbSaveClick());
+    ASSERT_TRUE(sheet.save());
     StockCountModel second;
     startCount(second);
-    second.btGenerate1Click();
+    second.generateFromSheet();
     ASSERT_EQ(lineProducts(second), QStringList{kWater});
     EXPECT_EQ(line(second, 0, "SPSL").toDouble(), 5);
     EXPECT_EQ(line(second, 0, "SL").toDouble(), -2);
@@ -260,7 +260,7 @@ TEST_P(StockCountTest, SheetMatchingTheBookLeavesNothingToApprove)
     startCount(count);
     prompter.expectMessage(kNotice,
                            QStringLiteral("盘点准备表中所有商品的实盘数量与帐面数量相同，恭喜你，盘点顺利完成！"));
-    count.btGenerate1Click();
+    count.generateFromSheet();
     EXPECT_EQ(count.lines().rowCount(), 0);
     prompter.expectMessage(kNotice, QStringLiteral("还没有填写盘点商品明细呢！"));
     count.approve();
@@ -283,7 +283,7 @@ TEST_P(StockCountTest, LinesFollowTheCountedQuantityAndThePriceBasis)
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
     count.setLineText(0, QStringLiteral("SPBM"), kWater);
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
-    count.btGenerate2Click();
+    count.generateFromStock();
     count.setWarehouse(kMain);
     // The new count's empty line went with the warehouse change.
     ASSERT_EQ(count.appendLine(), 0);
@@ -318,10 +318,10 @@ TEST_P(StockCountTest, LinesFollowTheCountedQuantityAndThePriceBasis)
     count.setLineText(1, QStringLiteral("SPSL"), QStringLiteral("3"));
     EXPECT_EQ(count.totalQuantity(), 5.5);
     EXPECT_EQ(count.totalAmount(), 23);
-    count.BitBtn2Click();
+    count.deselectAll();
     EXPECT_EQ(count.totalQuantity(), 0);
     EXPECT_EQ(count.footers().value(QStringLiteral("SL")), QString());
-    count.BitBtn1Click();
+    count.selectAll();
     EXPECT_EQ(count.totalAmount(), 23);
     prompter.expectMessage(kNotice, QStringLiteral("无符合条件的商品！"));
     count.setLineText(1, QStringLiteral("SPBM"), QStringLiteral("XYZ"));
@@ -362,7 +362,7 @@ TEST_P(StockCountTest, BookStockGenerationFollowsItsFilters)
         count.includeNegativeStock = c.negative;
         count.category = QString::fromLatin1(c.category);
         count.shelfNumber = QString::fromLatin1(c.shelf);
-        count.btGenerate2Click();
+        count.generateFromStock();
         EXPECT_EQ(lineProducts(count), c.products);
     }
 
@@ -370,7 +370,7 @@ TEST_P(StockCountTest, BookStockGenerationFollowsItsFilters)
     startCount(count);
     EXPECT_EQ(count.categories().value(0, QStringLiteral("BM")).toString(), QStringLiteral("%"));
     count.includeNegativeStock = true;
-    count.btGenerate2Click();
+    count.generateFromStock();
     ASSERT_EQ(count.lines().rowCount(), 3);
     EXPECT_EQ(line(count, 0, "HWBH").toString(), QStringLiteral("A1"));
     EXPECT_EQ(line(count, 2, "HWBH").toString(), QStringLiteral("A9"));
@@ -384,7 +384,7 @@ TEST_P(StockCountTest, BookStockGenerationFollowsItsFilters)
     }
     count.setLineText(0, QStringLiteral("SPSL"), QStringLiteral("9"));
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要重新生成该盘点单明细吗?"), Answer::No);
-    count.btGenerate1Click();
+    count.generateFromSheet();
     EXPECT_EQ(count.lines().rowCount(), 3);
 
     // "保存[&S]" keeps every line; the approval posts only the counted one.
@@ -438,11 +438,11 @@ TEST_P(StockCountTest, MissedProductsOfACountAndOfASheet)
     StockCountModel count;
     startCount(count);
     prompter.expectMessage(kNotice, QStringLiteral("该先保存盘点单！"));
-    EXPECT_FALSE(count.sbLPSPClick());
-    count.btGenerate2Click(); // water and noodles, neither counted yet
+    EXPECT_FALSE(count.mayOpenMissedProducts());
+    count.generateFromStock(); // water and noodles, neither counted yet
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
     count.saveDocument();
-    ASSERT_TRUE(count.sbLPSPClick());
+    ASSERT_TRUE(count.mayOpenMissedProducts());
 
     const auto missed = [&](const QString& number, MissedSource source, const char* category, const char* shelf) {
         MissedProductsModel list;
@@ -450,7 +450,7 @@ TEST_P(StockCountTest, MissedProductsOfACountAndOfASheet)
         EXPECT_FALSE(list.isOpen());
         list.category = QString::fromLatin1(category);
         list.shelfNumber = QString::fromLatin1(shelf);
-        list.tbHZClick();
+        list.load();
         EXPECT_TRUE(list.isOpen());
         QStringList codes;
         for (int row = 0; row < list.rows().rowCount(); ++row)
@@ -477,23 +477,23 @@ TEST_P(StockCountTest, ScansCountUpOnlyFromARowHoldingAProduct)
     CountSheetModel sheet;
     sheet.CreateForWarehouse(kMain, QStringLiteral("总仓"));
     for (int scan = 0; scan < 3; ++scan)
-        sheet.Edit_TXMKeyPress(kWaterCode);
-    sheet.Edit_SLEnter(QStringLiteral("1"));
-    ASSERT_TRUE(sheet.Edit_SLExit(QStringLiteral("10")));
+        sheet.scanBarcode(kWaterCode);
+    sheet.rememberQuantity(QStringLiteral("1"));
+    ASSERT_TRUE(sheet.correctQuantity(QStringLiteral("10")));
     EXPECT_EQ(sheet.rows().value(0, QStringLiteral("SPSL")).toDouble(), 12);
     prompter.expectMessage(kNotice, QStringLiteral("[十]不是有效的数值"));
-    EXPECT_FALSE(sheet.Edit_SLExit(QStringLiteral("十")));
+    EXPECT_FALSE(sheet.correctQuantity(QStringLiteral("十")));
     EXPECT_EQ(sheet.rows().value(0, QStringLiteral("SPSL")).toDouble(), 12);
 
     // A fresh empty row takes the scan, although the product has a row already.
     const int fresh = sheet.appendRow();
-    sheet.Edit_TXMKeyPress(kWaterCode);
+    sheet.scanBarcode(kWaterCode);
     ASSERT_EQ(sheet.rows().rowCount(), 2);
     EXPECT_EQ(sheet.rows().value(fresh, QStringLiteral("SPBM")).toString(), kWater);
     EXPECT_EQ(sheet.rows().value(fresh, QStringLiteral("SPSL")).toDouble(), 1);
     EXPECT_EQ(sheet.rows().value(0, QStringLiteral("SPSL")).toDouble(), 12);
     prompter.expectMessage(kNotice, QStringLiteral("无符合条件的商品！"));
-    sheet.Edit_TXMKeyPress(QStringLiteral("000"));
+    sheet.scanBarcode(QStringLiteral("000"));
     EXPECT_EQ(sheet.quantityText(), QStringLiteral("1"));
 
     // Empty rows between filled ones vanish at the save, and the rest is numbered without gaps.
@@ -504,7 +504,7 @@ TEST_P(StockCountTest, ScansCountUpOnlyFromARowHoldingAProduct)
     prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Answer::No);
     EXPECT_FALSE(sheet.FormCloseQuery());
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    ASSERT_TRUE(sheet.tbSaveClick());
+    ASSERT_TRUE(sheet.save());
     EXPECT_TRUE(sheet.FormCloseQuery());
     EXPECT_EQ(number(QStringLiteral("select count(*) from PDD_FB where CKBM=:ck"), {{"ck", kMain}}), 3);
     EXPECT_EQ(text(QStringLiteral("select SPBM from PDD_FB where CKBM=:ck and XH=3"), {{"ck", kMain}}), kBiscuits);
@@ -512,14 +512,14 @@ TEST_P(StockCountTest, ScansCountUpOnlyFromARowHoldingAProduct)
 
     // Clearing asks first and is stored by the next save.
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要清空盘点准备表吗?"), Answer::No);
-    sheet.BitBtn1Click();
+    sheet.clearSheet();
     EXPECT_EQ(sheet.rows().rowCount(), 3);
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要清空盘点准备表吗?"), Answer::Yes);
-    sheet.BitBtn1Click();
+    sheet.clearSheet();
     EXPECT_EQ(sheet.rows().rowCount(), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from PDD_FB")), 3);
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    ASSERT_TRUE(sheet.tbSaveClick());
+    ASSERT_TRUE(sheet.save());
     EXPECT_EQ(number(QStringLiteral("select count(*) from PDD_FB")), 0);
 }
 
@@ -530,7 +530,7 @@ TEST_P(StockCountTest, SheetKeysAndPicker)
     prompter.expectMessage(
         QStringLiteral("[热键]提示："),
         QStringLiteral("F1-输入焦点定位[商品编码] F2-输入焦点定位[商品条码] F3-选择商品 F4-搜索商品"));
-    sheet.tbHotKeyClick();
+    sheet.showHotKeys();
 
     QStringList focus;
     int searches = 0;
@@ -556,7 +556,7 @@ TEST_P(StockCountTest, SheetRowsComeThroughTheSharedImportAndGoToExcel)
 {
     CountSheetModel sheet;
     sheet.CreateForWarehouse(kMain, QStringLiteral("总仓"));
-    sheet.Edit_TXMKeyPress(kWaterCode);
+    sheet.scanBarcode(kWaterCode);
 
     // Rows of the shared import window are appended and numbered like typed ones.
     foundation::ExcelSheet source;
@@ -578,7 +578,7 @@ TEST_P(StockCountTest, SheetRowsComeThroughTheSharedImportAndGoToExcel)
     ASSERT_EQ(sheet.rows().rowCount(), 2);
     EXPECT_EQ(sheet.rows().value(1, QStringLiteral("XH")).toInt(), 2);
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    ASSERT_TRUE(sheet.tbSaveClick());
+    ASSERT_TRUE(sheet.save());
     EXPECT_EQ(number(QStringLiteral("select SPSL from PDD_FB where CKBM=:ck and SPBM=:sp"),
                      {{"ck", kMain}, {"sp", kNoodles}}),
               6);
@@ -586,7 +586,7 @@ TEST_P(StockCountTest, SheetRowsComeThroughTheSharedImportAndGoToExcel)
     const QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("盘点准备表.xlsx"));
     prompter.expectSaveFile(QStringLiteral("另存为"), QStringLiteral("Excel files (*.xlsx)"), file);
-    sheet.tbDCClick();
+    sheet.exportToExcel();
     const foundation::Result<foundation::ExcelSheet> written = foundation::readExcelSheet(file);
     ASSERT_TRUE(written) << written.message().toStdString();
     EXPECT_EQ(written->captions.value(0), QStringLiteral("盘点准备表"));
@@ -617,7 +617,7 @@ TEST_P(StockCountTest, TerminalFileReplacesTheSheetUpToAnUnknownBarcode)
     sheet.CreateForWarehouse(kMain, QStringLiteral("总仓"));
     prompter.expectOpenFile(QStringLiteral("选择盘点机文件"), QStringLiteral("Excel files (*.xls *.xlsx)"), file);
     prompter.expectMessage(kNotice, QStringLiteral("[999],该条码无符合条件的商品与之对应！"));
-    sheet.BitBtn2Click();
+    sheet.importTerminalData();
     ASSERT_EQ(sheet.rows().rowCount(), 3);
     const QStringList products = {kWater, kNoodles, kBiscuits};
     const double quantities[] = {1, 1, 2.5};
@@ -645,7 +645,7 @@ TEST_P(StockCountTest, TerminalFileReplacesTheSheetUpToAnUnknownBarcode)
 
     prompter.expectOpenFile(QStringLiteral("选择盘点机文件"), QStringLiteral("Excel files (*.xls *.xlsx)"),
                             std::nullopt);
-    sheet.BitBtn2Click();
+    sheet.importTerminalData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockCountTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),

@@ -330,22 +330,4 @@ TEST_F(StockCountWindowTest, MenuCommandOpensTheCount)
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
 }
 
-// The picture of the count window in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(StockCountWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    db().exec(QStringLiteral("update BM_SP set SX01='550ml',JLDW='瓶' where BM=:bm"), {{"bm", kWater}});
-    db().exec(QStringLiteral("update BM_SP set SX01='五连包',JLDW='袋' where BM=:bm"), {{"bm", kNoodles}});
-    TFormKC_PDD w;
-    w.resize(1180, 660);
-    w.show();
-    w.tbADDClick();
-    w.btGenerate2Click();
-    typeCell(w.DBGridEh1, 0, "SPSL", QStringLiteral("12"));
-    w.DBMemo_BZ->setPlainText(QStringLiteral("月末盘点"));
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("stock-count.png"))));
-}
-
 } // namespace

@@ -138,18 +138,15 @@ protected:
     std::vector<QString> postCount(const std::vector<posting::StockLinePosting>& lines, bool asBatch)
     {
         const posting::StockEffectRow& effect = posting::stockEffect(posting::StockEffect::StockCount);
-        const posting::StockPostingOptions options{false, m_priceDecimals};
-        const QString word = posting::actionWord(posting::StockDirection::Approve);
+        const posting::StockPostingRequest request = posting::StockPostingRequest::of(
+            effect, posting::StockDirection::Approve, kWarehouse, {false, m_priceDecimals});
         Transaction tx(db());
         std::vector<QString> notices;
         if (asBatch)
-            notices = posting::PostStockLines(db(), kWarehouse, lines, effect.recomputesCost, effect.watched,
-                                              effect.piece, word, options);
+            notices = posting::PostStockLines(db(), request, lines);
         else
             for (const posting::StockLinePosting& l : lines)
-                if (const auto notice =
-                        posting::PostStockLine(db(), kWarehouse, l.product, l.change, effect.recomputesCost,
-                                               effect.watched, effect.piece, word, options))
+                if (const auto notice = posting::PostStockLine(db(), request, l.product, l.change))
                     notices.push_back(*notice);
         tx.commit();
         return notices;
@@ -486,9 +483,14 @@ TEST_P(StockPostingTest, BatchKeepsItsRowsLockedUntilTheTransactionEnds)
     const foundation::Params key = {{"ckbm", kWarehouse}, {"spbm", kProduct}};
     {
         Transaction tx(db());
-        posting::PostStockLines(db(), kWarehouse, {{kProduct, countChange(1, 8)}}, true,
-                                posting::WatchedQuantity::Available, QString(),
-                                posting::actionWord(posting::StockDirection::Approve), {});
+        posting::PostStockLines(db(),
+                                {kWarehouse,
+                                 true,
+                                 posting::WatchedQuantity::Available,
+                                 QString(),
+                                 posting::actionWord(posting::StockDirection::Approve),
+                                 {}},
+                                {{kProduct, countChange(1, 8)}});
         EXPECT_THROW(other->exec(lock, key), DbError);
     }
     EXPECT_NO_THROW(other->exec(lock, key));

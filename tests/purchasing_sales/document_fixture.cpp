@@ -103,6 +103,14 @@ void DocumentFixture::addSupplierAndProducts(const QString& supplier)
     addProduct(QStringLiteral("P02"), QStringLiteral("方便面"), 2.5, 4);
 }
 
+void DocumentFixture::addSalesCustomerAndProducts()
+{
+    addCustomer(QStringLiteral("30002"), QStringLiteral("王先生"), QStringLiteral("WXS"));
+    addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 6, 10);
+    addProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
+    setStock(QStringLiteral("01"), QStringLiteral("P01"), 20, 120);
+}
+
 void DocumentFixture::addWarehouse(const QString& code, const QString& name)
 {
     db().exec(QStringLiteral("insert into BM_CK (BM,MC,CC,QY_FLAG) values (:bm,:mc,1,'T')"),

@@ -6,6 +6,7 @@
 #include "documents/product_document.h"
 #include "foundation/db/database.h"
 #include "foundation/session/data_module.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
@@ -18,7 +19,8 @@ namespace testing_support {
 class DocumentFixture
 {
 public:
-    /// The working date of every document test.
+    /// The working date of every document test, and the clock's day: the sales documents, which
+    /// take the server's date, are dated by it too.
     static QDate workingDate() { return QDate(2026, 12, 17); }
 
     /// Creates the account set on `kind`; false (with the reason in `skipReason`) when the engine
@@ -46,6 +48,10 @@ public:
     /// The supplier `supplier` (华丰食品) and the products most purchase tests buy: P01 矿泉水
     /// (purchase price 5, retail 8) and P02 方便面 (2.5, 4).
     void addSupplierAndProducts(const QString& supplier);
+    /// The ordinary customer 30002 王先生 (WXS) and the products the sales window tests sell, both earning
+    /// points and taking discounts: P01 矿泉水 (purchase price 6, retail 10), 20 of them in warehouse 01
+    /// worth 120, and P02 电饭煲 (60, 100), none in stock.
+    void addSalesCustomerAndProducts();
     /// A warehouse.
     void addWarehouse(const QString& code, const QString& name);
     /// One stock row as stored.
@@ -59,6 +65,7 @@ public:
     ScriptedPickers pickers;
 
 private:
+    FixedClock m_clock{QDateTime(workingDate(), QTime(9, 30))};
     TempProgramFolder m_folder;
     std::unique_ptr<TestDatabase> m_test;
     foundation::DataModule m_module;

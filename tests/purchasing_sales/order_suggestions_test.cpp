@@ -109,7 +109,7 @@ TEST_P(OrderSuggestionsTest, SalesModelFigures)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.decimals);
         module().context().quantityDecimals = c.decimals;
-        model.tbGenerateClick();
+        model.generate();
         foundation::DataSet& result = model.result();
         ASSERT_EQ(codes(result), QStringList({"P01", "P02", "P03", "P09"}));
         const struct
@@ -133,10 +133,10 @@ TEST_P(OrderSuggestionsTest, SalesModelFigures)
 
     // Another period: only November's approved sales order counts.
     module().context().quantityDecimals = 2;
-    model.ComboBox_sdChange(QStringLiteral("上月"));
+    model.setPeriod(QStringLiteral("上月"));
     EXPECT_EQ(model.from, QDate(2026, 11, 1));
     EXPECT_EQ(model.to, QDate(2026, 11, 30));
-    model.tbGenerateClick();
+    model.generate();
     ASSERT_EQ(codes(model.result()), QStringList({"P01"}));
     EXPECT_EQ(model.result().value(0, QStringLiteral("DHSL")).toDouble(), 25.5);
 }
@@ -165,7 +165,7 @@ TEST_P(OrderSuggestionsTest, CategoryAndLastSupplierConditions)
         SCOPED_TRACE(std::string(c.category) + (c.lastSupplierOnly ? " limited" : ""));
         model.category = QString::fromLatin1(c.category);
         module().context().limitToLastSupplier = c.lastSupplierOnly;
-        model.tbGenerateClick();
+        model.generate();
         EXPECT_EQ(codes(model.result()), c.expected);
     }
 
@@ -173,7 +173,7 @@ TEST_P(OrderSuggestionsTest, CategoryAndLastSupplierConditions)
     model.category = QStringLiteral("%");
     module().context().limitToLastSupplier = false;
     model.coefficient = QStringLiteral("系数");
-    model.tbGenerateClick();
+    model.generate();
     EXPECT_EQ(model.result().rowCount(), 0);
 
     // The coefficient is kept for the next time.
@@ -211,7 +211,7 @@ TEST_P(OrderSuggestionsTest, StockBelowItsMinimumIsOrderedUpToItsMaximum)
     StockLimitSuggestions stock(kSupplier);
     stock.FormCreate();
     EXPECT_EQ(stock.result().rowCount(), 0);
-    stock.tbGenerateClick();
+    stock.generate();
     foundation::DataSet& result = stock.result();
     ASSERT_EQ(codes(result), QStringList({"P01", "P05"}));
     EXPECT_EQ(result.value(0, QStringLiteral("KCSL")).toDouble(), 6);
@@ -222,7 +222,7 @@ TEST_P(OrderSuggestionsTest, StockBelowItsMinimumIsOrderedUpToItsMaximum)
     EXPECT_EQ(result.value(1, QStringLiteral("DHSL")).toDouble(), 5.5);
 
     stock.category = QStringLiteral("02");
-    stock.tbGenerateClick();
+    stock.generate();
     EXPECT_EQ(codes(stock.result()), QStringList({"P05"}));
 
     // The suggested price is a cost: its column is shown only with the cost right.
@@ -257,7 +257,7 @@ TEST_P(OrderSuggestionsTest, SalesOfTheLastDays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.days);
         sales.days = QString::fromUtf8(c.days);
-        sales.tbGenerateClick();
+        sales.generate();
         ASSERT_EQ(codes(sales.result()), QStringList({"P01", "P02"}));
         EXPECT_EQ(sales.result().value(0, QStringLiteral("DHSL")).toDouble(), c.first);
         EXPECT_EQ(sales.result().value(1, QStringLiteral("DHSL")).toDouble(), 1);

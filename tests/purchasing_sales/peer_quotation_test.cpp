@@ -188,12 +188,12 @@ TEST_P(PeerQuotationTest, ReferenceCopiesTheLinesAsTheyAre)
     const QVariant warehouse = m_model.master().value(0, QStringLiteral("CKBM"));
     m_model.master().setValue(0, QStringLiteral("CKBM"), QString());
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
-    m_model.tbCKClick();
+    m_model.copyFromQuotation();
     m_model.master().setValue(0, QStringLiteral("CKBM"), warehouse);
 
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("BJD_ZB"), kPeer,
                                  QStringLiteral("Q1"));
-    m_model.tbCKClick();
+    m_model.copyFromQuotation();
     ASSERT_EQ(m_model.lines().rowCount(), 2);
     // Appended after the lines present, amounts not recomputed from quantity and price.
     EXPECT_EQ(m_model.lines().value(1, QStringLiteral("SPBM")).toString(), QStringLiteral("P02"));

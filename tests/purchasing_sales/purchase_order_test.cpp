@@ -246,7 +246,7 @@ TEST_P(PurchaseOrderTest, LinesFromAnEarlierOrderAndAReplenishmentRequest)
     // An earlier order's amounts are copied as they are; everything is outstanding again.
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("DHD_ZB"), kSupplier,
                                  QStringLiteral("D1"));
-    m_model.PopupMenu1_DHDClick();
+    m_model.copyFromOrder();
     ASSERT_EQ(m_model.lines().rowCount(), 1);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("SL")), 12);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("WDSL")), 12);
@@ -259,7 +259,7 @@ TEST_P(PurchaseOrderTest, LinesFromAnEarlierOrderAndAReplenishmentRequest)
     module().context().defaultTaxRate = 10;
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("BHD_ZB"), QString(),
                                  QStringLiteral("B1"));
-    m_model.PopupMenu1_BHDClick();
+    m_model.copyFromReplenishmentRequest();
     ASSERT_EQ(m_model.lines().rowCount(), 3);
     const struct
     {
@@ -296,7 +296,7 @@ TEST_P(PurchaseOrderTest, ConfirmedSuggestionsBecomeLines)
     m_model.takeSuggestions(suggestions.result());
     EXPECT_TRUE(m_model.lines().value(0, QStringLiteral("SPBM")).isNull());
 
-    suggestions.tbGenerateClick();
+    suggestions.generate();
     m_model.takeSuggestions(suggestions.result());
     ASSERT_EQ(m_model.lines().rowCount(), 1);
     EXPECT_EQ(m_model.lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("P01"));
@@ -382,7 +382,7 @@ TEST_P(PurchaseOrderTest, LastPriceOfTheSupplierRepricesTheLines)
     addLine(QStringLiteral("P01"), 2);
     addLine(QStringLiteral("P02"), 2);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("DJ")), 5);
-    m_model.CheckBox_PriceClick(true);
+    m_model.setUseLastPrice(true);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("DJ")), 4.2);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("JE")), 8.4);
     // Never bought from the supplier: its purchase price at no discount.

@@ -192,7 +192,7 @@ TEST_P(PurchaseReceiptTest, UnapprovalRestoresStockPayableAndTheOrderButKeepsPri
     const QString id = startReceipt();
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("DHD_ZB"), kSupplier,
                                  QStringLiteral("D1"));
-    m_model.PopupMenu1_DHDClick(ReceiptSource::PurchaseOrder);
+    m_model.copyFrom(ReceiptSource::PurchaseOrder);
     EXPECT_EQ(m_model.masterText(QStringLiteral("ID_DHD")), QStringLiteral("D1"));
     ASSERT_EQ(m_model.lines().rowCount(), 1);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("SL")), 12);

@@ -15,10 +15,8 @@
 #include "purchasing_sales/windows/window_setup.h"
 #include "tests/purchasing_sales/window_test_support.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -36,10 +34,8 @@ using foundation::Answer;
 using purchasing_sales::TFormCG_RKD;
 using purchasing_sales::TFormCG_THD;
 using testing_support::choose;
-using testing_support::clickNavigator;
 using testing_support::openFromMenu;
 using testing_support::sendKey;
-using testing_support::typeCell;
 using testing_support::typeLines;
 
 namespace {
@@ -272,50 +268,6 @@ TEST_F(DocumentWindowTest, MenuCommandsOpenOneWindowOfEachKind)
             {"CG_THD", "采购退货单", [](QWidget* w) { return qobject_cast<TFormCG_THD*>(w) != nullptr; }},
         },
         true);
-}
-
-// The picture of the receipt window in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(DocumentWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    addSupplier(QStringLiteral("10001"), QStringLiteral("华丰食品有限公司"));
-    const QList<QVariantList> products = {
-        {QStringLiteral("01010001"), QStringLiteral("矿泉水"), QStringLiteral("550ml"), QStringLiteral("瓶"), 24, 0.8},
-        {QStringLiteral("01010002"), QStringLiteral("橙汁"), QStringLiteral("1L"), QStringLiteral("瓶"), 12, 4.5},
-        {QStringLiteral("01020002"), QStringLiteral("苏打饼干"), QStringLiteral("400g"), QStringLiteral("盒"), 20, 6}};
-    for (const QVariantList& p : products)
-        db().exec(QStringLiteral("insert into BM_SP (BM,TM,MC,JP,SX01,JLDW,MJSL,JJ,GZJ,LB,QY_FLAG) "
-                                 "values (:bm,:bm2,:mc,:bm3,:sx,:dw,:mj,:jj,:jj2,'01','T')"),
-                  {{"bm", p[0]},
-                   {"bm2", p[0]},
-                   {"mc", p[1]},
-                   {"bm3", p[0]},
-                   {"sx", p[2]},
-                   {"dw", p[3]},
-                   {"mj", p[4]},
-                   {"jj", p[5]},
-                   {"jj2", p[5]}});
-
-    TFormCG_RKD w;
-    w.resize(1180, 660);
-    w.show();
-    w.tbADDClick();
-    w.DBEdit_DW->setText(QStringLiteral("10001"));
-    w.DBEdit_DWExit();
-    choose(w.DBLookupComboboxEh_CK, kWarehouse);
-    choose(w.DBLookupComboboxEh_JSFS, kCash);
-    const QStringList quantities = {QStringLiteral("48"), QStringLiteral("24"), QStringLiteral("10")};
-    for (int row = 0; row < products.size(); ++row) {
-        if (row > 0)
-            clickNavigator(w, "nbInsert");
-        typeCell(w, row, "SPBM", products.at(row).at(0).toString());
-        typeCell(w, row, "SL", quantities.at(row));
-    }
-    w.DBMemo_BZ->setPlainText(QStringLiteral("首批到货"));
-    w.DBGridEh1->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("purchase-receipt.png"))));
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_P(PurchaseReturnTest, ApprovalLowersStockAndRaisesTheReceivable)
     // The approved return keeps the partner its amounts were posted for: neither the last-price box
     // nor a typed partner starts the partner step again.
     addSupplier(QStringLiteral("S02"), QStringLiteral("远航贸易"));
-    m_model.CheckBox_PriceClick(true);
+    m_model.setUseLastPrice(true);
     m_model.PartnerStep(QStringLiteral("S02"), true);
     EXPECT_EQ(m_model.masterText(QStringLiteral("DWBM")), QStringLiteral("S01"));
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("DJ")), 5);

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -341,7 +340,7 @@ TEST_F(PurchaseWindowsTest, QuotationIsTypedApprovedAndWithdrawn)
     EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("同行报价记录-同行报价单"));
     // "补货[&H]" opens the request last used here, for no order, and remembers the one it last held.
     purchasing_sales::PeerQuotationModel::setLastReplenishmentRequest(QStringLiteral("BH-OLD"));
-    static_cast<purchasing_sales::PeerQuotationModel&>(w.model()).tbBHClick(
+    static_cast<purchasing_sales::PeerQuotationModel&>(w.model()).openReplenishmentRequest(
         [](const QString& request, const QString& order) {
             EXPECT_EQ(request, QStringLiteral("BH-OLD"));
             EXPECT_TRUE(order.isEmpty());
@@ -387,47 +386,6 @@ TEST_F(PurchaseWindowsTest, MenuCommandsOpenTheWindows)
             {"CG_BJD", "同行报价单", [](QWidget* w) { return qobject_cast<TFormCG_BJD*>(w) != nullptr; }},
         },
         true);
-}
-
-// The pictures of the order and quotation windows; run on demand with SCREENSHOT_DIR set.
-TEST_F(PurchaseWindowsTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    setStock(kWarehouse, QStringLiteral("P01"), 7, 35);
-    addDelivery(QStringLiteral("X0001"), QStringLiteral("P01"), 20);
-    addDelivery(QStringLiteral("X0002"), QStringLiteral("P02"), 8);
-    TFormCG_DHD order;
-    order.resize(1180, 660);
-    order.show();
-    startOrder(order);
-    typeLines(order, kTwoLines);
-    order.DBEdit_DHDD->setText(QStringLiteral("城西仓库"));
-    order.DBEdit_YF->setText(QStringLiteral("20"));
-    order.DBEdit_YFExit();
-    order.DBGridEh1->setCurrentIndex(order.DBGridEh1->model()->index(0, 1));
-    QApplication::processEvents();
-    EXPECT_TRUE(order.grab().save(QDir(folder).filePath(QStringLiteral("purchase-order.png"))));
-
-    TFormCG_BJD quotation;
-    quotation.resize(1180, 660);
-    quotation.show();
-    quotation.tbADDClick();
-    choose(quotation.DBLookupComboboxEh_CK, kWarehouse);
-    typeLines(quotation, kTwoLines);
-    QApplication::processEvents();
-    EXPECT_TRUE(quotation.grab().save(QDir(folder).filePath(QStringLiteral("peer-quotation.png"))));
-
-    QImage suggestions;
-    whenModal([&](QWidget* modal) {
-        auto* form = static_cast<OrderSuggestionWindow*>(modal);
-        form->tbGenerate->click();
-        QApplication::processEvents();
-        suggestions = form->grab().toImage();
-        form->tbExit->click();
-    });
-    order.MenuItem_Model->trigger();
-    EXPECT_TRUE(suggestions.save(QDir(folder).filePath(QStringLiteral("order-suggestions.png"))));
 }
 
 } // namespace

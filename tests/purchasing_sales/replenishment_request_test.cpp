@@ -163,13 +163,13 @@ TEST_P(ReplenishmentRequestTest, OrdersButtonMakesTheRequestOnceAndThenOpensIt)
         }
         return window.lastNumber();
     };
-    order.btGenerateClick(show);
+    order.openReplenishmentRequest(show);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QStringLiteral("|X2"));
     const QString request = db().scalar(QStringLiteral("select ID from BHD_ZB where ID_XDD='X2'")).toString();
     ASSERT_FALSE(request.isEmpty());
 
-    order.btGenerateClick(show);
+    order.openReplenishmentRequest(show);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1], request + QStringLiteral("|"));
     EXPECT_EQ(number(QStringLiteral("select count(*) from BHD_ZB")), 1);
@@ -178,7 +178,7 @@ TEST_P(ReplenishmentRequestTest, OrdersButtonMakesTheRequestOnceAndThenOpensIt)
     db().exec(QStringLiteral("update XDD_ZB set SH='F' where ID='X2'"));
     order.numberTextChanged(QStringLiteral("X2"));
     order.leaveNumberBox();
-    order.btGenerateClick(show);
+    order.openReplenishmentRequest(show);
     EXPECT_EQ(shown.size(), 2);
 }
 
@@ -267,7 +267,7 @@ TEST_P(ReplenishmentRequestTest, DeliveryButtonRemembersTheRequestItShowedLast)
         return window.lastNumber();
     };
     SalesDeliveryModel delivery;
-    delivery.tbBHClick(show);
+    delivery.openReplenishmentRequest(show);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QStringLiteral("|"));
     const QString number = SalesDeliveryModel::lastReplenishmentRequest();
@@ -277,7 +277,7 @@ TEST_P(ReplenishmentRequestTest, DeliveryButtonRemembersTheRequestItShowedLast)
     EXPECT_EQ(reread.readString(QStringLiteral("XSD"), QStringLiteral("ID_BHD")), number);
 
     // Never saved: the next opening starts a new request under the same number.
-    delivery.tbBHClick(show);
+    delivery.openReplenishmentRequest(show);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1], number + QStringLiteral("|"));
     EXPECT_TRUE(wasNew);

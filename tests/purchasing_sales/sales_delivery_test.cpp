@@ -1,8 +1,8 @@
-// The sales delivery on both engines, through its headless model: the walk-in customer, the
-// customer step, the settlement panel with amount received and change, approval into stock at sales
-// cost with the receivable, the member account and the spend notice; the price guards and the
-// below-cost question; the member card check; the reservation of a source sales order; printing
-// with page subtotals.
+// The sales delivery on both engines, through its headless model: the walk-in customer, the date
+// by the server's clock, the customer step, the settlement panel with amount received and change,
+// approval into stock at sales cost with the receivable, the member account and the spend notice;
+// the price guards and the below-cost question; the member card check; the reservation of a source
+// sales order; printing with page subtotals.
 
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/pickers/stock_picker.h"
@@ -10,6 +10,7 @@
 #include "foundation/print/report_engine.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
 #include "purchasing_sales/member_service.h"
 #include "purchasing_sales/sales_delivery.h"
 #include "tests/purchasing_sales/document_fixture.h"
@@ -79,11 +80,13 @@ protected:
         salesProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100, 0);
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
         setStock(kWarehouse, QStringLiteral("P02"), 5, 300);
-        purchasing_sales::setSpendNotifier(&m_notices);
+        // Not owned by the registry: the fixture keeps it.
+        foundation::windowRegistry().registerService(
+            std::shared_ptr<purchasing_sales::SpendNotifier>(&m_notices, [](purchasing_sales::SpendNotifier*) {}));
     }
     void TearDown() override
     {
-        purchasing_sales::setSpendNotifier(nullptr);
+        foundation::windowRegistry().registerService<purchasing_sales::SpendNotifier>(nullptr);
         verifyScriptsAndTearDown();
     }
 
@@ -145,7 +148,6 @@ protected:
         return text(QStringLiteral("select %1 from XSD_ZB where ID=:id").arg(QLatin1String(column)),
                     {{"id", m_model->currentNumber()}});
     }
-    QDate today() const { return foundation::dm().context().workingDate; }
 
     RecordingNotifier m_notices;
     std::unique_ptr<SalesDeliveryModel> m_model;
@@ -159,11 +161,32 @@ TEST_P(SalesDeliveryTest, NewDocumentsTakeTheWalkInCustomerCreatedOnce)
     EXPECT_EQ(m_model->masterText(QStringLiteral("DWMC")), QStringLiteral("零散客户"));
     EXPECT_EQ(m_model->masterText(QStringLiteral("LX")), QStringLiteral("零售"));
     EXPECT_EQ(m_model->masterText(QStringLiteral("DY")), QStringLiteral("F"));
-    EXPECT_EQ(m_model->date(), today());
+    EXPECT_EQ(m_model->date(), workingDate());
     m_model->newDocument();
     EXPECT_EQ(m_model->masterText(QStringLiteral("DWBM")), QStringLiteral("30001"));
     EXPECT_EQ(number(QStringLiteral("select count(*) from BM_WLDW where DWLX=3")), 1);
     EXPECT_EQ(text(QStringLiteral("select JP from BM_WLDW where BM='30001'")), QStringLiteral("LSKH"));
+}
+
+TEST_P(SalesDeliveryTest, EachNewDocumentTakesTheServersDateFromTheClock)
+{
+    // Days apart from the fixture's working date, so that only the clock can give them.
+    const QDate opened(2025, 6, 30);
+    const QDate later(2025, 7, 1);
+    m_model = std::make_unique<SalesDeliveryModel>();
+    {
+        testing_support::FixedClock clock(QDateTime(opened, QTime(23, 59, 58)));
+        m_model->FormCreate();
+        EXPECT_EQ(module().context().workingDate, opened) << "opening the window reads the server's date";
+        m_model->newDocument();
+        EXPECT_EQ(m_model->date(), opened);
+        EXPECT_EQ(foundation::toDateTime(m_model->master().value(0, QStringLiteral("RQ"))),
+                  QDateTime(opened, QTime(0, 0)));
+    }
+    testing_support::FixedClock clock(QDateTime(later, QTime(0, 0, 3)));
+    m_model->newDocument();
+    EXPECT_EQ(m_model->date(), later) << "each new document reads it again";
+    EXPECT_EQ(module().context().workingDate, later);
 }
 
 TEST_P(SalesDeliveryTest, CustomerStepFindsByPhoneAndPresetsTheCardForAMemberWithBalance)
@@ -418,7 +441,7 @@ TEST_P(SalesDeliveryTest, MemberCardChecks)
                   {{"ye", lowBalance ? 40.0 : 100.0}, {"wl", lowBalance ? -40.0 : -100.0}, {"bm", kMember}});
         setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
         start();
-        card(QStringLiteral("8800001"), c.state, today().addDays(c.validDays), c.password);
+        card(QStringLiteral("8800001"), c.state, workingDate().addDays(c.validDays), c.password);
         if (c.entered) {
             m_model->applyMemberCard(kMember, QStringLiteral("8800001"));
             m_model->setSettlementMethod(kCash);
@@ -430,7 +453,7 @@ TEST_P(SalesDeliveryTest, MemberCardChecks)
             prompter.expectInput(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), *c.typed);
         const QString message = c.validDays < 0
                                     ? QStringLiteral("该会员卡号已过期！\n\n有效期至：") +
-                                          today().addDays(c.validDays).toString(QStringLiteral("yyyy-MM-dd"))
+                                          workingDate().addDays(c.validDays).toString(QStringLiteral("yyyy-MM-dd"))
                                     : c.message;
         if (!message.isEmpty())
             prompter.expectMessage(c.caption, message);
@@ -488,7 +511,7 @@ TEST_P(SalesDeliveryTest, SalesOrderReservationIsReleasedUpToWhatTheOrderStillAw
         db().exec(QStringLiteral("delete from XDD_ZB"));
         db().exec(
             QStringLiteral("insert into XDD_ZB (ID,RQ,DWBM,DWMC,CKBM,SH) values ('XDD-1',:rq,:dw,'张小梅','01','T')"),
-            {{"rq", QDateTime(today(), QTime(0, 0))}, {"dw", kMember}});
+            {{"rq", QDateTime(workingDate(), QTime(0, 0))}, {"dw", kMember}});
         db().exec(QStringLiteral("insert into XDD_MX (ID,XH,SPBM,SPMC,SL,YJ,ZK,DJ,JE,ZP,DZ,JF,YFSL,WFSL) "
                                  "values ('XDD-1',1,'P01','矿泉水',10,10,100,10,100,'F','T','T',:yf,:wf)"),
                   {{"yf", 10 - c.pending}, {"wf", c.pending}});
@@ -497,7 +520,7 @@ TEST_P(SalesDeliveryTest, SalesOrderReservationIsReleasedUpToWhatTheOrderStillAw
         start();
         pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XDD_ZB"), kMember,
                                      QStringLiteral("XDD-1"));
-        m_model->PopupMenu1_DHDClick(DeliverySource::SalesOrder);
+        m_model->copyFrom(DeliverySource::SalesOrder);
         EXPECT_EQ(m_model->masterText(QStringLiteral("ID_DHD")), QStringLiteral("XDD-1"));
         ASSERT_EQ(m_model->lines().rowCount(), 1);
         EXPECT_EQ(m_model->lineNumber(0, QStringLiteral("SL")), c.pending);
@@ -531,20 +554,20 @@ TEST_P(SalesDeliveryTest, ReferencingADeliveryCopiesItsQuantitiesAndRecordsNoSou
 
     start();
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XSD_ZB"), kMember, earlier);
-    m_model->PopupMenu1_DHDClick(DeliverySource::Delivery);
+    m_model->copyFrom(DeliverySource::Delivery);
     EXPECT_TRUE(m_model->masterText(QStringLiteral("ID_DHD")).isEmpty());
     ASSERT_EQ(m_model->lines().rowCount(), 1);
     EXPECT_EQ(m_model->lineNumber(0, QStringLiteral("SL")), 3);
     EXPECT_EQ(m_model->masterNumber(QStringLiteral("ZHJ")), 30);
 
-    m_model->PopupMenu21Click(QStringLiteral("上门自提"));
+    m_model->setRemark(QStringLiteral("上门自提"));
     EXPECT_EQ(m_model->masterText(QStringLiteral("BZ")), QStringLiteral("上门自提。"));
 }
 
 TEST_P(SalesDeliveryTest, PrintShowsPageSubtotalsAndMarksTheDocumentPrinted)
 {
     start();
-    card(QStringLiteral("8800009"), QStringLiteral("在用"), today().addYears(1), QString());
+    card(QStringLiteral("8800009"), QStringLiteral("在用"), workingDate().addYears(1), QString());
     for (int i = 1; i <= 12; ++i)
         addLine(QStringLiteral("P01"), i);
     foundation::ResolvedFormat format;

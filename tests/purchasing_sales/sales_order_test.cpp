@@ -115,7 +115,11 @@ protected:
 
 TEST_P(SalesOrderTest, NewOrderIsCheckedAndSavedWithItsPrepayment)
 {
-    start(QString());
+    {
+        // The server's clock on another day, which the order does not read.
+        const testing_support::FixedClock otherDay(QDateTime(workingDate().addDays(5), QTime(10, 0)));
+        start(QString());
+    }
     EXPECT_EQ(m_model->date(), workingDate()) << "the order is dated by the working date";
     EXPECT_EQ(module().context().workingDate, workingDate());
     EXPECT_EQ(m_model->masterText(QStringLiteral("LX")), QStringLiteral("零售"));
@@ -277,7 +281,7 @@ TEST_P(SalesOrderTest, DeliveriesFromTheOrderReleaseItsReservation)
         delivery.setWarehouse(kWarehouse);
         delivery.PartnerStep(kCustomer, false);
         pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XDD_ZB"), kCustomer, order);
-        delivery.PopupMenu1_DHDClick(DeliverySource::SalesOrder);
+        delivery.copyFrom(DeliverySource::SalesOrder);
         ASSERT_EQ(delivery.lines().rowCount(), 1);
         EXPECT_EQ(delivery.lineNumber(0, QStringLiteral("SL")), 10);
         delivery.setLineText(0, QStringLiteral("SL"), QString::number(c.delivered));
@@ -373,7 +377,7 @@ TEST_P(SalesOrderTest, LinesFromAnEarlierOrderAndTheOutputTitles)
     start();
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XDD_ZB"), kCustomer,
                                  QStringLiteral("X1"));
-    m_model->tbCKClick();
+    m_model->copyFromOrder();
     // The empty line that was current stays until the save removes it.
     ASSERT_EQ(m_model->lines().rowCount(), 2);
     EXPECT_EQ(m_model->lineNumber(1, QStringLiteral("SL")), 8);

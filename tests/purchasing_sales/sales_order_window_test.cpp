@@ -52,7 +52,7 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示：");
 const QString kWarehouse = QStringLiteral("01");
-const QString kCustomer = QStringLiteral("30002");
+const QString kCustomer = QStringLiteral("30002"); // added by addSalesCustomerAndProducts
 const QString kSaved = QStringLiteral("保存成功！");
 
 class SalesOrderWindowTest : public testing_support::WindowTest
@@ -67,10 +67,7 @@ protected:
         c.storeDiscount = 100;
         c.defaultSettlement = QStringLiteral("1");
         c.defaultCustomer.clear();
-        addCustomer(kCustomer, QStringLiteral("王先生"), QStringLiteral("WXS"));
-        addProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 6, 10);
-        addProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
-        setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
+        addSalesCustomerAndProducts();
     }
 
     /// A new order of the customer from warehouse 01 with the products and quantities typed.
@@ -277,7 +274,7 @@ TEST_F(SalesOrderWindowTest, DeliveryButtonOpensTheRequestItShowedLast)
                                 foundation::Answer::Yes);
         form.tbExitClick();
     });
-    delivery.tbBHClick(show);
+    delivery.openReplenishmentRequest(show);
     ASSERT_FALSE(started.isEmpty());
     foundation::IniFile reread;
     reread.load(foundation::defaultIni().path());
@@ -290,7 +287,7 @@ TEST_F(SalesOrderWindowTest, DeliveryButtonOpensTheRequestItShowedLast)
                                 foundation::Answer::Yes);
         form.close();
     });
-    delivery.tbBHClick(show);
+    delivery.openReplenishmentRequest(show);
     EXPECT_EQ(purchasing_sales::SalesDeliveryModel::lastReplenishmentRequest(), started);
 }
 
@@ -394,26 +391,6 @@ TEST_F(SalesOrderWindowTest, MenuCommandOpensTheOrderWindow)
     EXPECT_NE(qobject_cast<TFormXS_DHD*>(sub->widget()), nullptr);
     EXPECT_EQ(testing_support::currentTabText(main), QStringLiteral("销售订货单"));
     foundation::windowRegistry().clear();
-}
-
-// The picture of the sales order window in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(SalesOrderWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    db().exec(QStringLiteral("insert into XSD_ZB (ID,RQ,DWBM,JBRMC,SH) values ('S0001',:rq,:dw,'李明','T')"),
-              {{"rq", QDateTime(QDate(2026, 12, 1), QTime(0, 0))}, {"dw", kCustomer}});
-    db().exec(QStringLiteral("insert into XSD_MX (ID,XH,SPBM,SL,DJ,JE,SE,HJ) values ('S0001',1,'P01',4,9.5,38,0,38)"));
-    TFormXS_DHD w;
-    w.resize(1280, 680);
-    w.show();
-    enterOrder(w, kTwoLines);
-    w.DBEdit_YS->setText(QStringLiteral("100"));
-    w.DBEdit_YSExit();
-    w.DBGridEh1->setCurrentIndex(w.DBGridEh1->model()->index(0, w.DBGridEh1->columnOfField(QStringLiteral("SL"))));
-    w.DBGridEh1->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("sales-order.png"))));
 }
 
 } // namespace

@@ -370,12 +370,12 @@ TEST_P(SalesPricingTest, DiscountIsTypedOnlyOnDiscountableLines)
     prompter.expectMessage(QStringLiteral("提示"), QStringLiteral("[折扣(%)]的值[8x]不是合法的数字！"));
     EXPECT_FALSE(pricing.SQL_MXZKSetText(normal, QStringLiteral("8x"), field));
     EXPECT_DOUBLE_EQ(line(normal, "ZK"), 85);
-    EXPECT_TRUE(pricing.DBGridEh1Columns11EditButtonDown(normal));
+    EXPECT_TRUE(pricing.discountAllowed(normal));
 
     prompter.expectMessage(kNotice, QStringLiteral("该商品不允许打折！"));
     EXPECT_FALSE(pricing.SQL_MXZKSetText(promoted, QStringLiteral("85"), field));
     EXPECT_DOUBLE_EQ(line(promoted, "ZK"), 100);
-    EXPECT_FALSE(pricing.DBGridEh1Columns11EditButtonDown(promoted));
+    EXPECT_FALSE(pricing.discountAllowed(promoted));
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -217,13 +217,13 @@ TEST_P(SalesReturnTest, ReferenceCopiesTheDeliveryAsStored)
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XSD_ZB"), kCustomer,
                                  QStringLiteral("XSD-2"));
     prompter.expectMessage(kNotice, QStringLiteral("参考单据中的客户不存在！"));
-    m_model->tbCKClick();
+    m_model->copyFromDelivery();
     EXPECT_EQ(m_model->masterText(QStringLiteral("DWBM")), QStringLiteral("40404"));
     EXPECT_TRUE(m_model->lines().value(0, QStringLiteral("SPBM")).toString().isEmpty());
 
     pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XSD_ZB"), QStringLiteral("40404"),
                                  QStringLiteral("XSD-1"));
-    m_model->tbCKClick();
+    m_model->copyFromDelivery();
     EXPECT_EQ(m_model->masterText(QStringLiteral("DWBM")), kMember);
     EXPECT_EQ(m_model->masterText(QStringLiteral("JBRBM")), QStringLiteral("0000"));
     ASSERT_EQ(m_model->lines().rowCount(), 1) << "the empty line is filled first";

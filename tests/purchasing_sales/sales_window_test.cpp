@@ -20,7 +20,6 @@
 #include "tests/support/pdf_text.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -55,7 +54,7 @@ namespace {
 const QString kNotice = QStringLiteral("提示：");
 const QString kWarehouse = QStringLiteral("01");
 const QString kMember = QStringLiteral("20001");
-const QString kOrdinary = QStringLiteral("30002");
+const QString kOrdinary = QStringLiteral("30002"); // added by addSalesCustomerAndProducts
 const QString kCash = QStringLiteral("1");
 const QString kCard = QStringLiteral("3");
 const QString kSaved = QStringLiteral("保存成功！");
@@ -84,19 +83,8 @@ protected:
                                  "LJXF,LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,HYJB,QY_FLAG) values (:bm,'张小梅',:bm,"
                                  "2,'13800000001','零售价',100,0,0,0,0,0,0,0,0,0,0,0,0,'01','T')"),
                   {{"bm", kMember}});
-        addCustomer(kOrdinary, QStringLiteral("王先生"), QStringLiteral("WXS"));
-        salesProduct(QStringLiteral("P01"), QStringLiteral("矿泉水"), 6, 10);
-        salesProduct(QStringLiteral("P02"), QStringLiteral("电饭煲"), 60, 100);
-        setStock(kWarehouse, QStringLiteral("P01"), 20, 120);
+        addSalesCustomerAndProducts();
         setStock(kWarehouse, QStringLiteral("P02"), 5, 300);
-    }
-
-    /// A product that earns points and takes discounts.
-    void salesProduct(const QString& code, const QString& name, double cost, double retail)
-    {
-        addProduct(code, name, cost, retail);
-        db().exec(QStringLiteral("update BM_SP set ZDJ=0,JF_FLAG='T',DZ_FLAG='T',ZP_FLAG='F' where BM=:bm"),
-                  {{"bm", code}});
     }
 
     /// A new document of the customer from warehouse 01, with the products and quantities typed.
@@ -439,46 +427,6 @@ TEST_F(SalesWindowTest, MenuCommandsOpenTheSalesWindows)
             {"XS_THD", "销售退货单", [](QWidget* w) { return qobject_cast<TFormXS_THD*>(w) != nullptr; }},
         },
         false);
-}
-
-// The picture of the delivery window in the documentation; run on demand with SCREENSHOT_DIR set.
-TEST_F(SalesWindowTest, DISABLED_Screenshot)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    ASSERT_FALSE(folder.isEmpty()) << "SCREENSHOT_DIR is not set";
-    const QList<QVariantList> products = {
-        {QStringLiteral("01010001"), QStringLiteral("矿泉水"), QStringLiteral("550ml"), QStringLiteral("瓶"), 1.2, 2},
-        {QStringLiteral("01010002"), QStringLiteral("橙汁"), QStringLiteral("1L"), QStringLiteral("瓶"), 5.5, 8.5},
-        {QStringLiteral("01020002"), QStringLiteral("苏打饼干"), QStringLiteral("400g"), QStringLiteral("盒"), 7, 12}};
-    for (const QVariantList& p : products) {
-        db().exec(QStringLiteral("insert into BM_SP (BM,TM,MC,JP,SX01,JLDW,MJSL,JJ,GZJ,LSJ,ZDJ,LB,JF_FLAG,DZ_FLAG,"
-                                 "ZP_FLAG,QY_FLAG) values (:bm,:tm,:mc,:jp,:sx,:dw,0,:jj,:gz,:lsj,0,'01','T','T','F',"
-                                 "'T')"),
-                  {{"bm", p[0]},
-                   {"tm", p[0]},
-                   {"mc", p[1]},
-                   {"jp", p[0]},
-                   {"sx", p[2]},
-                   {"dw", p[3]},
-                   {"jj", p[4]},
-                   {"gz", p[4]},
-                   {"lsj", p[5]}});
-        setStock(kWarehouse, p[0].toString(), 100, 100 * p[4].toDouble());
-    }
-
-    TFormXS_XSD w;
-    w.resize(1280, 680);
-    w.show();
-    enterDocument(w, kMember,
-                  {{QStringLiteral("01010001"), QStringLiteral("24")},
-                   {QStringLiteral("01010002"), QStringLiteral("6")},
-                   {QStringLiteral("01020002"), QStringLiteral("2")}});
-    w.DBEdit_SK->setText(QStringLiteral("150"));
-    w.DBEdit_SKExit();
-    w.PopupMenu2->actions().at(4)->trigger();
-    w.DBGridEh1->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QStringLiteral("sales-delivery.png"))));
 }
 
 } // namespace

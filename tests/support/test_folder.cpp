@@ -36,7 +36,7 @@ QString resourcesFolder()
 TempProgramFolder::TempProgramFolder()
 {
     const QString resources = resourcesFolder();
-    for (const char* folder : {"catalogue", "ShareDATA", "DemoDATA", "PrintFormatDJ", "Navigator"})
+    for (const char* folder : {"catalogue", "ShareDATA", "DemoDATA", "PrintFormatDJ", "Navigator", "skins"})
         copyFolder(resources + QLatin1Char('/') + QLatin1String(folder), m_dir.filePath(QLatin1String(folder)));
     QFile::copy(resources + QStringLiteral("/Default.ini"), m_dir.filePath(QStringLiteral("Default.ini")));
     QDir(m_dir.path()).mkpath(QStringLiteral("data"));

@@ -1,11 +1,22 @@
 // The one main of every test program: a QApplication on the offscreen platform unless one is set.
 
+#include "foundation/core/clock.h"
 #include "foundation/security/secret_store.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Every test starts on the system clock, whatever clock the one before installed and left.
+class ClockReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo&) override { foundation::setClock(nullptr); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,5 +34,6 @@ int main(int argc, char** argv)
     QTemporaryDir keyFolder;
     foundation::setSecretKeyFile(keyFolder.filePath(QStringLiteral("secret.key")));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ClockReset);
     return RUN_ALL_TESTS();
 }

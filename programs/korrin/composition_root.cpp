@@ -1,0 +1,29 @@
+#include "programs/korrin/composition_root.h"
+
+#include "foundation/core/prompter.h"
+#include "foundation/pickers/pickers.h"
+#include "foundation/session/data_module.h"
+#include "foundation/windows/navigator_window.h"
+#include "foundation/windows/window_setup.h"
+#include "inventory/windows/window_setup.h"
+#include "purchasing_sales/windows/window_setup.h"
+
+namespace korrin {
+
+void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)
+{
+    foundation::setPrompter(&prompter);
+    foundation::setPickers(&pickers);
+    foundation::setDataModule(&dm);
+}
+
+void installWindows(foundation::TFormMain& main)
+{
+    // Lower libraries first: a higher one may replace what a lower one registered under a name.
+    foundation::registerFoundationWindows();
+    purchasing_sales::registerDocumentWindows();
+    inventory::registerInventoryWindows();
+    foundation::installNavigator(main);
+}
+
+} // namespace korrin
