@@ -14,7 +14,7 @@
 //
 // How a kind's window adds its own: in its constructor, before `initialise()`, it creates its
 // controls, puts its master controls into `masterFields()` (with `insertMasterField`), its buttons
-// over the grid (`addGridButton`) and beside the barcode box (`addOption`), gives line cells a
+// over the grid (`addGridButton`) and after the line tools (`addOption`), gives line cells a
 // picker button (`setCellButton`), and overrides the hooks below for what its controls show
 // (`afterShowMaster`, `afterSetState`), the focus the model asks for (`ownControl`), its hot keys
 // (`runOwnHotKey`), typed cells (`setCellText`) and its print variables (`printValue`).
@@ -273,7 +273,7 @@ protected:
     void insertMasterField(QWidget* before, const MasterField& field);
     /// Places the kind's buttons over the grid, after "表栏" and "热键".
     void addGridButton(QWidget* button);
-    /// Places the kind's options beside the barcode box.
+    /// Places the kind's options after the line tools (beside the barcode box of product documents).
     void addOption(QWidget* option);
     /// Gives the cells of a line field a button that runs `click` (the product code's is the product
     /// picker).

@@ -1,4 +1,7 @@
 #pragma once
+// The small widgets the document windows build their panels from (tool and push buttons, master
+// boxes, the row navigator, money texts), shared with the other windows of the subsystems that lay
+// out their panels the same way.
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,7 @@
 #pragma once
+// The cell editors of a grid outside the document windows (the count sheet's, the product
+// definitions'): typed text goes to the window, one look-up column gets the picker's button beside
+// it. The document windows' own are LineCellEditor.
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
