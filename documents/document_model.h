@@ -50,12 +50,12 @@ struct DocumentKind
     bool createsDefaultPartner = true;                 ///< a set without suppliers gets "我的供货商"
     bool startsWithDefaultPartner = true;              ///< a new document starts with the default partner
     QString lineKey = QStringLiteral("XH");            ///< the lines' key besides `ID`, and their order
+    QString costColumns;                               ///< the grid's extra cost columns, bracketed
     QString numberingCode;                             ///< the serial's type code when not `code`
 
     // Read by the product-line layer (ProductDocumentModel) only.
     QString quantityLabel = QStringLiteral("数量"); ///< the field named by the missing-quantity message
     bool positiveQuantityOnly = false;              ///< a line passes only with `SL` above 0
-    QString costColumns;                            ///< the grid's extra cost columns, bracketed
     bool lineArithmetic = true;                     ///< line edits run the purchase or sales line arithmetic
     foundation::LineSide side = foundation::LineSide::Purchase;
 };
