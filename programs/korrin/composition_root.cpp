@@ -3,6 +3,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
+#include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
@@ -17,13 +18,15 @@ void installServices(foundation::Prompter& prompter, foundation::Pickers& picker
     foundation::setDataModule(&dm);
 }
 
-void installWindows(foundation::TFormMain& main)
+std::unique_ptr<foundation::TFormMain> makeMainWindow()
 {
     // Lower libraries first: a higher one may replace what a lower one registered under a name.
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
-    foundation::installNavigator(main);
+    auto main = std::make_unique<foundation::TFormMain>();
+    foundation::installNavigator(*main);
+    return main;
 }
 
 } // namespace korrin

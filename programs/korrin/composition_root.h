@@ -3,6 +3,8 @@
 // the desktop prompter, pickers and data module as the run's services, and every library's windows,
 // hooks and services in the window registry, through which a lower library reaches a higher one.
 
+#include <memory>
+
 namespace foundation {
 class DataModule;
 class Pickers;
@@ -16,8 +18,9 @@ namespace korrin {
 /// them for the whole run.
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm);
 
-/// Registers the windows, hooks and services of every library and the main window's navigator page.
-/// Called once the operator has logged in, before the main window shows.
-void installWindows(foundation::TFormMain& main);
+/// Registers the windows, hooks and services of every library, then makes the main window — whose
+/// menu enables the commands that have a window, so it comes after them — with its navigator page.
+/// Called once the operator has logged in.
+std::unique_ptr<foundation::TFormMain> makeMainWindow();
 
 } // namespace korrin

@@ -44,15 +44,14 @@ int main(int argc, char** argv)
         if (login.exec() != QDialog::Accepted)
             return 0;
     }
-    foundation::TFormMain main;
-    korrin::installWindows(main);
-    main.ShowNavigator();
+    const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
+    main->ShowNavigator();
     QApplication::processEvents();
     // Without a window manager "maximised" means nothing; the frame takes the screen itself.
-    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    main.showMaximized();
+    main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    main->showMaximized();
     if (!foundation::operationGuideSwitchedOff()) {
-        foundation::TFormOperationGuide guide(&main);
+        foundation::TFormOperationGuide guide(main.get());
         guide.exec();
     }
     return app.exec();
