@@ -118,8 +118,8 @@ public:
     /// The receipt loaded in the model as the number box loads it.
     void load()
     {
-        model->Edit_IDChange(kReceipt);
-        model->Edit_IDExit();
+        model->numberTextChanged(kReceipt);
+        model->leaveNumberBox();
     }
 
     /// Empty when the stored data is what one approval of the receipt leaves; otherwise what differs.
@@ -220,7 +220,7 @@ double runApprovals(benchmark::State& state, DbKind kind, const std::function<vo
 void BM_ReceiptApproval(benchmark::State& state, DbKind kind)
 {
     const double seconds = runApprovals(
-        state, kind, [](ApprovalGround& g) { g.load(); }, [](ApprovalGround& g) { g.model->btOKClick(); },
+        state, kind, [](ApprovalGround& g) { g.load(); }, [](ApprovalGround& g) { g.model->approve(); },
         {QStringLiteral("提示：审核通过成功！")});
     const auto plain = plainSeconds().find(kind);
     if (seconds > 0 && plain != plainSeconds().end())

@@ -113,8 +113,8 @@ public:
     /// The delivery loaded in the model as the number box loads it.
     void load()
     {
-        model->Edit_IDChange(m_number);
-        model->Edit_IDExit();
+        model->numberTextChanged(m_number);
+        model->leaveNumberBox();
     }
 
     /// Empty when the stored data is what one approval of the delivery leaves; otherwise what differs.
@@ -178,7 +178,7 @@ private:
     {
         model = std::make_unique<purchasing_sales::SalesDeliveryModel>();
         model->FormCreate();
-        model->tbADDClick();
+        model->newDocument();
         model->setWarehouse(kWarehouse);
         model->PartnerStep(kMember, false);
         if (model->masterText(QStringLiteral("DWBM")) != kMember || !model->isMember())
@@ -188,7 +188,7 @@ private:
             if (!model->lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
                 row = model->appendLine();
             model->setCurrentLine(row);
-            if (!model->FillSP(productCode(i), purchasing_sales::LookUpMode::ByCode))
+            if (!model->FillSP(productCode(i), documents::LookUpMode::ByCode))
                 return "product " + productCode(i).toStdString() + " was not found";
             model->setLineText(row, QStringLiteral("SL"), QString::number(1 + i % 5));
         }
@@ -258,7 +258,7 @@ double runApprovals(benchmark::State& state, DbKind kind, const std::function<vo
 void BM_DeliveryApproval(benchmark::State& state, DbKind kind)
 {
     const double seconds = runApprovals(
-        state, kind, [](DeliveryGround& g) { g.load(); }, [](DeliveryGround& g) { g.model->btOKClick(); },
+        state, kind, [](DeliveryGround& g) { g.load(); }, [](DeliveryGround& g) { g.model->approve(); },
         {QStringLiteral("提示：审核通过成功！")});
     const auto plain = plainSeconds().find(kind);
     if (seconds > 0 && plain != plainSeconds().end())

@@ -65,7 +65,7 @@ public:
         db().execute(QStringLiteral("update KC_KCDTB set KCSL=:sl,KYSL=:sl,KCJE=:je,CBJJ=:cb where CKBM=:ck"),
                      {{"sl", kBook}, {"je", kValue}, {"cb", kValue / kBook}, {"ck", kWarehouse}});
         tx.commit();
-        model->tbADDClick();
+        model->newDocument();
     }
 
     /// Empty when the model holds one line per product; otherwise what differs.
@@ -157,7 +157,7 @@ void BM_StockCountFromBook(benchmark::State& state, DbKind kind)
 void BM_StockCountApproval(benchmark::State& state, DbKind kind)
 {
     runCounts(
-        state, kind, [](CountGround& g) { g.model->generateFromSheet(); }, [](CountGround& g) { g.model->btOKClick(); },
+        state, kind, [](CountGround& g) { g.model->generateFromSheet(); }, [](CountGround& g) { g.model->approve(); },
         [](CountGround& g) { return g.approvalError(); }, {QStringLiteral("提示：审核通过成功！")});
 }
 
@@ -178,7 +178,7 @@ void BM_StockCountPosting(benchmark::State& state, DbKind kind)
             g.model->generateFromSheet();
             g.model->Save(true);
         },
-        [](CountGround& g) { g.model->btOKClick(); }, [](CountGround& g) { return g.approvalError(); },
+        [](CountGround& g) { g.model->approve(); }, [](CountGround& g) { return g.approvalError(); },
         {QStringLiteral("提示：审核通过成功！")});
 }
 

@@ -8,9 +8,9 @@
 #include "foundation/rules/numeric_input.h"
 #include "foundation/session/operator_context.h"
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -32,9 +32,9 @@ AssemblyDocumentModel::AssemblyDocumentModel(QObject* parent)
     connect(&master(), &DataSet::valueChanged, this, &AssemblyDocumentModel::onMasterValueChanged);
 }
 
-purchasing_sales::DocumentKind AssemblyDocumentModel::assemblyKind()
+documents::DocumentKind AssemblyDocumentModel::assemblyKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("ASS");
     kind.caption = QStringLiteral("组装单");
     kind.numberingCode = QStringLiteral("ZZD");
@@ -91,7 +91,7 @@ void AssemblyDocumentModel::SQL_ZBSPBMSetText(const QString& text)
         enterKit(text, LookUpMode::Typed);
 }
 
-void AssemblyDocumentModel::btTSClick()
+void AssemblyDocumentModel::choosePartner()
 {
     if (!editable())
         return;
@@ -104,7 +104,7 @@ void AssemblyDocumentModel::btTSClick()
 
 void AssemblyDocumentModel::enterKit(const QString& text, LookUpMode mode)
 {
-    if (!editable() || needsWarehouse())
+    if (!editable() || needsStockWarehouse())
         return;
     DataSet products;
     const std::optional<int> chosen = takeWholeProduct(products, text, mode, WholeSource::AnyProduct, true);
@@ -202,7 +202,7 @@ bool AssemblyDocumentModel::CheckMX()
             lines().remove(row);
     if (lines().rowCount() == 0) {
         warn(QStringLiteral("还没有填写组装商品明细呢！"));
-        requestFocus(purchasing_sales::kFocusGrid);
+        requestFocus(documents::kFocusGrid);
         return false;
     }
     return WholeProductDocumentModel::CheckMX();

@@ -15,12 +15,12 @@ class AssemblyDocumentModel : public WholeProductDocumentModel
 public:
     explicit AssemblyDocumentModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind assemblyKind();
+    static documents::DocumentKind assemblyKind();
 
     /// `SQL_ZBSPBMSetText`: a typed code, barcode or initials of the kit.
     void SQL_ZBSPBMSetText(const QString& text);
     /// `btTSClick`: the product picker, single choice; the chosen kit by its code.
-    void btTSClick() override;
+    void choosePartner() override;
     /// `FillValue`: every line replaced by the kit's definition at the kit quantity.
     void FillValue();
 
@@ -36,7 +36,7 @@ public:
     void Calculate() override;
 
 private:
-    void enterKit(const QString& text, purchasing_sales::LookUpMode mode);
+    void enterKit(const QString& text, documents::LookUpMode mode);
     void onMasterValueChanged(int row, int field);
     /// `SQL_ZBSLChange`: the fee for the kit quantity, then the lines from the definition.
     void SQL_ZBSLChange();

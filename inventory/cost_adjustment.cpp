@@ -15,9 +15,9 @@ CostAdjustmentModel::CostAdjustmentModel(QObject* parent) : StockDocumentModel(a
     connect(&master(), &DataSet::valueChanged, this, &CostAdjustmentModel::onWarehouseChanged);
 }
 
-purchasing_sales::DocumentKind CostAdjustmentModel::adjustmentKind()
+documents::DocumentKind CostAdjustmentModel::adjustmentKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("TZD");
     kind.caption = QStringLiteral("库存成本差额调整单");
     kind.hasPartner = false;
@@ -28,7 +28,7 @@ purchasing_sales::DocumentKind CostAdjustmentModel::adjustmentKind()
 
 int CostAdjustmentModel::appendLine()
 {
-    return m_generating ? DocumentModel::appendLine() : -1;
+    return m_generating ? documents::ProductDocumentModel::appendLine() : -1;
 }
 
 bool CostAdjustmentModel::deleteLine(int)
@@ -36,7 +36,7 @@ bool CostAdjustmentModel::deleteLine(int)
     return false;
 }
 
-bool CostAdjustmentModel::FillSP(const QString&, purchasing_sales::LookUpMode)
+bool CostAdjustmentModel::FillSP(const QString&, documents::LookUpMode)
 {
     return false;
 }

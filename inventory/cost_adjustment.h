@@ -4,7 +4,7 @@
 // warehouse is set, never entered; approval takes each line's stored value off its row and touches
 // nothing else.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 namespace inventory {
 
@@ -14,14 +14,14 @@ class CostAdjustmentModel : public StockDocumentModel
 public:
     explicit CostAdjustmentModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind adjustmentKind();
+    static documents::DocumentKind adjustmentKind();
 
     /// `SQL_MXBeforeInsert`, `SQL_MXBeforeDelete`: lines come and go only with the generation.
     int appendLine() override;
     bool deleteLine(int row) override;
     /// There is no product look-up, product picker or barcode box.
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
-    void ProductButtonClick() override {}
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
+    void chooseProducts() override {}
     /// No line check: only a document without lines is refused.
     bool CheckMX() override;
 

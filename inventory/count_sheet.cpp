@@ -14,10 +14,10 @@
 
 #include <algorithm>
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
 using foundation::prompter;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -259,7 +259,7 @@ bool CountSheetModel::correctQuantity(const QString& text)
         m_rows.setValue(m_currentRow, kQuantity,
                         m_rows.value(m_currentRow, kQuantity).toDouble() - m_rememberedQuantity +
                             text.trimmed().toDouble());
-    emit focusRequested(purchasing_sales::kFocusBarcode);
+    emit focusRequested(documents::kFocusBarcode);
     return true;
 }
 
@@ -389,7 +389,7 @@ bool CountSheetModel::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         emit focusRequested(kProduct);
         return true;
     case Qt::Key_F2:
-        emit focusRequested(purchasing_sales::kFocusBarcode);
+        emit focusRequested(documents::kFocusBarcode);
         return true;
     case Qt::Key_F3:
         emit focusRequested(kProduct);

@@ -4,10 +4,10 @@
 // picked, scanned into the barcode box with its quantity box, or read from the file of a hand-held
 // stock-taking terminal. The sheet stays, saved explicitly, until it is cleared.
 
+#include "documents/product_document.h"
 #include "foundation/db/data_set.h"
 #include "foundation/exchange/excel_export.h"
 #include "foundation/rules/numeric_input.h"
-#include "purchasing_sales/document_model.h"
 
 #include <QList>
 #include <QObject>
@@ -56,7 +56,7 @@ public:
 
     /// `FillSP`: mode 1 a picked code and 2 typed text fill the current row; mode 3, a scanned barcode,
     /// counts up the row of that product when the current row holds one, else fills a row with 1.
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode);
+    bool FillSP(const QString& text, documents::LookUpMode mode);
     /// The product picker (column button, F3, Ctrl+Enter): a new row before each further code.
     void pickProducts();
     /// `GetHWBH`: the product's shelf number in this warehouse, else `fallback`. Throws DbError.

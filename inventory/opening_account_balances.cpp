@@ -62,9 +62,9 @@ OpeningAccountBalancesModel::OpeningAccountBalancesModel(QObject* parent)
     connect(&lines(), &DataSet::valueChanged, this, &OpeningAccountBalancesModel::onLineChanged);
 }
 
-purchasing_sales::DocumentKind OpeningAccountBalancesModel::openingAccountKind()
+documents::DocumentKind OpeningAccountBalancesModel::openingAccountKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("QCKMD");
     kind.caption = QStringLiteral("期初会计科目余额单");
     kind.hasPartner = false;

@@ -42,7 +42,7 @@ class OpeningAccountBalancesModel : public OpeningDocumentModel
 public:
     explicit OpeningAccountBalancesModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind openingAccountKind();
+    static documents::DocumentKind openingAccountKind();
     /// `NC_JF`, `NC_DF`, `LJ_JF`, `LJ_DF`: the columns that are typed and rolled up.
     static const QStringList& amountColumns();
     /// "本年年初(借方)" and the like, the label of an amount column.
@@ -56,8 +56,8 @@ public:
     /// `SQL_MXBeforeDelete`: the line's amounts leave its parents before the line goes.
     bool deleteLine(int row) override;
     /// There are no products.
-    bool FillSP(const QString&, purchasing_sales::LookUpMode) override { return false; }
-    void ProductButtonClick() override {}
+    bool FillSP(const QString&, documents::LookUpMode) override { return false; }
+    void chooseProducts() override {}
     /// The date only; the lines are saved as they stand.
     bool CheckZB() override;
     bool CheckMX() override { return true; }

@@ -9,16 +9,17 @@
 
 namespace inventory {
 
-OpeningDocumentModel::OpeningDocumentModel(purchasing_sales::DocumentKind kind, QString listOrder, bool loadNewest,
+OpeningDocumentModel::OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest,
                                            QObject* parent)
-    : DocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)), m_loadNewest(loadNewest)
+    : documents::ProductDocumentModel(std::move(kind), parent), m_listOrder(std::move(listOrder)),
+      m_loadNewest(loadNewest)
 {
-    connect(this, &DocumentModel::stateChanged, this, &OpeningDocumentModel::rememberSavedNumber);
+    connect(this, &documents::DocumentModel::stateChanged, this, &OpeningDocumentModel::rememberSavedNumber);
 }
 
 void OpeningDocumentModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::ProductDocumentModel::FormCreate();
     setDate(context().workingDate);
     m_numbers.clear();
     QSqlQuery q = db().exec(QStringLiteral("select ID from ") + table(QStringLiteral("_ZB")) +
@@ -45,7 +46,7 @@ void OpeningDocumentModel::writeDate()
         setMaster(QStringLiteral("RQ"), day);
 }
 
-void OpeningDocumentModel::btOKClick()
+void OpeningDocumentModel::approve()
 {
     if (!editable() || !confirmApproval() || !Save(true))
         return;

@@ -3,13 +3,13 @@
 // document pattern: the number is chosen in a list of the saved numbers instead of typed into a
 // number box, and approval saves first and asks for the right afterwards.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/product_document.h"
 
 #include <QStringList>
 
 namespace inventory {
 
-class OpeningDocumentModel : public purchasing_sales::DocumentModel
+class OpeningDocumentModel : public documents::ProductDocumentModel
 {
     Q_OBJECT
 public:
@@ -20,16 +20,16 @@ public:
     /// `ComboBox1`: the saved numbers, in the list's order; a new number joins at its end once saved.
     const QStringList& numberList() const { return m_numbers; }
     /// A number chosen in the list: closes the document and marks the number to be loaded.
-    void chooseNumber(const QString& number) { Edit_IDChange(number); }
+    void chooseNumber(const QString& number) { numberTextChanged(number); }
     /// Leaving the list: loads the chosen number (or starts a new document under it).
-    void loadChosenNumber() { Edit_IDExit(); }
+    void loadChosenNumber() { leaveNumberBox(); }
 
     /// Approval: the kind's question, a silent save, the OK right, the kind's guards, then `WriteKC`.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     /// `listOrder` is the "order by" of the number list.
-    OpeningDocumentModel(purchasing_sales::DocumentKind kind, QString listOrder, bool loadNewest, QObject* parent);
+    OpeningDocumentModel(documents::DocumentKind kind, QString listOrder, bool loadNewest, QObject* parent);
 
     /// Asked before anything is saved; false stops the approval.
     virtual bool confirmApproval() { return true; }

@@ -60,9 +60,9 @@ OpeningPartnerBalancesModel::OpeningPartnerBalancesModel(QObject* parent)
     connect(&lines(), &DataSet::valueChanged, this, &OpeningPartnerBalancesModel::onLineChanged);
 }
 
-purchasing_sales::DocumentKind OpeningPartnerBalancesModel::openingPartnerKind()
+documents::DocumentKind OpeningPartnerBalancesModel::openingPartnerKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("QCWLD");
     kind.caption = QStringLiteral("期初往来余额单");
     kind.hasPartner = false;

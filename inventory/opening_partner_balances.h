@@ -17,7 +17,7 @@ class OpeningPartnerBalancesModel : public OpeningDocumentModel
 public:
     explicit OpeningPartnerBalancesModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind openingPartnerKind();
+    static documents::DocumentKind openingPartnerKind();
     /// The pick list of `KXLX`, in its order.
     static const QStringList& itemKinds();
     /// `DJLX` of the lines entered here.
@@ -26,8 +26,8 @@ public:
     /// `SQL_MXAfterInsert`: a new line is an item of this document, dated the working date.
     int appendLine() override;
     /// There are no products.
-    bool FillSP(const QString&, purchasing_sales::LookUpMode) override { return false; }
-    void ProductButtonClick() override {}
+    bool FillSP(const QString&, documents::LookUpMode) override { return false; }
+    void chooseProducts() override {}
     /// The date only.
     bool CheckZB() override;
     /// Lines without a partner go; the others need an item kind; numbering and the summary.

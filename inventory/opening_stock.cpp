@@ -14,9 +14,9 @@ OpeningStockModel::OpeningStockModel(QObject* parent)
     connect(&lines(), &DataSet::valueChanged, this, &OpeningStockModel::onLineChanged);
 }
 
-purchasing_sales::DocumentKind OpeningStockModel::openingStockKind()
+documents::DocumentKind OpeningStockModel::openingStockKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("QCKCD");
     kind.caption = QStringLiteral("期初商品库存单");
     kind.hasPartner = false;

@@ -13,7 +13,7 @@ class OpeningStockModel : public OpeningDocumentModel
 public:
     explicit OpeningStockModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind openingStockKind();
+    static documents::DocumentKind openingStockKind();
 
     /// The pattern's set-up; the barcode box knows no settlement methods here. Throws DbError.
     void FormCreate() override;

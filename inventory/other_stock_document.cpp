@@ -16,9 +16,9 @@ OtherStockDocumentModel::OtherStockDocumentModel(OtherStock which, QObject* pare
 {
 }
 
-purchasing_sales::DocumentKind OtherStockDocumentModel::documentKind(OtherStock which)
+documents::DocumentKind OtherStockDocumentModel::documentKind(OtherStock which)
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = which == OtherStock::Receipt ? QStringLiteral("ORD") : QStringLiteral("OCD");
     kind.caption = which == OtherStock::Receipt ? QStringLiteral("其它入库单") : QStringLiteral("其它出库单");
     kind.partnerLabel = QStringLiteral("往来单位");
@@ -75,12 +75,12 @@ bool OtherStockDocumentModel::CheckZB()
     const QString kind = kindIndex() == 0 ? QStringLiteral("0") : QStringLiteral("1");
     if (masterText(kKind) != kind)
         setMaster(kKind, kind);
-    return DocumentModel::CheckZB();
+    return documents::ProductDocumentModel::CheckZB();
 }
 
 bool OtherStockDocumentModel::CheckMX()
 {
-    if (!DocumentModel::CheckMX())
+    if (!documents::ProductDocumentModel::CheckMX())
         return false;
     foundation::SetDefaultSummary(
         kind().code, master(), kindText() + QStringLiteral("：") + lines().value(0, QStringLiteral("SPMC")).toString());

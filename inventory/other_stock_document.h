@@ -4,7 +4,7 @@
 // quantity or the stock value; approval moves the lent-out or borrowed-in quantity and with it the
 // available quantity, by the document's kind `LX`.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QStringList>
 
@@ -21,7 +21,7 @@ class OtherStockDocumentModel : public StockDocumentModel
 public:
     explicit OtherStockDocumentModel(OtherStock which, QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind documentKind(OtherStock which);
+    static documents::DocumentKind documentKind(OtherStock which);
     OtherStock which() const { return m_which; }
 
     /// The radio group of the kind `LX`: its caption ("入库类型", "出库类型") and its two items.

@@ -12,9 +12,9 @@
 #include "foundation/session/operator_context.h"
 #include "purchasing_sales/sales_pricing.h"
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -37,14 +37,14 @@ const QStringList& bulkFillLabels()
 
 } // namespace
 
-PriceAdjustmentModel::PriceAdjustmentModel(QObject* parent) : DocumentModel(adjustmentKind(), parent)
+PriceAdjustmentModel::PriceAdjustmentModel(QObject* parent) : documents::ProductDocumentModel(adjustmentKind(), parent)
 {
-    connect(this, &DocumentModel::documentLoaded, this, &PriceAdjustmentModel::onDocumentLoaded);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &PriceAdjustmentModel::onDocumentLoaded);
 }
 
-purchasing_sales::DocumentKind PriceAdjustmentModel::adjustmentKind()
+documents::DocumentKind PriceAdjustmentModel::adjustmentKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("TJD");
     kind.caption = QStringLiteral("调价(促销)单");
     kind.hasPartner = false;
@@ -75,7 +75,7 @@ QString PriceAdjustmentModel::defaultBulkFillItem()
 
 void PriceAdjustmentModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::ProductDocumentModel::FormCreate();
     foundation::LoadWarehouseList(warehouses(), QStringLiteral("ALL"));
     foundation::IndentCodeList(m_categories,
                                QStringLiteral("select * from BM_SPLB where QY_FLAG=:flag order by BM") +
@@ -129,7 +129,7 @@ bool PriceAdjustmentModel::CheckZB()
     };
     put(kFrom, m_validFrom);
     put(kTo, m_validTo);
-    return DocumentModel::CheckZB();
+    return documents::ProductDocumentModel::CheckZB();
 }
 
 bool PriceAdjustmentModel::CheckMX()
@@ -139,12 +139,12 @@ bool PriceAdjustmentModel::CheckMX()
         QStringLiteral("还没有填写商品明细呢！"));
 }
 
-void PriceAdjustmentModel::btOKClick()
+void PriceAdjustmentModel::approve()
 {
     saveAndApprove();
 }
 
-bool PriceAdjustmentModel::Edit_TXMKeyPress(const QString& text)
+bool PriceAdjustmentModel::enterBarcodeText(const QString& text)
 {
     FillSP(text, LookUpMode::Barcode);
     return true;

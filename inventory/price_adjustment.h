@@ -4,20 +4,20 @@
 // moves no stock and no money; approval only marks it, and from then on the sales price look-up
 // (`purchasing_sales::PriceAdjustmentPrice`) offers its prices while its validity covers a sale's date.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/product_document.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace inventory {
 
-class PriceAdjustmentModel : public purchasing_sales::DocumentModel
+class PriceAdjustmentModel : public documents::ProductDocumentModel
 {
     Q_OBJECT
 public:
     explicit PriceAdjustmentModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind adjustmentKind();
+    static documents::DocumentKind adjustmentKind();
     /// The eight new-price columns of a line (wholesale, retail, member, sale prices one to five);
     /// each has its price before in the column of the same name followed by "_OLD".
     static const QStringList& priceColumns();
@@ -53,10 +53,10 @@ public:
     /// A line has no quantity to check.
     bool CheckMX() override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
     /// Enter in the barcode box: whatever it holds, an empty text included, is looked up as a product
     /// (mode 3). The lines have neither quantity nor unit price for the box to set.
-    bool Edit_TXMKeyPress(const QString& text) override;
+    bool enterBarcodeText(const QString& text) override;
 
     /// "提取[&T]": after the question, a line for every enabled product that allows
     /// discounts in `category` and its sub-categories ("%" or empty: all), by category and code.
@@ -71,7 +71,7 @@ public:
 
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
-    void noProductFound(const QString& text, purchasing_sales::LookUpMode mode) override;
+    void noProductFound(const QString& text, documents::LookUpMode mode) override;
     void postLine(int, posting::StockDirection) override {}
     void postDocument(posting::StockDirection) override {}
 

@@ -15,9 +15,9 @@
 
 #include <cmath>
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -42,7 +42,7 @@ constexpr int kStoredDecimals = 4;
 
 SplitDocumentModel::SplitDocumentModel(QObject* parent) : SplitDocumentModel(splitKind(), false, parent) {}
 
-SplitDocumentModel::SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent)
+SplitDocumentModel::SplitDocumentModel(documents::DocumentKind kind, bool counter, QObject* parent)
     : WholeProductDocumentModel(std::move(kind), posting::StockEffect::SplitMaster, posting::StockEffect::SplitLine,
                                 QStringLiteral("拆零数量"), parent),
       m_counter(counter)
@@ -50,9 +50,9 @@ SplitDocumentModel::SplitDocumentModel(purchasing_sales::DocumentKind kind, bool
     connect(&master(), &DataSet::valueChanged, this, &SplitDocumentModel::onMasterValueChanged);
 }
 
-purchasing_sales::DocumentKind SplitDocumentModel::splitKind()
+documents::DocumentKind SplitDocumentModel::splitKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("CLD");
     kind.caption = QStringLiteral("拆零单");
     kind.hasPartner = false;
@@ -63,7 +63,7 @@ purchasing_sales::DocumentKind SplitDocumentModel::splitKind()
 
 int SplitDocumentModel::appendLine()
 {
-    return m_filling ? DocumentModel::appendLine() : -1;
+    return m_filling ? documents::ProductDocumentModel::appendLine() : -1;
 }
 
 bool SplitDocumentModel::deleteLine(int)
@@ -94,9 +94,9 @@ void SplitDocumentModel::SQL_ZBSPBMSetText(const QString& text)
         enterWholeProduct(text, LookUpMode::Typed);
 }
 
-void SplitDocumentModel::btTSClick()
+void SplitDocumentModel::choosePartner()
 {
-    if (!editable() || (!m_counter && needsWarehouse()))
+    if (!editable() || (!m_counter && needsStockWarehouse()))
         return;
     foundation::StockPickerOptions options;
     options.warehouse = stockWarehouse();
@@ -108,7 +108,7 @@ void SplitDocumentModel::btTSClick()
 
 void SplitDocumentModel::enterWholeProduct(const QString& text, LookUpMode mode)
 {
-    if (!editable() || (!m_counter && needsWarehouse()))
+    if (!editable() || (!m_counter && needsStockWarehouse()))
         return;
     m_filling = true;
     removeLines();
@@ -164,7 +164,7 @@ void SplitDocumentModel::FillValue()
     const double wholeAmount = masterNumber(kJE);
     const int priceDecimals = context().priceDecimals;
     for (int i = 0; i < parts.rowCount(); ++i) {
-        const int row = DocumentModel::appendLine();
+        const int row = documents::ProductDocumentModel::appendLine();
         copyPart(row, parts, i, QStringLiteral("SPLIT_SPBM"));
         const double share = parts.value(i, kShare).toDouble();
         const double perWhole = parts.value(i, kPerWhole).toDouble();
@@ -297,9 +297,9 @@ bool SplitDocumentModel::CheckMX()
 
 namespace {
 
-purchasing_sales::DocumentKind counterKind()
+documents::DocumentKind counterKind()
 {
-    purchasing_sales::DocumentKind kind = SplitDocumentModel::splitKind();
+    documents::DocumentKind kind = SplitDocumentModel::splitKind();
     // The warehouse is the sale's, with no box of its own.
     kind.hasWarehouse = false;
     return kind;
@@ -314,14 +314,14 @@ CounterSplitModel::CounterSplitModel(const DataSet& saleLines, int saleLine, con
         m_saleWarehouse = saleMaster.value(0, QStringLiteral("CKBM")).toString();
         m_saleWarehouseName = saleMaster.value(0, QStringLiteral("CKMC")).toString();
     }
-    connect(this, &DocumentModel::documentLoaded, this, &CounterSplitModel::onDocumentLoaded);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &CounterSplitModel::onDocumentLoaded);
 }
 
 void CounterSplitModel::FormCreate()
 {
     SplitDocumentModel::FormCreate();
     foundation::OpenHotKeys(QStringLiteral("CLD_POS"), hotKeys());
-    tbADDClick();
+    newDocument();
 }
 
 void CounterSplitModel::newDocumentDefaults()
@@ -356,20 +356,20 @@ void CounterSplitModel::takeResults()
     emit closeRequested();
 }
 
-void CounterSplitModel::btOKClick()
+void CounterSplitModel::approve()
 {
     if (!isOpen() || isApproved())
         return;
-    SplitDocumentModel::btOKClick();
+    SplitDocumentModel::approve();
     if (isApproved())
         takeResults();
 }
 
-void CounterSplitModel::btNotOKClick()
+void CounterSplitModel::unapprove()
 {
     if (!isApproved())
         return;
-    SplitDocumentModel::btNotOKClick();
+    SplitDocumentModel::unapprove();
     if (isOpen() && !isApproved())
         takeResults();
 }

@@ -23,12 +23,12 @@ class SplitDocumentModel : public WholeProductDocumentModel
 public:
     explicit SplitDocumentModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind splitKind();
+    static documents::DocumentKind splitKind();
 
     /// `SQL_ZBSPBMSetText`: a typed code, barcode or initials of the whole product.
     void SQL_ZBSPBMSetText(const QString& text);
     /// `btTSClick`: the stock picker of the warehouse, single choice; the chosen whole by its code.
-    void btTSClick() override;
+    void choosePartner() override;
     /// `SQL_ZBSLSetText`: the split quantity typed ("拆零数量："); false when refused.
     bool SQL_ZBSLSetText(const QString& text);
     /// `FillValue`: the lines anew from the whole product's definition, the first one balanced.
@@ -41,8 +41,8 @@ public:
     /// `SQL_MXBeforeDelete`: lines go only with a new whole product.
     bool deleteLine(int row) override;
     /// Parts are never looked up on a line.
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
-    void ProductButtonClick() override {}
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
+    void chooseProducts() override {}
 
     bool CheckZB() override;
     bool CheckMX() override;
@@ -52,10 +52,10 @@ public:
 
 protected:
     /// `counter`: the counter split, whose warehouse is the sale's and which is never asked for.
-    SplitDocumentModel(purchasing_sales::DocumentKind kind, bool counter, QObject* parent);
+    SplitDocumentModel(documents::DocumentKind kind, bool counter, QObject* parent);
 
     /// The whole product entered by code (picked) or as typed text.
-    void enterWholeProduct(const QString& text, purchasing_sales::LookUpMode mode);
+    void enterWholeProduct(const QString& text, documents::LookUpMode mode);
 
 private:
     void onMasterValueChanged(int row, int field);
@@ -81,8 +81,8 @@ public:
     void FormCreate() override;
     /// `FormActivate`: a new split proposes the sale line's product as its whole, the focus on approval.
     void FormActivate();
-    void btOKClick() override;
-    void btNotOKClick() override;
+    void approve() override;
+    void unapprove() override;
 
     /// The results, both empty unless an approval or un-approval succeeded.
     QString wholeProduct() const { return m_wholeProduct; }

@@ -20,9 +20,9 @@
 #include <algorithm>
 #include <vector>
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -59,9 +59,9 @@ StockCountModel::StockCountModel(QObject* parent) : StockDocumentModel(countKind
     connect(&master(), &DataSet::valueChanged, this, &StockCountModel::onWarehouseChanged);
 }
 
-purchasing_sales::DocumentKind StockCountModel::countKind()
+documents::DocumentKind StockCountModel::countKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("PDD");
     kind.caption = QStringLiteral("盘点单");
     kind.hasPartner = false;
@@ -225,7 +225,7 @@ void StockCountModel::openProductQuery(DataSet& products, const QString& text, L
 
 bool StockCountModel::FillSP(const QString& text, LookUpMode mode)
 {
-    if (!editable() || needsWarehouse())
+    if (!editable() || needsStockWarehouse())
         return false;
     DataSet products;
     const QString listPrice = m_priceColumn == kCostColumn ? QString() : m_priceColumn;
@@ -274,9 +274,9 @@ void StockCountModel::fillStockAndPrice(int row, const DataSet& product, int pro
     recalcAmount(row);
 }
 
-void StockCountModel::ProductButtonClick()
+void StockCountModel::chooseProducts()
 {
-    if (!editable() || needsWarehouse())
+    if (!editable() || needsStockWarehouse())
         return;
     const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(foundation::ProductPickerOptions());
     if (chosen)
@@ -290,7 +290,7 @@ bool StockCountModel::NotOK()
 {
     if (!editable())
         return true;
-    return needsWarehouse();
+    return needsStockWarehouse();
 }
 
 bool StockCountModel::confirmRegeneration()
@@ -483,7 +483,7 @@ bool StockCountModel::CheckMX()
     const bool empty = m_purpose == SavePurpose::Approval ? firstSelected < 0 : lines().rowCount() == 0;
     if (empty) {
         warn(QStringLiteral("还没有填写盘点商品明细呢！"));
-        requestFocus(purchasing_sales::kFocusGrid);
+        requestFocus(documents::kFocusGrid);
         return false;
     }
     const int first = firstSelected >= 0 ? firstSelected : 0;
@@ -491,17 +491,17 @@ bool StockCountModel::CheckMX()
     return true;
 }
 
-void StockCountModel::tbSaveClick()
+void StockCountModel::saveDocument()
 {
     m_purpose = SavePurpose::Keep;
     Save(false);
     m_purpose = SavePurpose::Output;
 }
 
-void StockCountModel::btOKClick()
+void StockCountModel::approve()
 {
     m_purpose = SavePurpose::Approval;
-    StockDocumentModel::btOKClick();
+    StockDocumentModel::approve();
     m_purpose = SavePurpose::Output;
 }
 

@@ -5,7 +5,7 @@
 // the grid). Only selected lines count; approval corrects each stock row by the signed difference and
 // its value, after checking that the book quantity has not moved since the line was made.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QHash>
 #include <QString>
@@ -18,7 +18,7 @@ class StockCountModel : public StockDocumentModel
 public:
     explicit StockCountModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind countKind();
+    static documents::DocumentKind countKind();
     /// The names `DJ_PDD` may hold, in the order the price basis searches them.
     static const QStringList& priceBasisNames();
     /// The column a line's `DJ` is taken from for a `DJ_PDD` text: `CBJJ` of the stock row for
@@ -60,8 +60,8 @@ public:
     /// `GetHWBH`: the product's shelf number in the document's warehouse, else `fallback`. Throws DbError.
     QString GetHWBH(const QString& product, const QString& fallback) const;
 
-    bool FillSP(const QString& text, purchasing_sales::LookUpMode mode) override;
-    void ProductButtonClick() override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
+    void chooseProducts() override;
     /// The totals of the selected lines: difference quantity and amount.
     void Calculate() override;
     double totalQuantity() const { return m_totalQuantity; }
@@ -75,17 +75,16 @@ public:
     /// needs a selected line (see `Save` in the pattern).
     bool CheckMX() override;
     /// "保存[&S]": every line stays, renumbered.
-    void tbSaveClick() override;
+    void saveDocument() override;
     /// Approval: the document is saved with all its lines (and that save is committed); the
     /// unselected lines are deleted inside the posting, so a failed approval loses none of them.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     void beginPosting(posting::StockDirection direction) override;
     void postLine(int row, posting::StockDirection direction) override;
     void endPosting(bool committed) override;
-    void openProductQuery(foundation::DataSet& products, const QString& text,
-                          purchasing_sales::LookUpMode mode) override;
+    void openProductQuery(foundation::DataSet& products, const QString& text, documents::LookUpMode mode) override;
 
 private:
     enum class SavePurpose { Keep, Output, Approval };

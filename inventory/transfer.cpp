@@ -52,12 +52,12 @@ QString trimmedName(DataSet& list, const QString& code)
 
 TransferModel::TransferModel(QObject* parent) : StockDocumentModel(transferKind(), LineFlow::Out, parent)
 {
-    connect(this, &DocumentModel::documentLoaded, this, &TransferModel::onDocumentLoaded);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &TransferModel::onDocumentLoaded);
 }
 
-purchasing_sales::DocumentKind TransferModel::transferKind()
+documents::DocumentKind TransferModel::transferKind()
 {
-    purchasing_sales::DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("DBD");
     kind.caption = QStringLiteral("调拨单");
     kind.hasPartner = false;
@@ -99,7 +99,7 @@ QString TransferModel::basisColumn(const QString& name)
 
 void TransferModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::ProductDocumentModel::FormCreate();
     // The in warehouse may be any enabled one, whatever the operator's scope.
     foundation::LoadWarehouseList(m_inWarehouses, QStringLiteral("DR"));
     foundation::IndentCodeList(m_categories, QStringLiteral("select * from BM_SPLB order by BM"),
@@ -306,7 +306,7 @@ void TransferModel::copySourceTransfer(const QString& number)
 
 void TransferModel::transferAll(const QString& category)
 {
-    if (!editable() || needsWarehouse())
+    if (!editable() || needsStockWarehouse())
         return;
     const foundation::Dialect& d = db().dialect();
     QString sql = QStringLiteral("select S.*,K.KYSL as KC_KYSL,K.CBJJ as KC_CBJJ from KC_KCDTB K,BM_SP S "
@@ -352,13 +352,13 @@ bool TransferModel::CheckZB()
         return refuse(QStringLiteral("还没有填写[调入仓库]呢！"), kIn);
     if (masterText(kOut) == masterText(kIn))
         return refuse(QStringLiteral("[调出仓库]与[调入仓库]不能相同！"), kIn);
-    return DocumentModel::CheckZB();
+    return documents::ProductDocumentModel::CheckZB();
 }
 
 void TransferModel::Calculate()
 {
     if (!isOpen()) {
-        DocumentModel::Calculate();
+        documents::ProductDocumentModel::Calculate();
         return;
     }
     double costSum = 0;
@@ -385,12 +385,12 @@ void TransferModel::Calculate()
         setMaster(QStringLiteral("ZCE"), totalDifference);
     m_costFooters = {{QStringLiteral("DBCB"), foundation::FormatAmount(12, 2, false, costSum)},
                      {QStringLiteral("DBCE"), foundation::FormatAmount(12, 2, false, differenceSum)}};
-    DocumentModel::Calculate();
+    documents::ProductDocumentModel::Calculate();
 }
 
 QHash<QString, QString> TransferModel::footers() const
 {
-    QHash<QString, QString> all = DocumentModel::footers();
+    QHash<QString, QString> all = documents::ProductDocumentModel::footers();
     if (!all.isEmpty())
         all.insert(m_costFooters);
     return all;

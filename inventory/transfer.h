@@ -5,7 +5,7 @@
 // (`TFormKC_DRQR`), whose headless side is here too. The received flag `QR` of an approved transfer
 // says whether its in side is posted.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QDate>
 #include <QStringList>
@@ -21,7 +21,7 @@ class TransferModel : public StockDocumentModel
 public:
     explicit TransferModel(QObject* parent = nullptr);
 
-    static purchasing_sales::DocumentKind transferKind();
+    static documents::DocumentKind transferKind();
     /// The nine price bases in the order of the basis box.
     static const QStringList& priceBasisNames();
     /// The product column of a basis; empty for "成本价" and for a name not in the list.

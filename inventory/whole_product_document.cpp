@@ -6,9 +6,9 @@
 
 #include <QLocale>
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbError;
-using purchasing_sales::LookUpMode;
 
 namespace inventory {
 
@@ -23,9 +23,9 @@ constexpr const char* kAttributes[] = {"SX01", "SX02", "SX03", "SX04", "JLDW"};
 
 } // namespace
 
-WholeProductDocumentModel::WholeProductDocumentModel(purchasing_sales::DocumentKind kind,
-                                                     posting::StockEffect masterEffect, posting::StockEffect lineEffect,
-                                                     QString quantityCaption, QObject* parent)
+WholeProductDocumentModel::WholeProductDocumentModel(documents::DocumentKind kind, posting::StockEffect masterEffect,
+                                                     posting::StockEffect lineEffect, QString quantityCaption,
+                                                     QObject* parent)
     : StockDocumentModel(std::move(kind), LineFlow::Out, parent), m_masterEffect(masterEffect),
       m_lineEffect(lineEffect), m_quantityCaption(std::move(quantityCaption))
 {
@@ -36,7 +36,7 @@ std::optional<int> WholeProductDocumentModel::takeWholeProduct(DataSet& products
 {
     try {
         if (source == WholeSource::AnyProduct)
-            DocumentModel::openProductQuery(products, text, mode);
+            documents::ProductDocumentModel::openProductQuery(products, text, mode);
         else
             openProductQuery(products, text, mode);
     } catch (const DbError& e) {

@@ -3,7 +3,7 @@
 // parts, a kit built from its components) with its quantity, and fill their lines from its
 // definition. How that whole is looked up, posted and printed is the same for both, so it sits here.
 
-#include "inventory/loss_report.h"
+#include "inventory/stock_document.h"
 
 #include <QHash>
 #include <QString>
@@ -34,15 +34,15 @@ protected:
 
     /// `masterEffect` and `lineEffect`: how the whole and a line post; `quantityCaption`: the
     /// quantity's name in print ("拆零数量").
-    WholeProductDocumentModel(purchasing_sales::DocumentKind kind, posting::StockEffect masterEffect,
+    WholeProductDocumentModel(documents::DocumentKind kind, posting::StockEffect masterEffect,
                               posting::StockEffect lineEffect, QString quantityCaption, QObject* parent);
 
     /// The products matching `text` in `products`, one chosen from a list when several match, and
     /// its code, name, attributes and unit put in the master. The chosen row, or nullopt after a
     /// database failure or a refusal was shown; `focusWhenNone`: whether finding nothing puts the
     /// focus back on the whole product.
-    std::optional<int> takeWholeProduct(foundation::DataSet& products, const QString& text,
-                                        purchasing_sales::LookUpMode mode, WholeSource source, bool focusWhenNone);
+    std::optional<int> takeWholeProduct(foundation::DataSet& products, const QString& text, documents::LookUpMode mode,
+                                        WholeSource source, bool focusWhenNone);
     /// A line's code (from the definition's `partField`), name, attributes and unit from the row of a
     /// definition.
     void copyPart(int row, const foundation::DataSet& definition, int definitionRow, const QString& partField);

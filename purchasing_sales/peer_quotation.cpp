@@ -17,17 +17,17 @@ const QString kSection = QStringLiteral("BJD");
 
 } // namespace
 
-PeerQuotationModel::PeerQuotationModel(QObject* parent) : DocumentModel(quotationKind(), parent)
+PeerQuotationModel::PeerQuotationModel(QObject* parent) : PurchaseDocumentModel(quotationKind(), parent)
 {
     // Connected after the base: a typed rate has been applied to its line when this runs.
     connect(&lines(), &DataSet::valueChanged, this, &PeerQuotationModel::onLineFieldChanged);
-    connect(this, &DocumentModel::currentLineChanged, this, &PeerQuotationModel::refreshPriceHistory);
-    connect(this, &DocumentModel::documentLoaded, this, &PeerQuotationModel::refreshPriceHistory);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &PeerQuotationModel::refreshPriceHistory);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &PeerQuotationModel::refreshPriceHistory);
 }
 
-DocumentKind PeerQuotationModel::quotationKind()
+documents::DocumentKind PeerQuotationModel::quotationKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("BJD");
     kind.caption = QStringLiteral("同行报价单");
     kind.partnerLabel = QStringLiteral("客户");
@@ -41,7 +41,7 @@ DocumentKind PeerQuotationModel::quotationKind()
 
 void PeerQuotationModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    PurchaseDocumentModel::FormCreate();
     settlementMethods().clear();
     m_newLineTaxRate = context().defaultTaxRate;
 }
@@ -52,10 +52,10 @@ void PeerQuotationModel::PartnerStep(const QString& text, bool typed)
         plainPartnerStep(text, typed, false);
 }
 
-void PeerQuotationModel::noProductFound(const QString&, LookUpMode mode)
+void PeerQuotationModel::noProductFound(const QString&, documents::LookUpMode mode)
 {
     warn(QStringLiteral("无符合条件的商品！"));
-    if (mode == LookUpMode::Typed)
+    if (mode == documents::LookUpMode::Typed)
         emit backToProductCell();
 }
 
@@ -104,7 +104,7 @@ void PeerQuotationModel::leaveProductColumn()
     const int row = currentLine();
     if (editable() && row >= 0 && row < lines().rowCount() &&
         lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
-        ProductButtonClick();
+        chooseProducts();
 }
 
 void PeerQuotationModel::copyFromQuotation()
@@ -120,7 +120,7 @@ void PeerQuotationModel::copyFromQuotation()
                      "JE", "RT", "SE", "HJ", "BZ"});
 }
 
-void PeerQuotationModel::btOKClick()
+void PeerQuotationModel::approve()
 {
     saveAndApprove();
 }

@@ -4,18 +4,18 @@
 // product the window shows the peer's earlier quotations, cheapest first; lines can be copied from an
 // earlier approved quotation.
 
-#include "purchasing_sales/document_model.h"
+#include "purchasing_sales/purchase_document.h"
 #include "purchasing_sales/replenishment_request.h"
 
 namespace purchasing_sales {
 
-class PeerQuotationModel : public DocumentModel
+class PeerQuotationModel : public PurchaseDocumentModel
 {
     Q_OBJECT
 public:
     explicit PeerQuotationModel(QObject* parent = nullptr);
 
-    static DocumentKind quotationKind();
+    static documents::DocumentKind quotationKind();
 
     /// The base creation; the tax rate of new lines starts at the account set's default. The
     /// quotation has no settlement, so the barcode box knows no settlement method codes.
@@ -27,7 +27,7 @@ public:
     /// The peer step: by code, or typed also by pinyin initials; enabled or not, of any kind.
     void PartnerStep(const QString& text, bool typed) override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
 
     /// `SQL_BJJL`: the peer's quotations of the current line's product, cheapest first.
     foundation::DataSet& priceHistory() { return m_history; }
@@ -51,7 +51,7 @@ signals:
 
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
-    void noProductFound(const QString& text, LookUpMode mode) override;
+    void noProductFound(const QString& text, documents::LookUpMode mode) override;
     void postLine(int, posting::StockDirection) override {}
     void postDocument(posting::StockDirection) override {}
 

@@ -27,7 +27,7 @@ namespace {
 const QString kSection = QStringLiteral("DHD");
 
 /// The summed line fields; those with a master total name its rounding label.
-constexpr OrderTotal kOrderTotals[] = {
+constexpr documents::OrderTotal kOrderTotals[] = {
     {"SL", "ZSL", "总数量", true},    {"JS", "ZJS", "总件数", false},   {"SS", "ZSS", "总散数", false},
     {"JE", "ZJE", "总金额", false},   {"SE", "ZSE", "总税额", false},   {"HJ", "ZHJ", "总合计", false},
     {"YDSL", nullptr, nullptr, true}, {"WDSL", nullptr, nullptr, true},
@@ -44,18 +44,18 @@ QString quantityText(double value)
 
 } // namespace
 
-PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : DocumentModel(orderKind(), parent)
+PurchaseOrderModel::PurchaseOrderModel(QObject* parent) : PurchaseDocumentModel(orderKind(), parent)
 {
     // Connected after the base: its recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &PurchaseOrderModel::onLineFieldChanged);
     connect(&master(), &DataSet::valueChanged, this, &PurchaseOrderModel::onMasterFieldChanged);
-    connect(this, &DocumentModel::documentLoaded, this, &PurchaseOrderModel::onDocumentShown);
-    connect(this, &DocumentModel::currentLineChanged, this, &PurchaseOrderModel::refreshProductInfo);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &PurchaseOrderModel::onDocumentShown);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &PurchaseOrderModel::refreshProductInfo);
 }
 
-DocumentKind PurchaseOrderModel::orderKind()
+documents::DocumentKind PurchaseOrderModel::orderKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("DHD");
     kind.caption = QStringLiteral("采购订货单");
     kind.partnerLabel = QStringLiteral("供货商");
@@ -70,7 +70,7 @@ DocumentKind PurchaseOrderModel::orderKind()
 
 void PurchaseOrderModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    PurchaseDocumentModel::FormCreate();
     // A prepayment is money paid out: the methods without an account (kind 9) cannot carry it.
     settlementMethods().open(db(),
                              QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1) order by BM") +
@@ -179,12 +179,13 @@ void PurchaseOrderModel::afterPartnerStep()
     Calculate();
 }
 
-void PurchaseOrderModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
+void PurchaseOrderModel::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode)
 {
     // The pick list shows each product's available quantity over all warehouses as "数量".
-    foundation::openProductLookUp(
-        products, db(),
-        {.text = text, .codeOnly = mode == LookUpMode::ByCode, .stock = foundation::ProductStock::AvailableSummed});
+    foundation::openProductLookUp(products, db(),
+                                  {.text = text,
+                                   .codeOnly = mode == documents::LookUpMode::ByCode,
+                                   .stock = foundation::ProductStock::AvailableSummed});
 }
 
 void PurchaseOrderModel::fillLinePrices(int row, const DataSet& product)
@@ -229,7 +230,7 @@ void PurchaseOrderModel::onMasterFieldChanged(int, int field)
 bool PurchaseOrderModel::setMasterText(const QString& field, const QString& text)
 {
     if (field.compare(u"YJS", Qt::CaseInsensitive) != 0)
-        return DocumentModel::setMasterText(field, text);
+        return PurchaseDocumentModel::setMasterText(field, text);
     if (!editable())
         return false;
     foundation::NumericField numeric;
@@ -244,7 +245,7 @@ bool PurchaseOrderModel::setMasterText(const QString& field, const QString& text
 
 void PurchaseOrderModel::setSettlementMethod(const QString& code)
 {
-    DocumentModel::setSettlementMethod(code);
+    PurchaseDocumentModel::setSettlementMethod(code);
     // The settlement line carries the prepayment.
     if (editable())
         copyPrepaymentToSettlement();
@@ -450,10 +451,10 @@ bool PurchaseOrderModel::CheckZB()
 
 bool PurchaseOrderModel::CheckMX()
 {
-    return isApproved() || DocumentModel::CheckMX();
+    return isApproved() || PurchaseDocumentModel::CheckMX();
 }
 
-void PurchaseOrderModel::btOKClick()
+void PurchaseOrderModel::approve()
 {
     saveAndApprove();
 }
@@ -466,7 +467,7 @@ QString PurchaseOrderModel::referringReceipt()
         .toString();
 }
 
-void PurchaseOrderModel::btNotOKClick()
+void PurchaseOrderModel::unapprove()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("Not OK")))
         return;

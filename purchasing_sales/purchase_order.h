@@ -5,17 +5,17 @@
 // come from products, an earlier order, a replenishment request or the order suggestions; a panel
 // shows the current product's purchase history, stock and recent sales.
 
-#include "purchasing_sales/document_model.h"
+#include "purchasing_sales/purchase_document.h"
 
 namespace purchasing_sales {
 
-class PurchaseOrderModel : public DocumentModel
+class PurchaseOrderModel : public PurchaseDocumentModel
 {
     Q_OBJECT
 public:
     explicit PurchaseOrderModel(QObject* parent = nullptr);
 
-    static DocumentKind orderKind();
+    static documents::DocumentKind orderKind();
 
     /// The base creation with the order's settlement methods (types 0 and 1), the delivery date
     /// (working date + 30) and the settings of section `DHD`.
@@ -70,8 +70,8 @@ public:
     bool CheckZB() override;
     bool CheckMX() override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
-    void btNotOKClick() override;
+    void approve() override;
+    void unapprove() override;
 
 signals:
     void productInfoChanged();
@@ -79,7 +79,7 @@ signals:
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     void afterPartnerStep() override;
-    void openProductQuery(foundation::DataSet& products, const QString& text, LookUpMode mode) override;
+    void openProductQuery(foundation::DataSet& products, const QString& text, documents::LookUpMode mode) override;
     void newDocumentDefaults() override;
     /// The order has no settlement-field rule: `YJS` is typed.
     void settlementRule() override {}

@@ -33,11 +33,11 @@ constexpr MarkedUpPrice kMarkups[] = {{"FD_PFJ", "PFJ"}, {"FD_LSJ", "LSJ"}, {"FD
 
 } // namespace
 
-PurchaseReceiptModel::PurchaseReceiptModel(QObject* parent) : DocumentModel(receiptKind(), parent) {}
+PurchaseReceiptModel::PurchaseReceiptModel(QObject* parent) : PurchaseDocumentModel(receiptKind(), parent) {}
 
-DocumentKind PurchaseReceiptModel::receiptKind()
+documents::DocumentKind PurchaseReceiptModel::receiptKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("RKD");
     kind.caption = QStringLiteral("采购入库单");
     kind.partnerLabel = QStringLiteral("供货商");
@@ -48,7 +48,7 @@ DocumentKind PurchaseReceiptModel::receiptKind()
 
 void PurchaseReceiptModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    PurchaseDocumentModel::FormCreate();
     foundation::IniFile& ini = foundation::defaultIni();
     useLastPrice = ini.readBool(kSection, QStringLiteral("DJ1"), false);
     pricesPerWarehouse = ini.readBool(kSection, QStringLiteral("DJ2"), false);
@@ -119,9 +119,9 @@ void PurchaseReceiptModel::afterPartnerStep()
     Calculate();
 }
 
-void PurchaseReceiptModel::noProductFound(const QString& text, LookUpMode mode)
+void PurchaseReceiptModel::noProductFound(const QString& text, documents::LookUpMode mode)
 {
-    DocumentModel::noProductFound(text, mode);
+    PurchaseDocumentModel::noProductFound(text, mode);
 }
 
 void PurchaseReceiptModel::copyFrom(ReceiptSource source)

@@ -5,7 +5,7 @@
 // post-processing, and its approval: stock in, the source order's arrived quantities, the supplier's
 // payable and the purchase price memory.
 
-#include "purchasing_sales/document_model.h"
+#include "purchasing_sales/purchase_document.h"
 #include "purchasing_sales/source_order_lines.h"
 
 namespace purchasing_sales {
@@ -13,13 +13,13 @@ namespace purchasing_sales {
 /// The two items of the reference menu.
 enum class ReceiptSource { PurchaseOrder, Receipt };
 
-class PurchaseReceiptModel : public DocumentModel
+class PurchaseReceiptModel : public PurchaseDocumentModel
 {
     Q_OBJECT
 public:
     explicit PurchaseReceiptModel(QObject* parent = nullptr);
 
-    static DocumentKind receiptKind();
+    static documents::DocumentKind receiptKind();
 
     /// Reads the two price options from `Default.ini` (section `RKD`, `DJ1`, `DJ2`).
     void FormCreate() override;
@@ -48,7 +48,7 @@ public:
 protected:
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     void afterPartnerStep() override;
-    void noProductFound(const QString& text, LookUpMode mode) override;
+    void noProductFound(const QString& text, documents::LookUpMode mode) override;
     void beginPosting(posting::StockDirection direction) override;
     void postLine(int row, posting::StockDirection direction) override;
     void postDocument(posting::StockDirection direction) override;

@@ -16,11 +16,11 @@ using posting::StockDirection;
 
 namespace purchasing_sales {
 
-PurchaseReturnModel::PurchaseReturnModel(QObject* parent) : DocumentModel(returnKind(), parent) {}
+PurchaseReturnModel::PurchaseReturnModel(QObject* parent) : PurchaseDocumentModel(returnKind(), parent) {}
 
-DocumentKind PurchaseReturnModel::returnKind()
+documents::DocumentKind PurchaseReturnModel::returnKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("THD");
     kind.caption = QStringLiteral("采购退货单");
     kind.partnerLabel = QStringLiteral("供货商");
@@ -75,23 +75,23 @@ void PurchaseReturnModel::afterPartnerStep()
     Calculate();
 }
 
-bool PurchaseReturnModel::FillSP(const QString& text, LookUpMode mode)
+bool PurchaseReturnModel::FillSP(const QString& text, documents::LookUpMode mode)
 {
     if (!editable() || needsWarehouse())
         return false;
-    return DocumentModel::FillSP(text, mode);
+    return PurchaseDocumentModel::FillSP(text, mode);
 }
 
-void PurchaseReturnModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
+void PurchaseReturnModel::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode)
 {
     // Without negative stock only what the warehouse has available can go back.
     openAvailableProductQuery(products, masterText(QStringLiteral("CKBM")), text, mode);
 }
 
-void PurchaseReturnModel::noProductFound(const QString&, LookUpMode mode)
+void PurchaseReturnModel::noProductFound(const QString&, documents::LookUpMode mode)
 {
     warn(QStringLiteral("无符合条件的商品！"));
-    if (mode == LookUpMode::Typed)
+    if (mode == documents::LookUpMode::Typed)
         emit backToProductCell();
 }
 
@@ -113,7 +113,7 @@ void PurchaseReturnModel::fillLinePrices(int row, const DataSet& product)
     assignLine(row, QStringLiteral("DJ"), cost.toDouble());
 }
 
-void PurchaseReturnModel::ProductButtonClick()
+void PurchaseReturnModel::chooseProducts()
 {
     if (!editable() || needsWarehouse())
         return;

@@ -15,16 +15,17 @@ using foundation::DbError;
 
 namespace purchasing_sales {
 
-ReplenishmentRequestModel::ReplenishmentRequestModel(QObject* parent) : DocumentModel(requestKind(), parent)
+ReplenishmentRequestModel::ReplenishmentRequestModel(QObject* parent)
+    : documents::ProductDocumentModel(requestKind(), parent)
 {
     // Connected after the base: its recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &ReplenishmentRequestModel::onLineFieldChanged);
-    connect(this, &DocumentModel::documentLoaded, this, &ReplenishmentRequestModel::onDocumentShown);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &ReplenishmentRequestModel::onDocumentShown);
 }
 
-DocumentKind ReplenishmentRequestModel::requestKind()
+documents::DocumentKind ReplenishmentRequestModel::requestKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("BHD");
     kind.caption = QStringLiteral("销售补货单");
     kind.hasPartner = false;
@@ -38,7 +39,7 @@ DocumentKind ReplenishmentRequestModel::requestKind()
 
 void ReplenishmentRequestModel::FormCreate()
 {
-    DocumentModel::FormCreate();
+    documents::ProductDocumentModel::FormCreate();
     settlementMethods().clear();
 }
 
@@ -62,8 +63,8 @@ void ReplenishmentRequestModel::CreateForOrder(const QString& request, const QSt
     }
     if (number.isEmpty())
         return;
-    Edit_IDChange(number);
-    Edit_IDExit();
+    numberTextChanged(number);
+    leaveNumberBox();
 }
 
 void ReplenishmentRequestModel::onDocumentShown()
@@ -119,10 +120,10 @@ void ReplenishmentRequestModel::Getdata(const QString& order)
     }
 }
 
-void ReplenishmentRequestModel::noProductFound(const QString&, LookUpMode mode)
+void ReplenishmentRequestModel::noProductFound(const QString&, documents::LookUpMode mode)
 {
     warn(QStringLiteral("无符合条件的商品！"));
-    if (mode == LookUpMode::Typed)
+    if (mode == documents::LookUpMode::Typed)
         emit backToProductCell();
 }
 
@@ -172,7 +173,7 @@ void ReplenishmentRequestModel::Calculate()
     emit totalsChanged();
 }
 
-void ReplenishmentRequestModel::btOKClick()
+void ReplenishmentRequestModel::approve()
 {
     saveAndApprove();
 }

@@ -6,7 +6,7 @@
 // it. Its window is modal: opened on a request number, or on a new one for a sales order, it hands
 // the number it last held back to the window that opened it.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/product_document.h"
 
 #include <functional>
 
@@ -16,13 +16,13 @@ namespace purchasing_sales {
 /// (empty: none) and returns the number the window last held. The windows library supplies it.
 using ShowReplenishmentRequest = std::function<QString(const QString& request, const QString& order)>;
 
-class ReplenishmentRequestModel : public DocumentModel
+class ReplenishmentRequestModel : public documents::ProductDocumentModel
 {
     Q_OBJECT
 public:
     explicit ReplenishmentRequestModel(QObject* parent = nullptr);
 
-    static DocumentKind requestKind();
+    static documents::DocumentKind requestKind();
 
     /// `CreateForOrder`: the creation (`FormCreate`) on `request`. With a sales `order` the order's
     /// warehouse is kept and, when no request was given, a new number of type `BHD` is drawn; a new
@@ -38,12 +38,12 @@ public:
     void Calculate() override;
     QHash<QString, QString> footers() const override { return m_requestFooters; }
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     /// A product's line takes its retail price `LSJ` as the unit price.
     void fillLinePrices(int row, const foundation::DataSet& product) override;
-    void noProductFound(const QString& text, LookUpMode mode) override;
+    void noProductFound(const QString& text, documents::LookUpMode mode) override;
     void postLine(int, posting::StockDirection) override {}
     void postDocument(posting::StockDirection) override {}
 

@@ -24,7 +24,7 @@ namespace purchasing_sales {
 namespace {
 
 /// The summed line fields; those with a master total name its rounding label.
-constexpr OrderTotal kOrderTotals[] = {
+constexpr documents::OrderTotal kOrderTotals[] = {
     {"SL", "ZSL", "总数量", true},    {"JS", "ZJS", "总件数", false},   {"SS", "ZSS", "总散数", false},
     {"JE", "ZJE", "总金额", false},   {"SE", "ZSE", "总税额", false},   {"HJ", "ZHJ", "总合计", false},
     {"YFSL", nullptr, nullptr, true}, {"WFSL", nullptr, nullptr, true},
@@ -41,13 +41,13 @@ SalesOrderModel::SalesOrderModel(QObject* parent) : SalesDocumentModel(orderKind
 {
     // Connected after the bases: their recalculation of a changed line has run when these do.
     connect(&lines(), &DataSet::valueChanged, this, &SalesOrderModel::onLineFieldChanged);
-    connect(this, &DocumentModel::documentLoaded, this, &SalesOrderModel::onDocumentShown);
-    connect(this, &DocumentModel::currentLineChanged, this, &SalesOrderModel::refreshSalesHistory);
+    connect(this, &documents::DocumentModel::documentLoaded, this, &SalesOrderModel::onDocumentShown);
+    connect(this, &documents::DocumentModel::currentLineChanged, this, &SalesOrderModel::refreshSalesHistory);
 }
 
-DocumentKind SalesOrderModel::orderKind()
+documents::DocumentKind SalesOrderModel::orderKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("XDD");
     kind.caption = QStringLiteral("销售订货单");
     kind.partnerLabel = QStringLiteral("客户");
@@ -131,7 +131,7 @@ void SalesOrderModel::refreshSalesHistory()
 // ------------------------------------------------------------------------------------------------
 // Lines
 
-void SalesOrderModel::ProductButtonClick()
+void SalesOrderModel::chooseProducts()
 {
     if (!editable())
         return;
@@ -148,7 +148,7 @@ void SalesOrderModel::ProductButtonClick()
         fillChosenProducts(*chosen);
 }
 
-bool SalesOrderModel::FillSP(const QString& text, LookUpMode mode)
+bool SalesOrderModel::FillSP(const QString& text, documents::LookUpMode mode)
 {
     if (!SalesDocumentModel::FillSP(text, mode))
         return false;
@@ -250,7 +250,7 @@ bool SalesOrderModel::CheckZB()
 // ------------------------------------------------------------------------------------------------
 // Approval
 
-void SalesOrderModel::btOKClick()
+void SalesOrderModel::approve()
 {
     saveAndApprove();
 }
@@ -264,7 +264,7 @@ QString SalesOrderModel::referringDelivery()
         .toString();
 }
 
-void SalesOrderModel::btNotOKClick()
+void SalesOrderModel::unapprove()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("Not OK")))
         return;

@@ -7,7 +7,7 @@
 // an approved order generates its replenishment request.
 
 #include "purchasing_sales/replenishment_request.h"
-#include "purchasing_sales/sales_delivery.h"
+#include "purchasing_sales/sales_document.h"
 
 namespace purchasing_sales {
 
@@ -17,7 +17,7 @@ class SalesOrderModel : public SalesDocumentModel
 public:
     explicit SalesOrderModel(QObject* parent = nullptr);
 
-    static DocumentKind orderKind();
+    static documents::DocumentKind orderKind();
 
     /// The sales creation with the methods that can carry a prepayment (kinds 0 and 1).
     void FormCreate() override;
@@ -42,8 +42,8 @@ public:
 
     // --- lines --------------------------------------------------------------------------------
     /// The product cell button: the stock picker of the warehouse for a sales order.
-    void ProductButtonClick() override;
-    bool FillSP(const QString& text, LookUpMode mode) override;
+    void chooseProducts() override;
+    bool FillSP(const QString& text, documents::LookUpMode mode) override;
     /// "参考[&K]": the lines of an earlier order of the customer, all not yet delivered.
     void copyFromOrder();
 
@@ -55,9 +55,9 @@ public:
     QHash<QString, QString> footers() const override { return m_orderFooters; }
     bool CheckZB() override;
     /// Approval saves first and asks for the right afterwards.
-    void btOKClick() override;
+    void approve() override;
     /// Refused also while a sales delivery refers to the order.
-    void btNotOKClick() override;
+    void unapprove() override;
 
     /// "生成补货单(&B)", on an approved order: the replenishment window on the
     /// request made from this order, or on a new one for the order when there is none yet.

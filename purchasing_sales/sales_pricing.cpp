@@ -309,13 +309,13 @@ bool SalesPricing::warnIfNoWarehouse() const
     return true;
 }
 
-void SalesPricing::openProductQuery(DataSet& products, const QString& text, LookUpMode mode) const
+void SalesPricing::openProductQuery(DataSet& products, const QString& text, documents::LookUpMode mode) const
 {
     const bool withStock = m_switches.lookUp != SalesLookUp::Plain;
     foundation::openProductLookUp(
         products, db(),
         {.text = text,
-         .codeOnly = mode == LookUpMode::ByCode,
+         .codeOnly = mode == documents::LookUpMode::ByCode,
          .stock = withStock ? foundation::ProductStock::Available : foundation::ProductStock::None,
          .warehouse = masterText(QStringLiteral("CKBM")),
          .inStockOnly = m_switches.lookUp == SalesLookUp::StockInWarehouse && !context().allowNegativeStock});

@@ -12,7 +12,7 @@
 // recomputes the lines it prices itself; the caller switches recalculation on again and runs
 // `Calculate` afterwards.
 
-#include "purchasing_sales/document_model.h"
+#include "documents/product_document.h"
 
 #include <QDate>
 #include <QHash>
@@ -148,7 +148,7 @@ public:
     bool warnIfNoWarehouse() const;
     /// The look-up query of `FillSP` by the `lookUp` switch: mode 1 the code, modes 2 and 3 barcode,
     /// code or pinyin initials; enabled products in category and code order. Throws DbError.
-    void openProductQuery(foundation::DataSet& products, const QString& text, LookUpMode mode) const;
+    void openProductQuery(foundation::DataSet& products, const QString& text, documents::LookUpMode mode) const;
     /// The line fill of a chosen product (row `productRow` of `product`): code, name, attributes,
     /// unit, case size, points rule and the flags `JF`, `ZP`, `DZ`, `RT` (the default tax rate when
     /// above 0), `SL` and `SS` 1 (`WFSL` 1), `YJ` and `YJ_HS` emptied; shelf number, cost, retail and

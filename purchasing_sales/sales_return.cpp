@@ -18,9 +18,9 @@ namespace purchasing_sales {
 
 SalesReturnModel::SalesReturnModel(QObject* parent) : SalesDocumentModel(returnKind(), SalesKind::Return, parent) {}
 
-DocumentKind SalesReturnModel::returnKind()
+documents::DocumentKind SalesReturnModel::returnKind()
 {
-    DocumentKind kind;
+    documents::DocumentKind kind;
     kind.code = QStringLiteral("XTD");
     kind.caption = QStringLiteral("销售退货单");
     kind.partnerLabel = QStringLiteral("客户");
@@ -44,7 +44,7 @@ QString SalesReturnModel::cardMethodRefusal() const
     return QStringLiteral("普通客户不能使用[储值卡]结算方式！");
 }
 
-void SalesReturnModel::ProductButtonClick()
+void SalesReturnModel::chooseProducts()
 {
     if (!editable())
         return;
@@ -96,7 +96,7 @@ bool SalesReturnModel::CheckMX()
         QStringLiteral("数量"), QStringLiteral("还没有填写商品明细呢！"));
 }
 
-void SalesReturnModel::btOKClick()
+void SalesReturnModel::approve()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
         return;

@@ -4,7 +4,7 @@
 // payable and takes the sale back from the member account (a card refund raises the card balance);
 // un-approval posts it again and is refused when the card no longer covers the refund.
 
-#include "purchasing_sales/sales_delivery.h"
+#include "purchasing_sales/sales_document.h"
 
 namespace purchasing_sales {
 
@@ -14,16 +14,16 @@ class SalesReturnModel : public SalesDocumentModel
 public:
     explicit SalesReturnModel(QObject* parent = nullptr);
 
-    static DocumentKind returnKind();
+    static documents::DocumentKind returnKind();
 
     /// The product cell button: the plain product picker, no warehouse needed.
-    void ProductButtonClick() override;
+    void chooseProducts() override;
     /// "参考[&K]": the customer, handler and lines of a delivery of the customer, as stored.
     void copyFromDelivery();
     /// A gift line may keep quantity 0.
     bool CheckMX() override;
     /// Approval: the silent save, the card check, the posting.
-    void btOKClick() override;
+    void approve() override;
 
 protected:
     int partnerTerm(const foundation::DataSet& partners, int row) const override;

@@ -1,9 +1,9 @@
 #include "inventory/windows/assembly_document_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
 #include "inventory/windows/product_definition_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,14 +15,14 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::MasterField;
+using documents::MasterField;
 
 constexpr int kEditTag = 9;
 const QString kFee = QStringLiteral("FY");
 
-purchasing_sales::DocumentWindowLayout assemblyLayout()
+documents::ProductWindowLayout assemblyLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE");
     layout.shownColumns = QStringLiteral("XH,SPBM,SPMC,SX01,SX02,SX03,JLDW,SL,DJ,JE");
@@ -34,7 +34,7 @@ purchasing_sales::DocumentWindowLayout assemblyLayout()
 
 QLineEdit* box(const char* name, QWidget* parent, bool editable)
 {
-    return purchasing_sales::panel::masterBox(name, parent, editable, kEditTag);
+    return documents::panel::masterBox(name, parent, editable, kEditTag);
 }
 
 } // namespace
@@ -86,7 +86,7 @@ TFormKC_ZZD::TFormKC_ZZD(QWidget* parent)
 
     connect(DBEdit_FY, &QLineEdit::editingFinished, this, &TFormKC_ZZD::SQL_ZBFYSetText);
     connect(tbZZ, &QToolButton::clicked, this, &TFormKC_ZZD::tbZZClick);
-    connect(m_assembly, &purchasing_sales::DocumentModel::currentLineChanged, this, &TFormKC_ZZD::showProductName);
+    connect(m_assembly, &documents::DocumentModel::currentLineChanged, this, &TFormKC_ZZD::showProductName);
 
     initialise();
 }

@@ -1,26 +1,26 @@
 #include "inventory/windows/cost_adjustment_window.h"
 
-#include "inventory/windows/loss_report_window.h"
+#include "inventory/windows/stock_document_window.h"
 
 namespace inventory {
 namespace {
 
-purchasing_sales::DocumentWindowLayout adjustmentLayout()
+documents::ProductWindowLayout adjustmentLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     layout.barcodeBox = false;
     layout.columnSetup = false;
     layout.lineEditing = false;
     layout.editableColumns.clear();
     layout.summedColumns = QStringLiteral("JE");
-    layout.columns << purchasing_sales::LineColumnCaption{QStringLiteral("JE"), QStringLiteral("成本差额"), 10};
+    layout.columns << documents::LineColumnCaption{QStringLiteral("JE"), QStringLiteral("成本差额"), 10};
     return layout;
 }
 
 } // namespace
 
 TFormKC_TZD::TFormKC_TZD(QWidget* parent)
-    : DocumentWindow(new CostAdjustmentModel, adjustmentLayout(), parent),
+    : documents::ProductDocumentWindow(new CostAdjustmentModel, adjustmentLayout(), parent),
       m_adjustment(static_cast<CostAdjustmentModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormKC_TZD"));

@@ -3,12 +3,12 @@
 // whose lines the warehouse box generates; the clerk neither types nor adds nor deletes a line, and
 // there is no barcode box and no column set-up.
 
+#include "documents/windows/product_document_window.h"
 #include "inventory/cost_adjustment.h"
-#include "purchasing_sales/windows/document_window.h"
 
 namespace inventory {
 
-class TFormKC_TZD : public purchasing_sales::DocumentWindow
+class TFormKC_TZD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

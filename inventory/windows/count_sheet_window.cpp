@@ -1,5 +1,7 @@
 #include "inventory/windows/count_sheet_window.h"
 
+#include "documents/windows/panel_widgets.h"
+#include "documents/windows/picker_cell_editor.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/pickers/pickers.h"
@@ -14,8 +16,6 @@
 #include "foundation/windows/report_print.h"
 #include "foundation/windows/stock_picker_window.h"
 #include "inventory/windows/missed_products_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
-#include "purchasing_sales/windows/picker_cell_editor.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -39,9 +39,9 @@ using foundation::FieldInfo;
 const QString kProduct = QStringLiteral("SPBM");
 const QString kQuantity = QStringLiteral("SPSL");
 
-using purchasing_sales::panel::toolButton;
+using documents::panel::toolButton;
 
-using purchasing_sales::panel::pushButton;
+using documents::panel::pushButton;
 
 /// Widths (characters) of the sheet's columns; the attributes take 8.
 int columnWidth(const QString& field)
@@ -85,7 +85,7 @@ TFormKC_Pdzbb::TFormKC_Pdzbb(QWidget* owner) : QDialog(owner)
     BitBtn2 = pushButton("BitBtn2", QStringLiteral("导入盘点机数据(&I)"), this);
     BitBtn3 = pushButton("BitBtn3", QStringLiteral("查看漏盘商品(&L)"), this);
 
-    DBNavigator1 = purchasing_sales::panel::recordNavigator(this);
+    DBNavigator1 = documents::panel::recordNavigator(this);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("商品条码："), this));
     bar->addWidget(Edit_TXM);
@@ -101,7 +101,7 @@ TFormKC_Pdzbb::TFormKC_Pdzbb(QWidget* owner) : QDialog(owner)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setToolTip(QStringLiteral("Ctrl+Enter 选择商品 ； 双击－显示图例、库存"));
     DBGridEh1->setDataSet(&m_model.rows());
-    DBGridEh1->setItemDelegate(new purchasing_sales::panel::PickerCellEditor<TFormKC_Pdzbb>(
+    DBGridEh1->setItemDelegate(new documents::panel::PickerCellEditor<TFormKC_Pdzbb>(
         this, kProduct, &TFormKC_Pdzbb::DBGridEh1Columns1EditButtonClick));
     // A double click shows the product's picture, so editing starts from the keyboard or a click.
     DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
@@ -225,7 +225,7 @@ void TFormKC_Pdzbb::focusProductCell()
 
 void TFormKC_Pdzbb::focusField(const QString& field)
 {
-    if (field == purchasing_sales::kFocusBarcode)
+    if (field == documents::kFocusBarcode)
         Edit_TXM->setFocus();
     else if (field == kFocusQuantity)
         Edit_SL->setFocus();

@@ -14,9 +14,6 @@ CounterSplitPanel::CounterSplitPanel(CounterSplitModel* model, QWidget* parent)
     : SplitWindow(model, true, parent), m_counter(model)
 {
     setObjectName(QStringLiteral("Panel_CLD_POS"));
-    // The counter keeps hot keys of its own, defined under their own code.
-    disconnect(tbHotKey, &QToolButton::clicked, this, &purchasing_sales::DocumentWindow::tbHotKeyClick);
-    connect(tbHotKey, &QToolButton::clicked, this, &CounterSplitPanel::tbHotKeyClick);
     initialise();
 }
 
@@ -42,7 +39,7 @@ TFormKC_CLD_POS::TFormKC_CLD_POS(const foundation::DataSet& saleLines, int saleL
     layout->addWidget(m_panel);
     resize(960, 560);
     // Leaving the split leaves the dialog, with the split's question.
-    disconnect(m_panel->tbExit, &QToolButton::clicked, m_panel, &purchasing_sales::DocumentWindow::tbExitClick);
+    disconnect(m_panel->tbExit, &QToolButton::clicked, m_panel, &documents::DocumentWindow::tbExitClick);
     connect(m_panel->tbExit, &QToolButton::clicked, this, &TFormKC_CLD_POS::reject);
     connect(&counter(), &CounterSplitModel::closeRequested, this, &QDialog::accept);
 }

@@ -25,7 +25,7 @@ public:
     CounterSplitModel& counter() const { return *m_counter; }
 
     /// "热键[&H]": the hot keys of "CLD_POS".
-    void tbHotKeyClick();
+    void tbHotKeyClick() override;
 
 protected:
     void definitionClosed() override;

@@ -5,11 +5,11 @@ namespace {
 
 const QString kReason = QStringLiteral("BSYY");
 
-purchasing_sales::DocumentWindowLayout reportLayout(StockReport report)
+documents::ProductWindowLayout reportLayout(StockReport report)
 {
-    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     if (report == StockReport::Loss) {
-        layout.columns << purchasing_sales::LineColumnCaption{kReason, QStringLiteral("报损原因"), 16};
+        layout.columns << documents::LineColumnCaption{kReason, QStringLiteral("报损原因"), 16};
         layout.shownColumns += QStringLiteral(",") + kReason;
         layout.editableColumns += QStringLiteral(",") + kReason;
     }
@@ -18,18 +18,8 @@ purchasing_sales::DocumentWindowLayout reportLayout(StockReport report)
 
 } // namespace
 
-purchasing_sales::DocumentWindowLayout stockDocumentLayout()
-{
-    purchasing_sales::DocumentWindowLayout layout;
-    layout.customFields = false;
-    layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE");
-    layout.summedColumns = QStringLiteral("SL,JE");
-    layout.printAmountField = QStringLiteral("ZJE");
-    return layout;
-}
-
 StockReportWindow::StockReportWindow(StockReport report, QWidget* parent)
-    : DocumentWindow(new LossReportModel(report), reportLayout(report), parent),
+    : documents::ProductDocumentWindow(new LossReportModel(report), reportLayout(report), parent),
       m_report(static_cast<LossReportModel*>(&model()))
 {
 }

@@ -1,20 +1,15 @@
 #pragma once
 // `TFormKC_BSD`, the loss report "报损单", and `TFormKC_BYD`, the overage report "报溢单": the document
 // window without partner and settlement, its lines priced at cost; the loss report adds the loss
-// reason of each line with its picker. The other stock documents of the inventory start from the
-// same window layout, so that part is shared here.
+// reason of each line with its picker.
 
 #include "inventory/loss_report.h"
-#include "purchasing_sales/windows/document_window.h"
+#include "inventory/windows/stock_document_window.h"
 
 namespace inventory {
 
-/// The layout of the inventory's stock documents: quantity, unit cost and amount typed, quantity and
-/// amount summed, the amount `ZJE` printed as the document's, no user-defined line fields.
-purchasing_sales::DocumentWindowLayout stockDocumentLayout();
-
 /// What the two report windows share: the model of their report and the window's layout.
-class StockReportWindow : public purchasing_sales::DocumentWindow
+class StockReportWindow : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

@@ -1,12 +1,12 @@
 #include "inventory/windows/missed_products_window.h"
 
+#include "documents/windows/document_window.h"
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
-#include "purchasing_sales/windows/document_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::panel::toolButton;
+using documents::panel::toolButton;
 
 /// Widths (characters) of the list's columns; the attributes take 8.
 int columnWidth(const QString& field)
@@ -91,8 +91,8 @@ std::unique_ptr<TFormKC_LPMX> TFormKC_LPMX::CreateForCount(QWidget* owner, const
     std::unique_ptr<TFormKC_LPMX> form(new TFormKC_LPMX(owner));
     if (!form->m_model.CreateForCount(number, warehouse, source))
         return nullptr;
-    purchasing_sales::DocumentWindow::fillLookUpBox(form->DBLookupComboboxEh_LB, form->m_model.categories(), false);
-    purchasing_sales::DocumentWindow::selectCode(form->DBLookupComboboxEh_LB, QStringLiteral("%"));
+    documents::DocumentWindow::fillLookUpBox(form->DBLookupComboboxEh_LB, form->m_model.categories(), false);
+    documents::DocumentWindow::selectCode(form->DBLookupComboboxEh_LB, QStringLiteral("%"));
     return form;
 }
 

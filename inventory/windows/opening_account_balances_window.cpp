@@ -20,14 +20,14 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::LineColumnCaption;
+using documents::LineColumnCaption;
 
 const QString kOpeningDebit = QStringLiteral("NC_JF");
 const QString kAllAccounts = QStringLiteral("%");
 
-purchasing_sales::DocumentWindowLayout openingAccountLayout()
+documents::ProductWindowLayout openingAccountLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.columnSetup = false;
@@ -128,15 +128,12 @@ TFormQC_KMD::TFormQC_KMD(QWidget* parent)
     connect(tv_km, &QTreeWidget::itemClicked, this, &TFormQC_KMD::tv_kmClick);
     connect(ButtonTest, &QPushButton::clicked, this, &TFormQC_KMD::ButtonTestClick);
     connect(btGetData, &QPushButton::clicked, this, &TFormQC_KMD::btGetDataClick);
-    // This window's approval shows the trial balance before the base's runs.
-    btOK->disconnect(this);
-    connect(btOK, &QPushButton::clicked, this, &TFormQC_KMD::btOKClick);
-    connect(m_accounts, &purchasing_sales::DocumentModel::currentLineChanged, this, &TFormQC_KMD::showFetchButton);
+    connect(m_accounts, &documents::DocumentModel::currentLineChanged, this, &TFormQC_KMD::showFetchButton);
     // Amounts are typed from the year-opening debit on.
     connect(
-        m_accounts, &purchasing_sales::DocumentModel::focusRequested, this,
+        m_accounts, &documents::DocumentModel::focusRequested, this,
         [this](const QString& field) {
-            if (field == purchasing_sales::kFocusGrid)
+            if (field == documents::kFocusGrid)
                 focusLineColumn(kOpeningDebit);
         },
         Qt::QueuedConnection);

@@ -44,7 +44,7 @@ public:
     void ButtonTestClick();
     void btGetDataClick();
     /// Approval runs the trial balance first, where its totals show.
-    void btOKClick();
+    void btOKClick() override;
 
 protected:
     void afterShowMaster() override;

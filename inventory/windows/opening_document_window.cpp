@@ -14,9 +14,9 @@
 
 namespace inventory {
 
-OpeningDocumentWindow::OpeningDocumentWindow(OpeningDocumentModel* model,
-                                             const purchasing_sales::DocumentWindowLayout& layout, QWidget* parent)
-    : DocumentWindow(model, layout, parent), m_document(model)
+OpeningDocumentWindow::OpeningDocumentWindow(OpeningDocumentModel* model, const documents::ProductWindowLayout& layout,
+                                             QWidget* parent)
+    : documents::ProductDocumentWindow(model, layout, parent), m_document(model)
 {
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -104,7 +104,7 @@ void OpeningDocumentWindow::showNumberList()
 
 QWidget* OpeningDocumentWindow::ownControl(const QString& field) const
 {
-    return field == purchasing_sales::kFocusNumber ? ComboBox1 : nullptr;
+    return field == documents::kFocusNumber ? ComboBox1 : nullptr;
 }
 
 bool OpeningDocumentWindow::eventFilter(QObject* watched, QEvent* event)
@@ -113,7 +113,7 @@ bool OpeningDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == ComboBox1 && event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         ComboBox1Exit();
-    return DocumentWindow::eventFilter(watched, event);
+    return documents::ProductDocumentWindow::eventFilter(watched, event);
 }
 
 } // namespace inventory

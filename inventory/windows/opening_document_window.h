@@ -3,14 +3,14 @@
 // chosen (or typed) in the list of saved numbers `ComboBox1` in the place of the number box, and
 // there is neither print command nor voucher.
 
+#include "documents/windows/product_document_window.h"
 #include "inventory/opening_document.h"
-#include "purchasing_sales/windows/document_window.h"
 
 class QComboBox;
 
 namespace inventory {
 
-class OpeningDocumentWindow : public purchasing_sales::DocumentWindow
+class OpeningDocumentWindow : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:
@@ -28,8 +28,7 @@ public:
 
 protected:
     /// Takes ownership of the model.
-    OpeningDocumentWindow(OpeningDocumentModel* model, const purchasing_sales::DocumentWindowLayout& layout,
-                          QWidget* parent);
+    OpeningDocumentWindow(OpeningDocumentModel* model, const documents::ProductWindowLayout& layout, QWidget* parent);
 
     /// The summary is typed here (tag 9), not only taken from the first line.
     void makeSummaryEditable();

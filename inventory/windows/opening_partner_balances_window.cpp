@@ -14,15 +14,15 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::LineColumnCaption;
+using documents::LineColumnCaption;
 
 const QString kPartner = QStringLiteral("DWBM");
 const QString kItemKind = QStringLiteral("KXLX");
 const QString kDueDate = QStringLiteral("JSQZ");
 
-purchasing_sales::DocumentWindowLayout openingPartnerLayout()
+documents::ProductWindowLayout openingPartnerLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.voucherButton = false;
@@ -102,9 +102,9 @@ TFormQC_WLD::TFormQC_WLD(QWidget* parent)
 
     // The lines are entered from the partner on: a new document and a refused line go to its cell.
     connect(
-        m_balances, &purchasing_sales::DocumentModel::focusRequested, this,
+        m_balances, &documents::DocumentModel::focusRequested, this,
         [this](const QString& field) {
-            if (field == purchasing_sales::kFocusGrid || field == kPartner)
+            if (field == documents::kFocusGrid || field == kPartner)
                 focusLineColumn(kPartner);
         },
         Qt::QueuedConnection);

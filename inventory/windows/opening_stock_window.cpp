@@ -13,11 +13,11 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::LineColumnCaption;
+using documents::LineColumnCaption;
 
-purchasing_sales::DocumentWindowLayout openingStockLayout()
+documents::ProductWindowLayout openingStockLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE,JCSL,JRSL");

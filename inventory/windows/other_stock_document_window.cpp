@@ -1,6 +1,6 @@
 #include "inventory/windows/other_stock_document_window.h"
 
-#include "inventory/windows/loss_report_window.h"
+#include "inventory/windows/stock_document_window.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -11,9 +11,9 @@
 namespace inventory {
 namespace {
 
-purchasing_sales::DocumentWindowLayout otherStockLayout()
+documents::ProductWindowLayout otherStockLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     // Nothing of these documents is booked.
     layout.voucherButton = false;
     return layout;
@@ -22,7 +22,7 @@ purchasing_sales::DocumentWindowLayout otherStockLayout()
 } // namespace
 
 OtherStockWindow::OtherStockWindow(OtherStock which, QWidget* parent)
-    : DocumentWindow(new OtherStockDocumentModel(which), otherStockLayout(), parent),
+    : documents::ProductDocumentWindow(new OtherStockDocumentModel(which), otherStockLayout(), parent),
       m_document(static_cast<OtherStockDocumentModel*>(&model())), m_items(new QButtonGroup(this))
 {
     RadioGroup_LX = new QGroupBox(m_document->kindCaption(), this);
@@ -40,7 +40,7 @@ OtherStockWindow::OtherStockWindow(OtherStock which, QWidget* parent)
     m_items->addButton(RadioButton_LX0, 0);
     m_items->addButton(RadioButton_LX1, 1);
     // In the place of the payment term, which these documents do not have.
-    insertMasterField(DBEdit_ZDR, purchasing_sales::MasterField{QString(), RadioGroup_LX, 2});
+    insertMasterField(DBEdit_ZDR, documents::MasterField{QString(), RadioGroup_LX, 2});
     connect(m_items, &QButtonGroup::idClicked, this, &OtherStockWindow::RadioGroup_LXClick);
 }
 

@@ -3,8 +3,8 @@
 // stock document window with a partner but no settlement, and the radio group of the document's kind
 // (borrowing, lending and their returns).
 
+#include "documents/windows/product_document_window.h"
 #include "inventory/other_stock_document.h"
-#include "purchasing_sales/windows/document_window.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -13,7 +13,7 @@ class QRadioButton;
 namespace inventory {
 
 /// What the two windows share: the model of their document and the kind's radio group.
-class OtherStockWindow : public purchasing_sales::DocumentWindow
+class OtherStockWindow : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

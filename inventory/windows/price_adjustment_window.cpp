@@ -1,9 +1,9 @@
 #include "inventory/windows/price_adjustment_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/print/print_values.h"
 #include "foundation/windows/data_grid.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,8 +16,8 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::LineColumnCaption;
-using purchasing_sales::MasterField;
+using documents::LineColumnCaption;
+using documents::MasterField;
 
 constexpr int kEditTag = 9;
 const QString kOld = QStringLiteral("_OLD");
@@ -32,9 +32,9 @@ const QStringList& priceCaptions()
     return captions;
 }
 
-purchasing_sales::DocumentWindowLayout adjustmentLayout()
+documents::ProductWindowLayout adjustmentLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     // Nothing of an adjustment is booked, and it has no amounts to sum or print.
     layout.voucherButton = false;
@@ -67,12 +67,12 @@ QDateEdit* datePicker(const char* name, QWidget* parent)
     return picker;
 }
 
-using purchasing_sales::panel::pushButton;
+using documents::panel::pushButton;
 
 } // namespace
 
 TFormKC_TJD::TFormKC_TJD(QWidget* parent)
-    : DocumentWindow(new PriceAdjustmentModel, adjustmentLayout(), parent),
+    : documents::ProductDocumentWindow(new PriceAdjustmentModel, adjustmentLayout(), parent),
       m_adjustment(static_cast<PriceAdjustmentModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormKC_TJD"));

@@ -4,8 +4,8 @@
 // within a validity window. It adds the validity pickers, the fetch of a whole category and the bulk
 // fill of one price column from the last purchase price.
 
+#include "documents/windows/product_document_window.h"
 #include "inventory/price_adjustment.h"
-#include "purchasing_sales/windows/document_window.h"
 
 #include <optional>
 
@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace inventory {
 
-class TFormKC_TJD : public purchasing_sales::DocumentWindow
+class TFormKC_TJD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

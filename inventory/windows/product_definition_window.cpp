@@ -1,12 +1,12 @@
 #include "inventory/windows/product_definition_window.h"
 
+#include "documents/windows/panel_widgets.h"
+#include "documents/windows/picker_cell_editor.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
-#include "purchasing_sales/windows/panel_widgets.h"
-#include "purchasing_sales/windows/picker_cell_editor.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,7 +21,7 @@ namespace {
 using foundation::DataSetModel;
 using foundation::FieldInfo;
 
-using purchasing_sales::panel::toolButton;
+using documents::panel::toolButton;
 
 bool isEnter(const QKeyEvent* event)
 {
@@ -47,7 +47,7 @@ ProductDefinitionWindow::ProductDefinitionWindow(ProductDefinitionModel* model, 
     tools->addWidget(tbExit);
     tools->addStretch(1);
 
-    DBNavigator1 = purchasing_sales::panel::recordNavigator(this);
+    DBNavigator1 = documents::panel::recordNavigator(this);
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
     bar->addWidget(DBNavigator1);
@@ -55,7 +55,7 @@ ProductDefinitionWindow::ProductDefinitionWindow(ProductDefinitionModel* model, 
     DBGridEh1 = new foundation::DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(&m_model->rows());
-    DBGridEh1->setItemDelegate(new purchasing_sales::panel::PickerCellEditor<ProductDefinitionWindow>(
+    DBGridEh1->setItemDelegate(new documents::panel::PickerCellEditor<ProductDefinitionWindow>(
         this, m_partField, &ProductDefinitionWindow::DBGridEh1Columns0EditButtonClick));
     DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);

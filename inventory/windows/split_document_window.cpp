@@ -15,13 +15,13 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::MasterField;
+using documents::MasterField;
 
 const QString kWhole = QStringLiteral("SPBM");
 
-purchasing_sales::DocumentWindowLayout splitLayout(bool counter)
+documents::ProductWindowLayout splitLayout(bool counter)
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     // Lines come from the definition only, by the whole product, and nothing of a split is booked.
     layout.barcodeBox = false;

@@ -1,5 +1,6 @@
 #include "inventory/windows/stock_count_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/product_picker.h"
@@ -8,7 +9,6 @@
 #include "foundation/windows/stock_picker_window.h"
 #include "inventory/windows/count_sheet_window.h"
 #include "inventory/windows/missed_products_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,15 +31,15 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::LineColumnCaption;
-using purchasing_sales::MasterField;
+using documents::LineColumnCaption;
+using documents::MasterField;
 
 const QString kSelected = QStringLiteral("FLAG");
 const QString kCounted = QStringLiteral("SPSL");
 
-purchasing_sales::DocumentWindowLayout countLayout()
+documents::ProductWindowLayout countLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.barcodeBox = false;
     layout.editableColumns = QStringLiteral("SPBM,SPSL,DJ,JE,FLAG");
@@ -57,7 +57,7 @@ purchasing_sales::DocumentWindowLayout countLayout()
     return layout;
 }
 
-using purchasing_sales::panel::pushButton;
+using documents::panel::pushButton;
 
 /// The selection cell: a check box drawn for "T", toggled by a click or the space key, never typed.
 class SelectionCell final : public QStyledItemDelegate
@@ -101,8 +101,8 @@ private:
 } // namespace
 
 TFormKC_PDD::TFormKC_PDD(QWidget* parent)
-    : DocumentWindow(new StockCountModel, countLayout(), parent), m_count(static_cast<StockCountModel*>(&model())),
-      m_selectionCell(new SelectionCell(this))
+    : documents::ProductDocumentWindow(new StockCountModel, countLayout(), parent),
+      m_count(static_cast<StockCountModel*>(&model())), m_selectionCell(new SelectionCell(this))
 {
     setObjectName(QStringLiteral("FormKC_PDD"));
 

@@ -4,8 +4,8 @@
 // the lines (from the warehouse's count preparation sheet, or from its book stock with filters), the
 // selection of lines, the list of products the count missed and the book-quantity check of approval.
 
+#include "documents/windows/product_document_window.h"
 #include "inventory/stock_count.h"
-#include "purchasing_sales/windows/document_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace inventory {
 
-class TFormKC_PDD : public purchasing_sales::DocumentWindow
+class TFormKC_PDD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "inventory/windows/transfer_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/session/data_module.h"
@@ -7,8 +8,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
-#include "inventory/windows/loss_report_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
+#include "inventory/windows/stock_document_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,13 +29,14 @@
 namespace inventory {
 namespace {
 
-using purchasing_sales::DocumentWindow;
-using purchasing_sales::LineColumnCaption;
-using purchasing_sales::MasterField;
+using documents::DocumentWindow;
+using documents::LineColumnCaption;
+using documents::MasterField;
+using documents::ProductDocumentWindow;
 
-purchasing_sales::DocumentWindowLayout transferLayout()
+documents::ProductWindowLayout transferLayout()
 {
-    purchasing_sales::DocumentWindowLayout layout = stockDocumentLayout();
+    documents::ProductWindowLayout layout = stockDocumentLayout();
     layout.editableColumns = QStringLiteral("SPBM,SL,JS,SS,DJ,JE");
     layout.shownColumns += QStringLiteral(",DBCB,DBCE");
     layout.summedColumns = QStringLiteral("SL,JE,DBCB,DBCE,JS,SS");
@@ -59,7 +60,7 @@ const QList<std::pair<const char*, QString>>& transferLineColumns()
     return columns;
 }
 
-using purchasing_sales::panel::toolButton;
+using documents::panel::toolButton;
 
 } // namespace
 
@@ -67,7 +68,8 @@ using purchasing_sales::panel::toolButton;
 // The transfer
 
 TFormKC_DBD::TFormKC_DBD(QWidget* parent)
-    : DocumentWindow(new TransferModel, transferLayout(), parent), m_transfer(static_cast<TransferModel*>(&model()))
+    : ProductDocumentWindow(new TransferModel, transferLayout(), parent),
+      m_transfer(static_cast<TransferModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormKC_DBD"));
     DBLookupComboboxEh_DCCK = makeLookUpBox("DBLookupComboboxEh_DCCK", this);

@@ -5,8 +5,8 @@
 // "调入确认": the list of approved transfers into the operator's warehouses, waiting or received,
 // whose in side it posts or withdraws.
 
+#include "documents/windows/product_document_window.h"
 #include "inventory/transfer.h"
-#include "purchasing_sales/windows/document_window.h"
 
 #include <QWidget>
 
@@ -25,7 +25,7 @@ class DataGrid;
 
 namespace inventory {
 
-class TFormKC_DBD : public purchasing_sales::DocumentWindow
+class TFormKC_DBD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

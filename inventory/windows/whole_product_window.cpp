@@ -1,8 +1,8 @@
 #include "inventory/windows/whole_product_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/windows/data_grid.h"
 #include "inventory/windows/product_definition_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,14 +19,14 @@ const QString kQuantity = QStringLiteral("SL");
 
 QLineEdit* box(const char* name, QWidget* parent, bool editable)
 {
-    return purchasing_sales::panel::masterBox(name, parent, editable, kEditTag);
+    return documents::panel::masterBox(name, parent, editable, kEditTag);
 }
 
 } // namespace
 
-WholeProductWindow::WholeProductWindow(WholeProductDocumentModel* model, purchasing_sales::DocumentWindowLayout layout,
+WholeProductWindow::WholeProductWindow(WholeProductDocumentModel* model, documents::ProductWindowLayout layout,
                                        QWidget* parent)
-    : DocumentWindow(model, std::move(layout), parent), m_whole(model)
+    : documents::ProductDocumentWindow(model, std::move(layout), parent), m_whole(model)
 {
     DBEdit_SPBM = box("DBEdit_SPBM", this, true);
     DBEdit_SPBM->setMaxLength(30);

@@ -3,8 +3,8 @@
 // with the picker button, its name, two attributes and unit) and its quantity, shown from the model
 // and typed into it, and the opening of the whole product's definition dialog.
 
+#include "documents/windows/product_document_window.h"
 #include "inventory/whole_product_document.h"
-#include "purchasing_sales/windows/document_window.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@ namespace inventory {
 
 class ProductDefinitionWindow;
 
-class WholeProductWindow : public purchasing_sales::DocumentWindow
+class WholeProductWindow : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:
@@ -37,8 +37,7 @@ public:
 
 protected:
     /// Takes ownership of the model; creates the boxes, before those of the kind.
-    WholeProductWindow(WholeProductDocumentModel* model, purchasing_sales::DocumentWindowLayout layout,
-                       QWidget* parent);
+    WholeProductWindow(WholeProductDocumentModel* model, documents::ProductWindowLayout layout, QWidget* parent);
 
     /// The code box, the picker button and the name box in one row, the master panel's field.
     QWidget* wholeProductRow();

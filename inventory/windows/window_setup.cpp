@@ -18,20 +18,20 @@ namespace inventory {
 
 void registerInventoryWindows()
 {
-    purchasing_sales::registerMdiWindow<TFormKC_BSD>(QStringLiteral("KC_BSD"));
-    purchasing_sales::registerMdiWindow<TFormKC_BYD>(QStringLiteral("KC_BYD"));
-    purchasing_sales::registerMdiWindow<TFormKC_ORD>(QStringLiteral("KC_ORD"));
-    purchasing_sales::registerMdiWindow<TFormKC_OCD>(QStringLiteral("KC_OCD"));
-    purchasing_sales::registerMdiWindow<TFormKC_TZD>(QStringLiteral("KC_TZD"));
-    purchasing_sales::registerMdiWindow<TFormKC_DBD>(QStringLiteral("KC_DBD"));
-    purchasing_sales::registerMdiWindow<TFormKC_DRQR>(QStringLiteral("KC_DRQR"));
-    purchasing_sales::registerMdiWindow<TFormKC_TJD>(QStringLiteral("KC_TJD"));
-    purchasing_sales::registerMdiWindow<TFormKC_CLD>(QStringLiteral("KC_CLD"));
-    purchasing_sales::registerMdiWindow<TFormKC_ZZD>(QStringLiteral("KC_ZZD"));
-    purchasing_sales::registerMdiWindow<TFormKC_PDD>(QStringLiteral("KC_PDD"));
-    purchasing_sales::registerMdiWindow<TFormQC_KCD>(QStringLiteral("ZT_SPKC"));
-    purchasing_sales::registerMdiWindow<TFormQC_WLD>(QStringLiteral("ZT_WLYE"));
-    purchasing_sales::registerMdiWindow<TFormQC_KMD>(QStringLiteral("ZT_KMYE"));
+    documents::registerMdiWindow<TFormKC_BSD>(QStringLiteral("KC_BSD"));
+    documents::registerMdiWindow<TFormKC_BYD>(QStringLiteral("KC_BYD"));
+    documents::registerMdiWindow<TFormKC_ORD>(QStringLiteral("KC_ORD"));
+    documents::registerMdiWindow<TFormKC_OCD>(QStringLiteral("KC_OCD"));
+    documents::registerMdiWindow<TFormKC_TZD>(QStringLiteral("KC_TZD"));
+    documents::registerMdiWindow<TFormKC_DBD>(QStringLiteral("KC_DBD"));
+    documents::registerMdiWindow<TFormKC_DRQR>(QStringLiteral("KC_DRQR"));
+    documents::registerMdiWindow<TFormKC_TJD>(QStringLiteral("KC_TJD"));
+    documents::registerMdiWindow<TFormKC_CLD>(QStringLiteral("KC_CLD"));
+    documents::registerMdiWindow<TFormKC_ZZD>(QStringLiteral("KC_ZZD"));
+    documents::registerMdiWindow<TFormKC_PDD>(QStringLiteral("KC_PDD"));
+    documents::registerMdiWindow<TFormQC_KCD>(QStringLiteral("ZT_SPKC"));
+    documents::registerMdiWindow<TFormQC_WLD>(QStringLiteral("ZT_WLYE"));
+    documents::registerMdiWindow<TFormQC_KMD>(QStringLiteral("ZT_KMYE"));
     registerCounterSplit();
 }
 

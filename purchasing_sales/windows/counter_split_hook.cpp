@@ -1,9 +1,9 @@
 #include "purchasing_sales/windows/counter_split_hook.h"
 
+#include "documents/windows/document_window.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "purchasing_sales/sales_delivery.h"
-#include "purchasing_sales/windows/document_window.h"
 
 namespace purchasing_sales {
 
@@ -13,7 +13,7 @@ bool hasCounterSplitDialog()
     return dialog && *dialog;
 }
 
-bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window)
+bool runCounterSplit(SalesDeliveryModel& delivery, documents::DocumentWindow& window)
 {
     // Copied: the dialog may be replaced while it is shown.
     const CounterSplitDialog* installed = foundation::windowRegistry().service<CounterSplitDialog>();

@@ -10,13 +10,16 @@
 
 class QWidget;
 
+namespace documents {
+class DocumentWindow;
+} // namespace documents
+
 namespace foundation {
 class DataSet;
 } // namespace foundation
 
 namespace purchasing_sales {
 
-class DocumentWindow;
 class SalesDeliveryModel;
 
 /// What an approved (or un-approved) counter split hands back; both empty when it closed otherwise.
@@ -36,6 +39,6 @@ bool hasCounterSplitDialog();
 
 /// "拆零[&C]" of a sales window: the delivery's own check, the dialog for its current line, then the
 /// part on the sale's line, the grid moving to its quantity. True when a line took the part.
-bool runCounterSplit(SalesDeliveryModel& delivery, DocumentWindow& window);
+bool runCounterSplit(SalesDeliveryModel& delivery, documents::DocumentWindow& window);
 
 } // namespace purchasing_sales

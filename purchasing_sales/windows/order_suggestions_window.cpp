@@ -1,11 +1,11 @@
 #include "purchasing_sales/windows/order_suggestions_window.h"
 
+#include "documents/windows/document_window.h"
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
-#include "purchasing_sales/windows/document_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,7 +21,7 @@
 namespace purchasing_sales {
 namespace {
 
-using panel::toolButton;
+using documents::panel::toolButton;
 
 QDateEdit* datePicker(const char* name, QWidget* parent)
 {
@@ -93,8 +93,8 @@ void OrderSuggestionWindow::initialise()
 {
     m_settings->addStretch(1);
     m_suggestions->FormCreate();
-    DocumentWindow::fillLookUpBox(DBLookupComboboxEh_LB, m_suggestions->categories(), false);
-    DocumentWindow::selectCode(DBLookupComboboxEh_LB, m_suggestions->category);
+    documents::DocumentWindow::fillLookUpBox(DBLookupComboboxEh_LB, m_suggestions->categories(), false);
+    documents::DocumentWindow::selectCode(DBLookupComboboxEh_LB, m_suggestions->category);
     showSettings();
     setUpColumns();
 }

@@ -14,15 +14,15 @@ namespace {
 
 const QString kProductField = QStringLiteral("SPBM");
 
-DocumentWindowLayout quotationLayout()
+documents::ProductWindowLayout quotationLayout()
 {
-    DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,BZ");
     layout.shownColumns = QStringLiteral("XH,SPBM,SPMC,SX01,SX02,SX03,JLDW,SL,ZK,DJ,JE,BZ");
     layout.summedColumns = QStringLiteral("SL,JE,SE,HJ");
-    layout.columns << LineColumnCaption{QStringLiteral("BZ"), QStringLiteral("备注"), 16};
+    layout.columns << documents::LineColumnCaption{QStringLiteral("BZ"), QStringLiteral("备注"), 16};
     layout.printAmountField = QStringLiteral("ZHJ");
     return layout;
 }
@@ -30,7 +30,7 @@ DocumentWindowLayout quotationLayout()
 } // namespace
 
 TFormCG_BJD::TFormCG_BJD(QWidget* parent)
-    : DocumentWindow(new PeerQuotationModel, quotationLayout(), parent),
+    : documents::ProductDocumentWindow(new PeerQuotationModel, quotationLayout(), parent),
       m_quotation(static_cast<PeerQuotationModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormCG_BJD"));

@@ -3,14 +3,14 @@
 // balances, term and voucher, with the peer's earlier quotations of the current product under the
 // lines, the reference to an earlier quotation and the replenishment request button.
 
+#include "documents/windows/product_document_window.h"
 #include "purchasing_sales/peer_quotation.h"
-#include "purchasing_sales/windows/document_window.h"
 
 class QTabWidget;
 
 namespace purchasing_sales {
 
-class TFormCG_BJD : public DocumentWindow
+class TFormCG_BJD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

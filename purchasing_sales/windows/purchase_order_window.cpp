@@ -1,11 +1,11 @@
 #include "purchasing_sales/windows/purchase_order_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
 #include "purchasing_sales/windows/order_suggestions_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -26,18 +26,18 @@ namespace {
 
 constexpr int kEditTag = 9;
 
-DocumentWindowLayout orderLayout()
+documents::ProductWindowLayout orderLayout()
 {
-    DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.dueBoxName = QStringLiteral("DBEdit_YF");
     layout.customFields = false;
     layout.barcodeBox = false;
     // The sale prices are shown as the product has them, not typed.
     layout.editableColumns = QStringLiteral("SPBM,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,JS,SS");
-    layout.shownColumns = kShownLineColumns + QStringLiteral(",YDSL,WDSL");
+    layout.shownColumns = documents::kShownLineColumns + QStringLiteral(",YDSL,WDSL");
     layout.summedColumns = QStringLiteral("SL,JE,SE,HJ,JS,SS,YDSL,WDSL");
-    layout.columns << LineColumnCaption{QStringLiteral("YDSL"), QStringLiteral("已到货数量"), 9}
-                   << LineColumnCaption{QStringLiteral("WDSL"), QStringLiteral("未到货数量"), 9};
+    layout.columns << documents::LineColumnCaption{QStringLiteral("YDSL"), QStringLiteral("已到货数量"), 9}
+                   << documents::LineColumnCaption{QStringLiteral("WDSL"), QStringLiteral("未到货数量"), 9};
     layout.warehouseField.clear();
     layout.printAmountField = QStringLiteral("ZHJ");
     return layout;
@@ -55,7 +55,8 @@ QLineEdit* textBox(const char* name, int maxLength, QWidget* parent)
 } // namespace
 
 TFormCG_DHD::TFormCG_DHD(QWidget* parent)
-    : DocumentWindow(new PurchaseOrderModel, orderLayout(), parent), m_order(static_cast<PurchaseOrderModel*>(&model()))
+    : documents::ProductDocumentWindow(new PurchaseOrderModel, orderLayout(), parent),
+      m_order(static_cast<PurchaseOrderModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormCG_DHD"));
     DBEdit_YF = dueBox();
@@ -91,13 +92,13 @@ TFormCG_DHD::TFormCG_DHD(QWidget* parent)
     tbCK = new QToolButton(this);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    PopupMenu1 = panel::popupMenu(tbCK, "PopupMenu1");
+    PopupMenu1 = documents::panel::popupMenu(tbCK, "PopupMenu1");
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
     PopupMenu1_BHD = PopupMenu1->addAction(QStringLiteral("销售补货单(&B)"));
     tbZNDH = new QToolButton(this);
     tbZNDH->setObjectName(QStringLiteral("tbZNDH"));
     tbZNDH->setText(QStringLiteral("智能订货"));
-    PopupMenu2 = panel::popupMenu(tbZNDH, "PopupMenu2");
+    PopupMenu2 = documents::panel::popupMenu(tbZNDH, "PopupMenu2");
     MenuItem_Model = PopupMenu2->addAction(QStringLiteral("根据数学模型生成订单(&A)"));
     MenuItem_Sales = PopupMenu2->addAction(QStringLiteral("根据期间销售数量生成订单(&B)"));
     MenuItem_Stocks = PopupMenu2->addAction(QStringLiteral("根据最高与最低库存设置生成订单(&C)"));
@@ -143,7 +144,7 @@ TFormCG_DHD::TFormCG_DHD(QWidget* parent)
 
 void TFormCG_DHD::adaptSettlementPanel()
 {
-    panel::prepaymentInDueBox(DBEdit_TJ, paidNowBox(), DBEdit_YF, QStringLiteral("预付："), kEditTag);
+    documents::panel::prepaymentInDueBox(DBEdit_TJ, paidNowBox(), DBEdit_YF, QStringLiteral("预付："), kEditTag);
 }
 
 QWidget* TFormCG_DHD::buildProductPanel()
@@ -242,7 +243,8 @@ void TFormCG_DHD::commitOwnEdits()
 
 QString TFormCG_DHD::exportTitle() const
 {
-    return DocumentWindow::exportTitle() + QStringLiteral("-") + m_order->masterText(QStringLiteral("DWMC"));
+    return documents::ProductDocumentWindow::exportTitle() + QStringLiteral("-") +
+           m_order->masterText(QStringLiteral("DWMC"));
 }
 
 void TFormCG_DHD::DBEdit_YFExit()

@@ -5,8 +5,8 @@
 // requests, the order suggestions ("智能订货") and, on the right, the current product's purchase
 // history, stock and recent sales.
 
+#include "documents/windows/product_document_window.h"
 #include "purchasing_sales/purchase_order.h"
-#include "purchasing_sales/windows/document_window.h"
 
 class QAction;
 class QMenu;
@@ -15,7 +15,7 @@ namespace purchasing_sales {
 
 class OrderSuggestionWindow;
 
-class TFormCG_DHD : public DocumentWindow
+class TFormCG_DHD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/import_window.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +15,7 @@
 namespace purchasing_sales {
 
 TFormCG_RKD::TFormCG_RKD(QWidget* parent)
-    : DocumentWindow(new PurchaseReceiptModel, DocumentWindowLayout{}, parent),
+    : documents::ProductDocumentWindow(new PurchaseReceiptModel, documents::ProductWindowLayout{}, parent),
       m_receipt(static_cast<PurchaseReceiptModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormCG_RKD"));
@@ -28,7 +28,7 @@ TFormCG_RKD::TFormCG_RKD(QWidget* parent)
     tbCK = new QToolButton(this);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
-    PopupMenu1 = panel::popupMenu(tbCK, "PopupMenu1");
+    PopupMenu1 = documents::panel::popupMenu(tbCK, "PopupMenu1");
     PopupMenu1_DHD = PopupMenu1->addAction(QStringLiteral("采购订货单(&D)"));
     PopupMenu1_RKD = PopupMenu1->addAction(QStringLiteral("采购入库单(&R)"));
     addGridButton(tbImport);

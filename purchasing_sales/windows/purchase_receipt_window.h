@@ -2,15 +2,15 @@
 // `TFormCG_RKD`, the purchase receipt window "采购入库单": the document window with the receipt's two
 // price options, the import of lines and the reference menu of purchase orders and earlier receipts.
 
+#include "documents/windows/product_document_window.h"
 #include "purchasing_sales/purchase_receipt.h"
-#include "purchasing_sales/windows/document_window.h"
 
 class QAction;
 class QMenu;
 
 namespace purchasing_sales {
 
-class TFormCG_RKD : public DocumentWindow
+class TFormCG_RKD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

@@ -9,9 +9,9 @@
 namespace purchasing_sales {
 namespace {
 
-DocumentWindowLayout returnLayout()
+documents::ProductWindowLayout returnLayout()
 {
-    DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.termLabel = QStringLiteral("收款期限：");
     layout.dueBoxName = QStringLiteral("DBEdit_YS");
     layout.paidNowBoxName = QStringLiteral("DBEdit_XS");
@@ -24,7 +24,7 @@ DocumentWindowLayout returnLayout()
 } // namespace
 
 TFormCG_THD::TFormCG_THD(QWidget* parent)
-    : DocumentWindow(new PurchaseReturnModel, returnLayout(), parent),
+    : documents::ProductDocumentWindow(new PurchaseReturnModel, returnLayout(), parent),
       m_return(static_cast<PurchaseReturnModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormCG_THD"));

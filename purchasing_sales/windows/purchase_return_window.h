@@ -2,12 +2,12 @@
 // `TFormCG_THD`, the purchase return window "采购退货单": the document window with the amounts to
 // receive, the last-price option and the reference to an earlier receipt.
 
+#include "documents/windows/product_document_window.h"
 #include "purchasing_sales/purchase_return.h"
-#include "purchasing_sales/windows/document_window.h"
 
 namespace purchasing_sales {
 
-class TFormCG_THD : public DocumentWindow
+class TFormCG_THD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

@@ -8,15 +8,15 @@
 namespace purchasing_sales {
 namespace {
 
-DocumentWindowLayout requestLayout()
+documents::ProductWindowLayout requestLayout()
 {
-    DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.customFields = false;
     layout.voucherButton = false;
     layout.editableColumns = QStringLiteral("SPBM,SL,DJ,JE,BZ");
     layout.shownColumns = QStringLiteral("XH,SPBM,SPMC,SX01,SX02,SX03,SX04,JLDW,SL,DJ,JE,BZ");
     layout.summedColumns = QStringLiteral("SL,JE");
-    layout.columns << LineColumnCaption{QStringLiteral("BZ"), QStringLiteral("备注"), 16};
+    layout.columns << documents::LineColumnCaption{QStringLiteral("BZ"), QStringLiteral("备注"), 16};
     layout.printAmountField = QStringLiteral("ZJE");
     return layout;
 }
@@ -24,7 +24,7 @@ DocumentWindowLayout requestLayout()
 } // namespace
 
 TFormXS_BHD::TFormXS_BHD(QWidget* owner)
-    : DocumentWindow(new ReplenishmentRequestModel, requestLayout(), owner),
+    : documents::ProductDocumentWindow(new ReplenishmentRequestModel, requestLayout(), owner),
       m_request(static_cast<ReplenishmentRequestModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormXS_BHD"));
@@ -56,7 +56,7 @@ void TFormXS_BHD::exec()
 
 void TFormXS_BHD::hideEvent(QHideEvent* event)
 {
-    DocumentWindow::hideEvent(event);
+    documents::ProductDocumentWindow::hideEvent(event);
     if (m_loop && !event->spontaneous())
         m_loop->quit();
 }

@@ -3,8 +3,8 @@
 // settlement and voucher, shown modally over the window that opens it, on a request number or on a
 // new request for a sales order. `ShowReplenishmentRequestWindow` is how the sales windows open it.
 
+#include "documents/windows/product_document_window.h"
 #include "purchasing_sales/replenishment_request.h"
-#include "purchasing_sales/windows/document_window.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ class QEventLoop;
 
 namespace purchasing_sales {
 
-class TFormXS_BHD : public DocumentWindow
+class TFormXS_BHD : public documents::ProductDocumentWindow
 {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 #include "purchasing_sales/windows/sales_order_window.h"
 
+#include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/windows/data_grid.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"
 
 #include <QBoxLayout>
@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kEditTag = 9;
 
-DocumentWindowLayout orderLayout()
+documents::ProductWindowLayout orderLayout()
 {
-    DocumentWindowLayout layout;
+    documents::ProductWindowLayout layout;
     layout.dueBoxName = QStringLiteral("DBEdit_YS");
     layout.barcodeBox = false;
     // The order has neither a term nor a paid-now box for their keys to focus.
@@ -35,8 +35,8 @@ DocumentWindowLayout orderLayout()
                                          "ZP,DZ,JF,JS,SS,YFSL,WFSL");
     layout.summedColumns = QStringLiteral("SL,JE,SE,HJ,JS,SS,YFSL,WFSL");
     layout.columns = salesLineColumns();
-    layout.columns << LineColumnCaption{QStringLiteral("YFSL"), QStringLiteral("已发数量"), 9}
-                   << LineColumnCaption{QStringLiteral("WFSL"), QStringLiteral("未发数量"), 9};
+    layout.columns << documents::LineColumnCaption{QStringLiteral("YFSL"), QStringLiteral("已发数量"), 9}
+                   << documents::LineColumnCaption{QStringLiteral("WFSL"), QStringLiteral("未发数量"), 9};
     return layout;
 }
 
@@ -74,7 +74,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* parent)
     DBEdit_YS = dueBox();
     // No credit term: its entry leaves the master panel.
     QWidget* term = DBComboBox_QX->parentWidget();
-    masterFields().removeIf([term](const MasterField& field) { return field.control == term; });
+    masterFields().removeIf([term](const documents::MasterField& field) { return field.control == term; });
     for (QWidget* absent : std::initializer_list<QWidget*>{CheckBox_Price, lbSPMC, tbXF})
         absent->hide();
 
@@ -104,7 +104,7 @@ TFormXS_DHD::TFormXS_DHD(QWidget* parent)
 
 void TFormXS_DHD::adaptSettlementPanel()
 {
-    panel::prepaymentInDueBox(DBEdit_TJ, paidNowBox(), DBEdit_YS, QStringLiteral("预收："), kEditTag);
+    documents::panel::prepaymentInDueBox(DBEdit_TJ, paidNowBox(), DBEdit_YS, QStringLiteral("预收："), kEditTag);
     insertButtonAfter(btNotOK, btGenerate);
 }
 

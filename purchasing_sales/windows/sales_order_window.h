@@ -9,7 +9,7 @@
 // customer or the prices, and its whole-document discount key asks no right.
 
 #include "purchasing_sales/sales_order.h"
-#include "purchasing_sales/windows/sales_delivery_window.h"
+#include "purchasing_sales/windows/sales_document_window.h"
 
 namespace purchasing_sales {
 

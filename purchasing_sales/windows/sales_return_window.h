@@ -3,7 +3,7 @@
 // the reference to an earlier delivery of the customer.
 
 #include "purchasing_sales/sales_return.h"
-#include "purchasing_sales/windows/sales_delivery_window.h"
+#include "purchasing_sales/windows/sales_document_window.h"
 
 namespace purchasing_sales {
 

@@ -14,13 +14,13 @@ namespace purchasing_sales {
 
 void registerDocumentWindows()
 {
-    registerMdiWindow<TFormCG_RKD>(QStringLiteral("CG_RKD"));
-    registerMdiWindow<TFormCG_THD>(QStringLiteral("CG_THD"));
-    registerMdiWindow<TFormXS_XSD>(QStringLiteral("XS_XSD"));
-    registerMdiWindow<TFormXS_THD>(QStringLiteral("XS_THD"));
-    registerMdiWindow<TFormXS_DHD>(QStringLiteral("XS_DHD"));
-    registerMdiWindow<TFormCG_DHD>(QStringLiteral("CG_DHD"));
-    registerMdiWindow<TFormCG_BJD>(QStringLiteral("CG_BJD"));
+    documents::registerMdiWindow<TFormCG_RKD>(QStringLiteral("CG_RKD"));
+    documents::registerMdiWindow<TFormCG_THD>(QStringLiteral("CG_THD"));
+    documents::registerMdiWindow<TFormXS_XSD>(QStringLiteral("XS_XSD"));
+    documents::registerMdiWindow<TFormXS_THD>(QStringLiteral("XS_THD"));
+    documents::registerMdiWindow<TFormXS_DHD>(QStringLiteral("XS_DHD"));
+    documents::registerMdiWindow<TFormCG_DHD>(QStringLiteral("CG_DHD"));
+    documents::registerMdiWindow<TFormCG_BJD>(QStringLiteral("CG_BJD"));
     foundation::windowRegistry().registerNumberedWindow(
         QStringLiteral("TFormXS_BHD"), [](QObject* owner, const QString& number) {
             TFormXS_BHD::CreateForOrder(qobject_cast<QWidget*>(owner), number, QString())->exec();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using documents::DocumentModel;
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::CostAdjustmentModel;
@@ -22,8 +24,6 @@ using inventory::OtherStockDocumentModel;
 using inventory::StockReport;
 using inventory::TransferConfirmationModel;
 using inventory::TransferModel;
-using purchasing_sales::DocumentModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {
@@ -63,7 +63,7 @@ protected:
     }
 
     /// Fills the current line, or a new one when it holds a product, and types the quantity.
-    void addLine(DocumentModel& model, const QString& product, double quantity)
+    void addLine(documents::ProductDocumentModel& model, const QString& product, double quantity)
     {
         int row = model.currentLine();
         if (model.lines().rowCount() == 0 || !model.lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
@@ -76,13 +76,13 @@ protected:
     void approve(DocumentModel& model)
     {
         prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        model.btOKClick();
+        model.approve();
         ASSERT_TRUE(model.isApproved());
     }
     void unapprove(DocumentModel& model)
     {
         prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-        model.btNotOKClick();
+        model.unapprove();
         ASSERT_FALSE(model.isApproved());
     }
 
@@ -90,7 +90,7 @@ protected:
     void startTransfer(TransferModel& transfer, double quantity)
     {
         transfer.FormCreate();
-        transfer.tbADDClick();
+        transfer.newDocument();
         transfer.setInWarehouse(kStore);
         addLine(transfer, kWater, quantity);
     }
@@ -109,7 +109,7 @@ TEST_P(InventoryDocumentsTest, MovingAverageAcrossOverageLossAndCostAdjustment)
 
     LossReportModel overage(StockReport::Overage);
     overage.FormCreate();
-    overage.tbADDClick();
+    overage.newDocument();
     EXPECT_EQ(overage.masterText(QStringLiteral("CKBM")), kMain);
     EXPECT_EQ(overage.masterText(QStringLiteral("JBRBM")), QStringLiteral("0000"));
     addLine(overage, kWater, 3);
@@ -120,7 +120,7 @@ TEST_P(InventoryDocumentsTest, MovingAverageAcrossOverageLossAndCostAdjustment)
 
     LossReportModel loss(StockReport::Loss);
     loss.FormCreate();
-    loss.tbADDClick();
+    loss.newDocument();
     addLine(loss, kWater, 6);
     EXPECT_NEAR(loss.lineNumber(0, QStringLiteral("DJ")), 3.67, 1e-9); // the moving average cost
     EXPECT_NEAR(loss.lineNumber(0, QStringLiteral("JE")), 22.02, 1e-9);
@@ -131,7 +131,7 @@ TEST_P(InventoryDocumentsTest, MovingAverageAcrossOverageLossAndCostAdjustment)
 
     CostAdjustmentModel adjustment;
     adjustment.FormCreate();
-    adjustment.tbADDClick();
+    adjustment.newDocument();
     ASSERT_EQ(adjustment.lines().rowCount(), 1);
     EXPECT_EQ(adjustment.lines().value(0, QStringLiteral("SPBM")).toString(), kWater);
     EXPECT_NEAR(adjustment.lineNumber(0, QStringLiteral("JE")), -0.02, 1e-9);
@@ -155,7 +155,7 @@ TEST_P(InventoryDocumentsTest, CostAdjustmentListsOnlyResiduesOfItsWarehouse)
 
     CostAdjustmentModel adjustment;
     adjustment.FormCreate();
-    adjustment.tbADDClick();
+    adjustment.newDocument();
     ASSERT_EQ(adjustment.lines().rowCount(), 1);
     EXPECT_EQ(adjustment.lines().value(0, QStringLiteral("SPBM")).toString(), kWater);
     // Only the generation adds or removes lines.
@@ -180,7 +180,7 @@ TEST_P(InventoryDocumentsTest, CostAdjustmentListsOnlyResiduesOfItsWarehouse)
     // Booked after it was loaded: the voucher number as stored refuses the un-approval.
     db().exec(QStringLiteral("update TZD_ZB set PZH='记-1'"));
     prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：该单已记帐，取消审核前，请先反记帐(编制)！"));
-    adjustment.btNotOKClick();
+    adjustment.unapprove();
     EXPECT_TRUE(adjustment.isApproved());
     prompter.expectMessage(kNotice, QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
     EXPECT_TRUE(adjustment.runHotKeyAction(502));
@@ -193,14 +193,14 @@ TEST_P(InventoryDocumentsTest, TwoLineLossThatWouldGoNegativeIsRefusedWhole)
     setStock(kMain, kNoodles, 5, 12.5);
     LossReportModel loss(StockReport::Loss);
     loss.FormCreate();
-    loss.tbADDClick();
+    loss.newDocument();
     addLine(loss, kWater, 11);
     addLine(loss, kNoodles, 2);
 
     // The last line posts first; the first then fails, and the whole approval with it.
     prompter.expectMessage(kNotice,
                            QStringLiteral("审核通过失败！原因：审核通过后，当前行商品的可用库存数量(10)将为负数！"));
-    loss.btOKClick();
+    loss.approve();
     EXPECT_FALSE(loss.isApproved());
     EXPECT_EQ(text(QStringLiteral("select SH from BSD_ZB")), QStringLiteral("F"));
     expectStock(kMain, kWater, 10, 40);
@@ -218,7 +218,7 @@ TEST_P(InventoryDocumentsTest, LossLinesArePricedAtCostAndCarryTheirReason)
     LossReportModel loss(StockReport::Loss);
     loss.FormCreate();
     context().defaultWarehouse.clear();
-    loss.tbADDClick();
+    loss.newDocument();
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
     EXPECT_FALSE(loss.FillSP(kWater, LookUpMode::ByCode));
     loss.setWarehouse(kMain);
@@ -260,7 +260,7 @@ TEST_P(InventoryDocumentsTest, LossLinesArePricedAtCostAndCarryTheirReason)
     // The overage report takes any product at its purchase price.
     LossReportModel overage(StockReport::Overage);
     overage.FormCreate();
-    overage.tbADDClick();
+    overage.newDocument();
     ASSERT_TRUE(overage.FillSP(kNoodles, LookUpMode::ByCode));
     EXPECT_EQ(overage.lineNumber(0, QStringLiteral("DJ")), 2.5);
 }
@@ -329,7 +329,7 @@ TEST_P(InventoryDocumentsTest, TransferBasisIsRememberedAndNeedsItsRight)
     TransferModel transfer;
     transfer.FormCreate();
     EXPECT_FALSE(transfer.basisLocked());
-    transfer.tbADDClick();
+    transfer.newDocument();
     EXPECT_EQ(transfer.masterText(QStringLiteral("SYJG")), QStringLiteral("会员价"));
 
     // Without `YJDB` the basis is the cost, whatever was remembered.
@@ -374,11 +374,11 @@ TEST_P(InventoryDocumentsTest, TransferWithConfirmationWaitsForTheReceivingWareh
     // The window still shows the transfer as waiting; the flag as stored refuses inside the walk.
     const QString refusal = QStringLiteral("该单已[确认调入]，取消审核前，请先取消[确认调入]！");
     prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：") + refusal);
-    transfer.btNotOKClick();
+    transfer.unapprove();
     EXPECT_TRUE(transfer.isApproved());
     EXPECT_EQ(transfer.receivingLabel(), QStringLiteral("【已确认收货】"));
     prompter.expectMessage(kNotice, refusal);
-    transfer.btNotOKClick();
+    transfer.unapprove();
     expectStock(kMain, kWater, 7, 28);
     expectStock(kStore, kWater, 3, 24);
 
@@ -387,8 +387,8 @@ TEST_P(InventoryDocumentsTest, TransferWithConfirmationWaitsForTheReceivingWareh
     ASSERT_TRUE(confirmation.toggleConfirmation());
     EXPECT_EQ(confirmation.commandCaption(), QStringLiteral("调入确认[Q]"));
     expectStock(kStore, kWater, 0, 0);
-    transfer.Edit_IDChange(transfer.currentNumber());
-    transfer.Edit_IDExit();
+    transfer.numberTextChanged(transfer.currentNumber());
+    transfer.leaveNumberBox();
     unapprove(transfer);
     expectStock(kMain, kWater, 10, 40);
     expectStock(kStore, kWater, 0, 0);
@@ -475,7 +475,7 @@ TEST_P(InventoryDocumentsTest, BorrowingAndLendingMoveOnlyAvailableLentAndBorrow
         SCOPED_TRACE(c.summary);
         OtherStockDocumentModel document(c.which);
         document.FormCreate();
-        document.tbADDClick();
+        document.newDocument();
         document.setMasterText(QStringLiteral("DWBM"), QStringLiteral("S01"));
         document.setKindIndex(c.kind);
         addLine(document, kWater, 3);
@@ -504,7 +504,7 @@ TEST_P(InventoryDocumentsTest, OtherDocumentsFindTheirPartnerByCodeOrInitials)
     setStock(kMain, kWater, 10, 40);
     OtherStockDocumentModel receipt(OtherStock::Receipt);
     receipt.FormCreate();
-    receipt.tbADDClick();
+    receipt.newDocument();
     EXPECT_EQ(receipt.masterText(QStringLiteral("DWBM")), QString());
     EXPECT_EQ(receipt.masterText(QStringLiteral("JBRBM")), QString());
     EXPECT_EQ(receipt.kindIndex(), 0);
@@ -522,7 +522,7 @@ TEST_P(InventoryDocumentsTest, OtherDocumentsFindTheirPartnerByCodeOrInitials)
     EXPECT_FALSE(receipt.Save(true));
 
     pickers.expectPartner(QStringLiteral("GHS"), foundation::PickedCode{QStringLiteral("S01"), QString()});
-    receipt.btTSClick();
+    receipt.choosePartner();
     EXPECT_EQ(receipt.masterText(QStringLiteral("DWBM")), QStringLiteral("S01"));
     EXPECT_EQ(receipt.frReport1GetValue(QStringLiteral("LX")), QStringLiteral("借入商品"));
 }

@@ -31,8 +31,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using documents::DocumentWindow;
 using foundation::Answer;
-using purchasing_sales::DocumentWindow;
 using testing_support::choose;
 using testing_support::openCell;
 using testing_support::openFromMenu;

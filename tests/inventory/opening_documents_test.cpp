@@ -16,13 +16,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::OpeningAccountBalancesModel;
 using inventory::OpeningDocumentModel;
 using inventory::OpeningPartnerBalancesModel;
 using inventory::OpeningStockModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {
@@ -98,7 +98,7 @@ protected:
     /// The opening stock model with one new document whose only line is `product`.
     void newStockLine(OpeningStockModel& model, const QString& product, const QString& quantity)
     {
-        model.tbADDClick();
+        model.newDocument();
         ASSERT_TRUE(model.isOpen());
         ASSERT_TRUE(model.FillSP(product, LookUpMode::ByCode));
         model.setLineText(0, QStringLiteral("SL"), quantity);
@@ -155,7 +155,7 @@ TEST_P(OpeningDocumentsTest, OpeningStockPostsLentAndBorrowedQuantitiesAndKeepsA
         EXPECT_EQ(model.footers().value(QStringLiteral("JCSL")), QString::fromLatin1(c.lentFooter));
 
         prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        model.btOKClick();
+        model.approve();
         ASSERT_TRUE(model.isApproved());
         EXPECT_EQ(model.masterText(QStringLiteral("ZY")), QStringLiteral("期初库存[矿泉水]"));
         EXPECT_TRUE(model.numberList().contains(model.currentNumber()));
@@ -167,7 +167,7 @@ TEST_P(OpeningDocumentsTest, OpeningStockPostsLentAndBorrowedQuantitiesAndKeepsA
         EXPECT_EQ(stock("JRSL"), QString::fromLatin1(c.borrowed).toDouble());
 
         prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-        model.btNotOKClick();
+        model.unapprove();
         EXPECT_FALSE(model.isApproved());
         for (const char* column : {"KCSL", "KYSL", "KCJE", "JCSL", "JRSL"})
             EXPECT_EQ(stock(column), 0) << column;
@@ -203,7 +203,7 @@ TEST_P(OpeningDocumentsTest, OpeningStockNegativeCheckWatchesTheAvailableQuantit
                                c.refused ? QStringLiteral("审核通过失败！原因：审核通过后，当前行商品的可用库存数量(0)"
                                                           "将为负数！")
                                          : QStringLiteral("审核通过成功！"));
-        model.btOKClick();
+        model.approve();
         EXPECT_EQ(model.isApproved(), !c.refused);
         EXPECT_EQ(stock("KYSL"), c.refused ? c.before : c.available);
     }
@@ -216,13 +216,13 @@ TEST_P(OpeningDocumentsTest, OpeningStockUnapprovalIsRefusedOnceTheGoodsHaveLeft
     newStockLine(model, kWater, QStringLiteral("10"));
     model.setLineText(0, QStringLiteral("JRSL"), QStringLiteral("4"));
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    model.btOKClick();
+    model.approve();
     EXPECT_EQ(stock("KYSL"), 14);
 
     db().exec(QStringLiteral("update KC_KCDTB set KYSL=2"));
     prompter.expectMessage(kNotice,
                            QStringLiteral("取消审核失败！原因：取消审核后，当前行商品的可用库存数量(2)将为负数！"));
-    model.btNotOKClick();
+    model.unapprove();
     EXPECT_TRUE(model.isApproved());
     EXPECT_EQ(stock("KCSL"), 10);
 }
@@ -232,7 +232,7 @@ TEST_P(OpeningDocumentsTest, OpeningStockSaveRefusesIncompleteDocuments)
     OpeningStockModel model;
     model.FormCreate();
     context().defaultWarehouse.clear();
-    model.tbADDClick();
+    model.newDocument();
     prompter.expectMessage(kNotice, QStringLiteral("还没有填写[仓库]呢！"));
     EXPECT_FALSE(model.Save(false));
 
@@ -266,7 +266,7 @@ TEST_P(OpeningDocumentsTest, OpeningStockImportCompletesLinesAndKeepsTheirAmount
 {
     OpeningStockModel model;
     model.FormCreate();
-    model.tbADDClick();
+    model.newDocument();
     const int before = model.beginImport();
     ASSERT_EQ(before, 1);
     // What the import window appends: the mapped cells only.
@@ -295,7 +295,7 @@ TEST_P(OpeningDocumentsTest, OpeningStockNumberListOpensSavedDocuments)
     const QString number = first.currentNumber();
     EXPECT_TRUE(first.numberList().isEmpty());
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    first.tbSaveClick();
+    first.saveDocument();
     EXPECT_EQ(first.numberList(), QStringList{number});
 
     OpeningStockModel second;
@@ -341,16 +341,16 @@ TEST_P(OpeningDocumentsTest, OpeningItemsMovePartnerAndMemberColumnsByTheirKind)
         const QString kind = QString::fromUtf8(c.kind);
         const QString code = QString::fromLatin1(c.partnerCode);
         SCOPED_TRACE(kind.toStdString());
-        model.tbADDClick();
+        model.newDocument();
         setItem(model, 0, code, kind, QString::fromLatin1(c.due), QString::fromLatin1(c.settled));
         prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        model.btOKClick();
+        model.approve();
         ASSERT_TRUE(model.isApproved());
         for (size_t i = 0; i < std::size(columns); ++i)
             EXPECT_EQ(partner(columns[i], code), c.moved[i]) << columns[i];
 
         prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-        model.btNotOKClick();
+        model.unapprove();
         for (const char* column : columns)
             EXPECT_EQ(partner(column, code), 0) << column;
     }
@@ -360,13 +360,13 @@ TEST_P(OpeningDocumentsTest, OpeningItemsOfOnePartnerAndKindAreRefusedTwice)
 {
     OpeningPartnerBalancesModel model;
     model.FormCreate();
-    model.tbADDClick();
+    model.newDocument();
     setItem(model, 0, QStringLiteral("C01"), kReceivable, QStringLiteral("1000"));
     setItem(model, model.appendLine(), QStringLiteral("C01"), kReceivable, QStringLiteral("500"));
     prompter.expectMessage(kNotice,
                            QStringLiteral("[王府井百货]的[应收账款]在本单中有[2]条记录!\n\n"
                                           "为了方便会计核算，请将它们分开，用[2]个[期初往来余额单]分别填写。"));
-    model.btOKClick();
+    model.approve();
     EXPECT_FALSE(model.isApproved());
     EXPECT_EQ(text(QStringLiteral("select SH from QCWLD_ZB")), QStringLiteral("F"));
     EXPECT_EQ(partner("YINSYE", QStringLiteral("C01")), 0);
@@ -374,7 +374,7 @@ TEST_P(OpeningDocumentsTest, OpeningItemsOfOnePartnerAndKindAreRefusedTwice)
     // The same partner with another kind is a separate item.
     model.setLineValue(1, QStringLiteral("KXLX"), QStringLiteral("预收账款"));
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    model.btOKClick();
+    model.approve();
     EXPECT_TRUE(model.isApproved());
     EXPECT_EQ(partner("YINSYE", QStringLiteral("C01")), 1000);
     EXPECT_EQ(partner("YUSYE", QStringLiteral("C01")), 500);
@@ -385,17 +385,17 @@ TEST_P(OpeningDocumentsTest, OpeningItemsUnapprovalTakesOffWhatTheStoredLinesSti
 {
     OpeningPartnerBalancesModel model;
     model.FormCreate();
-    model.tbADDClick();
+    model.newDocument();
     setItem(model, 0, QStringLiteral("C01"), kReceivable, QStringLiteral("1000"));
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    model.btOKClick();
+    model.approve();
     EXPECT_EQ(partner("YINSYE", QStringLiteral("C01")), 1000);
 
     // A money receipt settles 400 of the item while the document stays open.
     db().exec(QStringLiteral("update QCWLD_MX set EJS=400,WJS=600"));
     db().exec(QStringLiteral("update BM_WLDW set YINSYE=600,WLYE=600 where BM='C01'"));
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    model.btNotOKClick();
+    model.unapprove();
     EXPECT_EQ(partner("YINSYE", QStringLiteral("C01")), 0);
     EXPECT_EQ(partner("WLYE", QStringLiteral("C01")), 0);
 }
@@ -404,7 +404,7 @@ TEST_P(OpeningDocumentsTest, OpeningItemPartnerEntryFillsTheLine)
 {
     OpeningPartnerBalancesModel model;
     model.FormCreate();
-    model.tbADDClick();
+    model.newDocument();
     const foundation::DataSet& lines = model.lines();
     EXPECT_EQ(lines.value(0, QStringLiteral("DJLX")).toString(), QStringLiteral("期初往来余额单"));
     EXPECT_EQ(lines.value(0, QStringLiteral("DJID")).toString(), model.currentNumber());
@@ -463,7 +463,7 @@ TEST_P(OpeningDocumentsTest, OpeningItemsWindowOpensTheNewestDocument)
         OpeningPartnerBalancesModel empty;
         empty.FormCreate();
         EXPECT_FALSE(empty.isOpen());
-        empty.tbADDClick();
+        empty.newDocument();
         empty.deleteLine(0);
         EXPECT_FALSE(empty.Save(false));
     }
@@ -498,7 +498,7 @@ protected:
         db().exec(QStringLiteral("insert into GG_KM (ID,KMMC,KMBM) values (1,'应收账款','1131'),"
                                  "(2,'库存商品','1243'),(3,'应付账款','2121')"));
         m_model.FormCreate();
-        m_model.tbADDClick();
+        m_model.newDocument();
         ASSERT_TRUE(m_model.isOpen());
     }
 
@@ -600,13 +600,13 @@ TEST_P(OpeningAccountsTest, ApprovingAnUnbalancedDocumentAsksFirst)
 {
     ASSERT_TRUE(type("1001", "NC_JF", QStringLiteral("1000")));
     prompter.expectQuestion(kNotice, QStringLiteral("期初余额不平,您确信要审核通过吗?"), Answer::No);
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_FALSE(m_model.isApproved());
     EXPECT_EQ(number(QStringLiteral("select count(*) from QCKMD_ZB")), 0);
 
     prompter.expectQuestion(kNotice, QStringLiteral("期初余额不平,您确信要审核通过吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_TRUE(m_model.isApproved());
     EXPECT_EQ(text(QStringLiteral("select SH from QCKMD_ZB")), QStringLiteral("T"));
     EXPECT_EQ(number(QStringLiteral("select NC_JF from QCKMD_MX where KMID='1'")), 1000);
@@ -614,7 +614,7 @@ TEST_P(OpeningAccountsTest, ApprovingAnUnbalancedDocumentAsksFirst)
     EXPECT_EQ(number(QStringLiteral("select NC_JF from BM_KM where ID='1001'")), 0);
 
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_EQ(text(QStringLiteral("select SH from QCKMD_ZB")), QStringLiteral("F"));
 }
 
@@ -654,7 +654,7 @@ TEST_P(OpeningAccountsTest, FetchPutsOpeningItemsOnPartnerSubAccounts)
     EXPECT_EQ(amount("1", "NC_JF"), 300);
 
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    m_model.tbSaveClick();
+    m_model.saveDocument();
     EXPECT_EQ(number(QStringLiteral("select NC_JF from QCKMD_MX where KMID='1131,1131C01'")), 300);
 }
 
@@ -682,7 +682,7 @@ TEST_P(OpeningAccountsTest, FetchOfStockValuesAndOfAccountsWithoutSubAccounts)
 TEST_P(OpeningAccountsTest, QuickLocateTreeFindsAndAddsAccounts)
 {
     db().exec(QStringLiteral("update BM_KM set QY_FLAG='F' where ID='1009'"));
-    m_model.tbADDClick();
+    m_model.newDocument();
     ASSERT_LT(row(QStringLiteral("1009")), 0);
     m_model.locateAccount(QStringLiteral("1009"));
     const int added = row(QStringLiteral("1009"));
@@ -724,12 +724,12 @@ TEST_P(OpeningDocumentsTest, ApprovalSavesFirstAndAsksForTheRightAfterwards)
         context().documentRights = u'\'' + code + QStringLiteral("1','") + code + QStringLiteral("2'");
         std::unique_ptr<OpeningDocumentModel> model = c.make();
         model->FormCreate();
-        model->tbADDClick();
+        model->newDocument();
         ASSERT_TRUE(model->isOpen());
         c.fill(*model);
         prompter.expectMessage(
             kNotice, QStringLiteral("对不起，您没有该单据的[审核权]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-        model->btOKClick();
+        model->approve();
         EXPECT_FALSE(model->isApproved());
         EXPECT_EQ(text(QStringLiteral("select SH from %1_ZB where ID=:id").arg(code), {{"id", model->currentNumber()}}),
                   QStringLiteral("F"));

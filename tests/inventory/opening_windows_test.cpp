@@ -27,8 +27,8 @@
 
 #include <gtest/gtest.h>
 
+using documents::DocumentWindow;
 using foundation::Answer;
-using purchasing_sales::DocumentWindow;
 using testing_support::clickNavigator;
 using testing_support::openFromMenu;
 using testing_support::typeCell;

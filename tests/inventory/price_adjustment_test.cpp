@@ -18,10 +18,10 @@
 #include <array>
 #include <gtest/gtest.h>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::PriceAdjustmentModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {
@@ -131,7 +131,7 @@ protected:
     QString enter(const QString& warehouse, const QDate& date, const QDate& from, const QDate& to,
                   const QList<std::pair<QString, const char*>>& retailPrices)
     {
-        m_model.tbADDClick();
+        m_model.newDocument();
         m_model.setAdjustmentWarehouse(warehouse);
         m_model.setDate(date);
         m_model.setValidFrom(from);
@@ -145,8 +145,8 @@ protected:
 
     void open(const QString& id)
     {
-        m_model.Edit_IDChange(id);
-        m_model.Edit_IDExit();
+        m_model.numberTextChanged(id);
+        m_model.leaveNumberBox();
         ASSERT_TRUE(m_model.isOpen());
     }
 
@@ -188,7 +188,7 @@ TEST_P(PriceAdjustmentTest, ListsAndPickersAtCreation)
 
 TEST_P(PriceAdjustmentTest, NewDocumentIsCheckedAndSavedWithItsValidity)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     const QString id = m_model.currentNumber();
     EXPECT_TRUE(m_model.isNew());
     EXPECT_EQ(m_model.masterText(QStringLiteral("CKBM")), QStringLiteral("01"));
@@ -255,7 +255,7 @@ TEST_P(PriceAdjustmentTest, NewDocumentIsCheckedAndSavedWithItsValidity)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select HYJ_OLD from TJD_MX where ID=:id and XH=2"), {{"id", id}}), 3.8);
 
     // The next new document keeps the validity shown; opening a stored one shows its own.
-    m_model.tbADDClick();
+    m_model.newDocument();
     EXPECT_NE(m_model.currentNumber(), id);
     EXPECT_EQ(m_model.validFrom(), day(2026, 12, 20));
     EXPECT_EQ(m_model.validTo(), day(2027, 1, 10));
@@ -270,7 +270,7 @@ TEST_P(PriceAdjustmentTest, NewDocumentIsCheckedAndSavedWithItsValidity)
 
 TEST_P(PriceAdjustmentTest, LineFillCopiesEveryPriceTwice)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     const int row = addLine(QStringLiteral("JP01"));
     EXPECT_EQ(lineText(row, "SPBM"), kWater);
     EXPECT_EQ(lineText(row, "SPMC"), QStringLiteral("矿泉水"));
@@ -294,24 +294,24 @@ TEST_P(PriceAdjustmentTest, LineFillCopiesEveryPriceTwice)
     EXPECT_EQ(lineText(row, "SPBM"), kWater);
 
     // The barcode box adds a line for a barcode, and a product that may not be discounted too.
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("69P05")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("69P05")));
     ASSERT_EQ(m_model.lines().rowCount(), 2);
     EXPECT_EQ(lineText(1, "SPBM"), QStringLiteral("P05"));
     EXPECT_EQ(line(1, "LSJ_OLD"), 3);
     // An empty box offers every enabled product in the list; cancelling it adds nothing.
     pickers.expectProductFromList({kBiscuits, kWater, kNoodles, kPowder, QStringLiteral("P05")}, QString(),
                                   std::nullopt);
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QString()));
+    EXPECT_TRUE(m_model.enterBarcodeText(QString()));
     // A number is a product code here: the lines have no quantity or unit price to take it.
     prompter.expectMessage(kNotice, QStringLiteral("无符合条件的商品！"));
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("+3")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("+3")));
     EXPECT_EQ(backToCell, 1);
     EXPECT_EQ(m_model.lines().rowCount(), 2);
 
     // The picker fills the current line, then one more line per product.
     m_model.setCurrentLine(m_model.appendLine());
     pickers.expectProducts(foundation::ProductPickerOptions(), QStringList({kNoodles, kPowder}));
-    m_model.ProductButtonClick();
+    m_model.chooseProducts();
     EXPECT_EQ(lineProducts(), QStringList({kWater, QStringLiteral("P05"), kNoodles, kPowder}));
     EXPECT_EQ(line(3, "PFJ_OLD"), 10);
 }
@@ -331,7 +331,7 @@ TEST_P(PriceAdjustmentTest, FetchByCategoryTakesDiscountableProducts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_model.tbADDClick();
+        m_model.newDocument();
         prompter.expectQuestion(kNotice, QStringLiteral("您确信要提取选中类别中的全部商品吗?"), Answer::Yes);
         m_model.addCategoryProducts(QString::fromLatin1(c.category));
         // The empty line of the new document takes the first product.
@@ -365,7 +365,7 @@ TEST_P(PriceAdjustmentTest, BulkFillFromTheLastPurchasePrice)
 {
     db().exec(QStringLiteral("update BM_SP set JJ=0 where BM=:bm"), {{"bm", kNoodles}});
     db().exec(QStringLiteral("update BM_SP set JJ=:jj where BM=:bm"), {{"jj", 8}, {"bm", kWater}});
-    m_model.tbADDClick();
+    m_model.newDocument();
     addLine(kWater);
     addLine(kNoodles);
     const QString retail = PriceAdjustmentModel::defaultBulkFillItem();
@@ -427,7 +427,7 @@ TEST_P(PriceAdjustmentTest, ApprovedAdjustmentsAreOfferedWhileValidAndTheLaterOn
     for (const QString& id : {store, all}) {
         open(id);
         prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        m_model.btOKClick();
+        m_model.approve();
         EXPECT_TRUE(m_model.isApproved());
         EXPECT_EQ(stored("SH", id), QStringLiteral("T"));
         EXPECT_EQ(stored("SHR", id), QStringLiteral("系统管理员"));
@@ -466,7 +466,7 @@ TEST_P(PriceAdjustmentTest, ApprovedAdjustmentsAreOfferedWhileValidAndTheLaterOn
     // Un-approved, the later one offers nothing and the earlier one is taken again.
     open(store);
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_FALSE(m_model.isApproved());
     EXPECT_EQ(stored("SH", store), QStringLiteral("F"));
     EXPECT_DOUBLE_EQ(offered(QStringLiteral("01"), kWater, day(2026, 12, 15), "LSJ"), 6.5);
@@ -484,19 +484,19 @@ TEST_P(PriceAdjustmentTest, ApprovalSavesFirstAndChecksTheRightsAfterwards)
     m_model.setLineText(0, QStringLiteral("LSJ"), QStringLiteral("5.5"));
     prompter.expectMessage(
         kNotice, QStringLiteral("对不起，您没有该单据的[审核权]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select LSJ from TJD_MX where ID=:id"), {{"id", id}}), 5.5);
     EXPECT_EQ(stored("SH", id), QStringLiteral("F"));
 
     // A failed save stops before the right is asked.
     m_model.lines().setValue(0, QStringLiteral("SPBM"), QString());
     prompter.expectMessage(kNotice, QStringLiteral("还没有填写商品明细呢！"));
-    m_model.btOKClick();
+    m_model.approve();
     open(id);
 
     c.documentRights = QStringLiteral("'TJD1','TJD6'");
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_EQ(stored("SH", id), QStringLiteral("T"));
     EXPECT_EQ(stored("SHR", id), QStringLiteral("系统管理员"));
 
@@ -508,25 +508,25 @@ TEST_P(PriceAdjustmentTest, ApprovalSavesFirstAndChecksTheRightsAfterwards)
     EXPECT_EQ(m_model.appendLine(), -1);
     prompter.expectMessage(
         kNotice, QStringLiteral("对不起，您没有该单据的[删除权]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
     c.documentRights = QStringLiteral("'TJD1','TJD3'");
     prompter.expectMessage(kNotice, QStringLiteral("该单已审核通过，不能删除！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
     prompter.expectMessage(
         kNotice,
         QStringLiteral("对不起，您没有该单据的[反审权(取消审核权)]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_EQ(stored("SH", id), QStringLiteral("T"));
 
     // Un-approved, it is deleted with its lines.
     c.documentRights = QStringLiteral("'TJD1','TJD3','TJD7'");
     c.operatorName = QStringLiteral("李明");
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_EQ(stored("SHR", id), QStringLiteral("李明"));
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要删除该单吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("删除成功！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
     EXPECT_EQ(number(QStringLiteral("select count(*) from TJD_ZB where ID=:id"), {{"id", id}}), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from TJD_MX where ID=:id"), {{"id", id}}), 0);
 }

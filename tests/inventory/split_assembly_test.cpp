@@ -14,13 +14,13 @@
 #include <optional>
 #include <vector>
 
+using documents::LookUpMode;
 using foundation::DbKind;
 using inventory::AssemblyDefinitionModel;
 using inventory::AssemblyDocumentModel;
 using inventory::CounterSplitModel;
 using inventory::SplitDefinitionModel;
 using inventory::SplitDocumentModel;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::SalesDeliveryModel;
 using testing_support::DocumentFixture;
 
@@ -97,8 +97,8 @@ protected:
         EXPECT_NEAR(stock("KYSL", product), quantity, 1e-9) << product.toStdString();
         EXPECT_NEAR(stock("KCJE", product), value, 1e-9) << product.toStdString();
     }
-    void expectLine(purchasing_sales::DocumentModel& model, int row, const QString& product, double quantity,
-                    double price, double amount)
+    void expectLine(documents::DocumentModel& model, int row, const QString& product, double quantity, double price,
+                    double amount)
     {
         SCOPED_TRACE(row);
         EXPECT_EQ(model.lines().value(row, QStringLiteral("SPBM")).toString(), product);
@@ -109,7 +109,7 @@ protected:
     void startSplit(SplitDocumentModel& split)
     {
         split.FormCreate();
-        split.tbADDClick();
+        split.newDocument();
         split.SQL_ZBSPBMSetText(kCase);
     }
 };
@@ -265,7 +265,7 @@ TEST_P(SplitAssemblyTest, SplitAmountsFollowTheSharesWithTheRemainderOnTheFirstL
                   QStringLiteral("：；") + context().attributeCaptions[1] + QStringLiteral("：；拆零数量：2"));
 
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    split.btOKClick();
+    split.approve();
     ASSERT_TRUE(split.isApproved());
     EXPECT_EQ(text(QStringLiteral("select ZY from CLD_ZB")), QStringLiteral("拆零[整箱饮料]"));
     EXPECT_NEAR(number(QStringLiteral("select sum(JE) from CLD_MX")), 20, 1e-9);
@@ -275,7 +275,7 @@ TEST_P(SplitAssemblyTest, SplitAmountsFollowTheSharesWithTheRemainderOnTheFirstL
     expectStock(kLarge, 6, 6.67);
 
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    split.btNotOKClick();
+    split.unapprove();
     EXPECT_FALSE(split.isApproved());
     expectStock(kCase, 5, 50);
     expectStock(kSmall, 0, 0);
@@ -289,7 +289,7 @@ TEST_P(SplitAssemblyTest, SplitRefusesWithoutWarehouseStockDefinitionOrProduct)
     SplitDocumentModel split;
     split.FormCreate();
     context().defaultWarehouse.clear();
-    split.tbADDClick();
+    split.newDocument();
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
     split.SQL_ZBSPBMSetText(kCase);
     EXPECT_TRUE(split.masterText(QStringLiteral("SPBM")).isEmpty());
@@ -313,7 +313,7 @@ TEST_P(SplitAssemblyTest, SplitRefusesWithoutWarehouseStockDefinitionOrProduct)
     options.singleChoice = true;
     pickers.expectStockProducts(options, QStringList{QStringLiteral("C02")});
     prompter.expectMessage(kNotice, QStringLiteral("该商品无拆零信息！"));
-    split.btTSClick();
+    split.choosePartner();
     EXPECT_EQ(split.masterText(QStringLiteral("SPBM")), QStringLiteral("C02"));
     EXPECT_EQ(split.lines().rowCount(), 0);
     prompter.expectMessage(kNotice, QStringLiteral("还没有填写拆零商品明细呢！"));
@@ -333,7 +333,7 @@ TEST_P(SplitAssemblyTest, SplitOfAWholeSoldMeanwhileIsRefusedWhole)
     setStock(kMain, kCase, 1, 10);
     prompter.expectMessage(kNotice,
                            QStringLiteral("审核通过失败！原因：审核通过后，拆零商品的可用库存数量(1)将为负数！"));
-    split.btOKClick();
+    split.approve();
     EXPECT_FALSE(split.isApproved());
     EXPECT_EQ(text(QStringLiteral("select SH from CLD_ZB")), QStringLiteral("F"));
     expectStock(kCase, 1, 10);
@@ -355,7 +355,7 @@ TEST_P(SplitAssemblyTest, PartQuantitiesAreRoundedButComponentQuantitiesAreNot)
 
     AssemblyDocumentModel assembly;
     assembly.FormCreate();
-    assembly.tbADDClick();
+    assembly.newDocument();
     assembly.SQL_ZBSPBMSetText(kKit);
     ASSERT_TRUE(assembly.setMasterText(QStringLiteral("SL"), QStringLiteral("3")));
     EXPECT_EQ(assembly.lineNumber(0, QStringLiteral("SL")), 1.5);
@@ -371,7 +371,7 @@ TEST_P(SplitAssemblyTest, CounterSplitFromADeliveryLineHandsBackTheFirstPart)
     SalesDeliveryModel delivery;
     delivery.FormCreate();
     context().defaultWarehouse.clear();
-    delivery.tbADDClick();
+    delivery.newDocument();
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
     EXPECT_FALSE(delivery.mayOpenCounterSplit());
     delivery.setWarehouse(kMain);
@@ -397,7 +397,7 @@ TEST_P(SplitAssemblyTest, CounterSplitFromADeliveryLineHandsBackTheFirstPart)
     expectLine(counter, 0, kSmall, 24, 0.5, 12);
 
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    counter.btOKClick();
+    counter.approve();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(counter.wholeProduct(), kCase);
     EXPECT_EQ(counter.partProduct(), kSmall);
@@ -461,7 +461,7 @@ TEST_P(SplitAssemblyTest, AssemblyKitCostsItsComponentsPlusTheFee)
 
     AssemblyDocumentModel assembly;
     assembly.FormCreate();
-    assembly.tbADDClick();
+    assembly.newDocument();
     const QString number1 = assembly.currentNumber();
     EXPECT_TRUE(number1.endsWith(QStringLiteral("0001")));
     assembly.SQL_ZBSPBMSetText(kKit);
@@ -474,10 +474,10 @@ TEST_P(SplitAssemblyTest, AssemblyKitCostsItsComponentsPlusTheFee)
     EXPECT_EQ(assembly.footers().value(QStringLiteral("JE")), QStringLiteral("11.50"));
 
     // A component by hand through the barcode box, its quantity and price typed there too.
-    EXPECT_TRUE(assembly.Edit_TXMKeyPress(kPartB));
+    EXPECT_TRUE(assembly.enterBarcodeText(kPartB));
     ASSERT_EQ(assembly.lines().rowCount(), 3);
-    EXPECT_TRUE(assembly.Edit_TXMKeyPress(QStringLiteral("+4")));
-    EXPECT_TRUE(assembly.Edit_TXMKeyPress(QStringLiteral("2.5")));
+    EXPECT_TRUE(assembly.enterBarcodeText(QStringLiteral("+4")));
+    EXPECT_TRUE(assembly.enterBarcodeText(QStringLiteral("2.5")));
     expectLine(assembly, 2, kPartB, 4, 2.5, 10);
     EXPECT_NEAR(assembly.masterNumber(QStringLiteral("JE")), 23.5, 1e-9);
     ASSERT_TRUE(assembly.setMasterText(QStringLiteral("FY"), QStringLiteral("3")));
@@ -502,7 +502,7 @@ TEST_P(SplitAssemblyTest, AssemblyKitCostsItsComponentsPlusTheFee)
     ASSERT_TRUE(assembly.setMasterText(QStringLiteral("SL"), QStringLiteral("3")));
 
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    assembly.btOKClick();
+    assembly.approve();
     ASSERT_TRUE(assembly.isApproved());
     EXPECT_EQ(text(QStringLiteral("select ZY from ASS_ZB")), QStringLiteral("组装[配件A]"));
     // Drawn under the numbering code shared with the cash and bank transfer.
@@ -516,13 +516,13 @@ TEST_P(SplitAssemblyTest, AssemblyKitCostsItsComponentsPlusTheFee)
     setStock(kMain, kKit, 1, 13.5);
     prompter.expectMessage(kNotice,
                            QStringLiteral("取消审核失败！原因：取消审核后，组装商品的可用库存数量(1)将为负数！"));
-    assembly.btNotOKClick();
+    assembly.unapprove();
     EXPECT_TRUE(assembly.isApproved());
     expectStock(kPartA, 14, 42);
 
     setStock(kMain, kKit, 3, 40.5);
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    assembly.btNotOKClick();
+    assembly.unapprove();
     EXPECT_FALSE(assembly.isApproved());
     expectStock(kKit, 0, 0);
     expectStock(kPartA, 20, 60);
@@ -534,7 +534,7 @@ TEST_P(SplitAssemblyTest, AssemblyRefusals)
     AssemblyDocumentModel assembly;
     assembly.FormCreate();
     context().defaultWarehouse.clear();
-    assembly.tbADDClick();
+    assembly.newDocument();
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
     assembly.SQL_ZBSPBMSetText(kKit);
     assembly.setWarehouse(kMain);
@@ -545,7 +545,7 @@ TEST_P(SplitAssemblyTest, AssemblyRefusals)
     single.singleChoice = true;
     pickers.expectProducts(single, QStringList{kKit});
     prompter.expectMessage(kNotice, QStringLiteral("该商品无组装信息！"));
-    assembly.btTSClick();
+    assembly.choosePartner();
     EXPECT_EQ(assembly.masterText(QStringLiteral("SPBM")), kKit);
     EXPECT_EQ(assembly.lines().rowCount(), 0);
     prompter.expectMessage(kNotice, QStringLiteral("还没有填写组装商品明细呢！"));
@@ -555,11 +555,11 @@ TEST_P(SplitAssemblyTest, AssemblyRefusals)
     setStock(kMain, kPartA, 5, 15);
     ASSERT_TRUE(assembly.FillSP(kPartA, LookUpMode::ByCode));
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    assembly.btOKClick();
+    assembly.approve();
     ASSERT_TRUE(assembly.isApproved());
     db().exec(QStringLiteral("update ASS_ZB set PZH='记-1'"));
     prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：该单已记帐，取消审核前，请先反记帐(编制)！"));
-    assembly.btNotOKClick();
+    assembly.unapprove();
     EXPECT_TRUE(assembly.isApproved());
     expectStock(kKit, 1, 3);
 }

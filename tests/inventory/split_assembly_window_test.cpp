@@ -40,9 +40,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using documents::DocumentWindow;
 using foundation::Answer;
 using foundation::DataGrid;
-using purchasing_sales::DocumentWindow;
 using testing_support::openFromMenu;
 using testing_support::typeCell;
 using testing_support::whenModal;
@@ -358,8 +358,8 @@ TEST_F(SplitAssemblyWindowTest, CounterSplitFromADeliveryLineApprovesAndHandsBac
               {{"whole", kCase}, {"part", kSmall}});
     purchasing_sales::SalesDeliveryModel delivery;
     delivery.FormCreate();
-    delivery.tbADDClick();
-    ASSERT_TRUE(delivery.FillSP(kCase, purchasing_sales::LookUpMode::ByCode));
+    delivery.newDocument();
+    ASSERT_TRUE(delivery.FillSP(kCase, documents::LookUpMode::ByCode));
 
     inventory::TFormKC_CLD_POS w(delivery.lines(), delivery.currentLine(), delivery.master());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("拆零单"));

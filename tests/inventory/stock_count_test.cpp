@@ -16,13 +16,13 @@
 
 #include <gtest/gtest.h>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
 using inventory::CountSheetModel;
 using inventory::MissedProductsModel;
 using inventory::MissedSource;
 using inventory::StockCountModel;
-using purchasing_sales::LookUpMode;
 using testing_support::DocumentFixture;
 
 namespace {
@@ -81,7 +81,7 @@ protected:
     void startCount(StockCountModel& count)
     {
         count.FormCreate();
-        count.tbADDClick();
+        count.newDocument();
         ASSERT_EQ(count.masterText(QStringLiteral("CKBM")), kMain);
     }
 
@@ -100,7 +100,7 @@ protected:
     void approve(StockCountModel& count)
     {
         prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        count.btOKClick();
+        count.approve();
         ASSERT_TRUE(count.isApproved());
     }
 };
@@ -157,7 +157,7 @@ TEST_P(StockCountTest, CountFromAScannedSheetPostsItsDifference)
     EXPECT_EQ(number(QStringLiteral("select count(*) from PDD_FB")), 2); // the sheet stays
 
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    count.btNotOKClick();
+    count.unapprove();
     EXPECT_FALSE(count.isApproved());
     expectStock(kWater, 10, 40);
 }
@@ -172,7 +172,7 @@ TEST_P(StockCountTest, ApprovalIsRefusedWhenTheBookQuantityChangedSinceGeneratio
     ASSERT_EQ(lineProducts(count), (QStringList{kWater, kNoodles}));
     count.setLineText(0, QStringLiteral("SPSL"), QStringLiteral("12"));
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    count.tbSaveClick();
+    count.saveDocument();
     // Printing saves without dropping the line not counted yet.
     ASSERT_TRUE(count.prepareOutput(QStringLiteral("Print")));
     EXPECT_EQ(number(QStringLiteral("select count(*) from PDD_MX")), 2);
@@ -183,7 +183,7 @@ TEST_P(StockCountTest, ApprovalIsRefusedWhenTheBookQuantityChangedSinceGeneratio
     prompter.expectMessage(
         kNotice, QStringLiteral("审核通过失败！原因：当前行商品的[帐面数量]发生变化，其值(即当前库存数量)为8。"
                                 "\n\n建议在该盘点单中取消选择该商品或重新生成盘点单。"));
-    count.btOKClick();
+    count.approve();
     EXPECT_FALSE(count.isApproved());
     EXPECT_EQ(text(QStringLiteral("select SH from PDD_ZB")), QStringLiteral("F"));
     expectStock(kWater, 8, 32);
@@ -263,7 +263,7 @@ TEST_P(StockCountTest, SheetMatchingTheBookLeavesNothingToApprove)
     count.generateFromSheet();
     EXPECT_EQ(count.lines().rowCount(), 0);
     prompter.expectMessage(kNotice, QStringLiteral("还没有填写盘点商品明细呢！"));
-    count.btOKClick();
+    count.approve();
     EXPECT_FALSE(count.isApproved());
     EXPECT_EQ(number(QStringLiteral("select count(*) from PDD_ZB")), 0);
     expectStock(kWater, 10, 40);
@@ -279,7 +279,7 @@ TEST_P(StockCountTest, LinesFollowTheCountedQuantityAndThePriceBasis)
     count.FormCreate();
     EXPECT_EQ(count.priceColumn(), QStringLiteral("LSJ"));
     context().defaultWarehouse.clear();
-    count.tbADDClick();
+    count.newDocument();
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
     count.setLineText(0, QStringLiteral("SPBM"), kWater);
     prompter.expectMessage(kNotice, QStringLiteral("请先填写[仓库]！"));
@@ -389,7 +389,7 @@ TEST_P(StockCountTest, BookStockGenerationFollowsItsFilters)
 
     // "保存[&S]" keeps every line; the approval posts only the counted one.
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    count.tbSaveClick();
+    count.saveDocument();
     EXPECT_EQ(number(QStringLiteral("select count(*) from PDD_MX where FLAG='F'")), 2);
     approve(count);
     expectStock(kWater, 9, 36);
@@ -415,15 +415,15 @@ TEST_P(StockCountTest, UnapprovalOfASoldOverageIsRefused)
     db().exec(QStringLiteral("update KC_KCDTB set KCSL=3,KYSL=3,KCJE=12 where SPBM=:sp"), {{"sp", kWater}});
     prompter.expectMessage(kNotice,
                            QStringLiteral("取消审核失败！原因：取消审核后，当前行商品的可用库存数量(3)将为负数！"));
-    count.btNotOKClick();
+    count.unapprove();
     EXPECT_TRUE(count.isApproved());
     expectStock(kWater, 3, 12);
 
     db().exec(QStringLiteral("update PDD_ZB set PZH='记-7'"));
-    count.Edit_IDChange(count.currentNumber());
-    count.Edit_IDExit();
+    count.numberTextChanged(count.currentNumber());
+    count.leaveNumberBox();
     prompter.expectMessage(kNotice, QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-    count.btNotOKClick();
+    count.unapprove();
 }
 
 TEST_P(StockCountTest, MissedProductsOfACountAndOfASheet)
@@ -441,7 +441,7 @@ TEST_P(StockCountTest, MissedProductsOfACountAndOfASheet)
     EXPECT_FALSE(count.mayOpenMissedProducts());
     count.generateFromStock(); // water and noodles, neither counted yet
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
-    count.tbSaveClick();
+    count.saveDocument();
     ASSERT_TRUE(count.mayOpenMissedProducts());
 
     const auto missed = [&](const QString& number, MissedSource source, const char* category, const char* shelf) {
@@ -544,7 +544,7 @@ TEST_P(StockCountTest, SheetKeysAndPicker)
     EXPECT_FALSE(sheet.FormKeyDown(Qt::Key_Return, Qt::NoModifier));
     pickers.expectProducts(foundation::ProductPickerOptions(), std::nullopt);
     EXPECT_TRUE(sheet.FormKeyDown(Qt::Key_Return, Qt::ControlModifier));
-    EXPECT_EQ(focus, (QStringList{QStringLiteral("SPBM"), purchasing_sales::kFocusBarcode, QStringLiteral("SPBM")}));
+    EXPECT_EQ(focus, (QStringList{QStringLiteral("SPBM"), documents::kFocusBarcode, QStringLiteral("SPBM")}));
     EXPECT_EQ(searches, 1);
     ASSERT_EQ(sheet.rows().rowCount(), 2);
     EXPECT_EQ(sheet.rows().value(1, QStringLiteral("SPBM")).toString(), kNoodles);

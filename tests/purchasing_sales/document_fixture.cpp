@@ -139,13 +139,13 @@ QString DocumentFixture::text(const QString& sql, const foundation::Params& para
     return db().scalar(sql, params).toString();
 }
 
-void fillLine(purchasing_sales::DocumentModel& model, const QString& product, double quantity)
+void fillLine(documents::ProductDocumentModel& model, const QString& product, double quantity)
 {
     int row = model.currentLine();
     if (model.lines().rowCount() == 0 || !model.lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
         row = model.appendLine();
     model.setCurrentLine(row);
-    ASSERT_TRUE(model.FillSP(product, purchasing_sales::LookUpMode::ByCode));
+    ASSERT_TRUE(model.FillSP(product, documents::LookUpMode::ByCode));
     model.setLineText(row, QStringLiteral("SL"), QString::number(quantity));
 }
 

@@ -3,9 +3,9 @@
 // table and the initial data), opened as the data module's main connection with the administrator
 // logged in: the ground every document test stands on.
 
+#include "documents/product_document.h"
 #include "foundation/db/database.h"
 #include "foundation/session/data_module.h"
-#include "purchasing_sales/document_model.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
@@ -75,6 +75,6 @@ private:
 
 /// Fills the current line, or a new one when the current holds a product, with the product picked
 /// by code and the quantity.
-void fillLine(purchasing_sales::DocumentModel& model, const QString& product, double quantity);
+void fillLine(documents::ProductDocumentModel& model, const QString& product, double quantity);
 
 } // namespace testing_support

@@ -63,7 +63,7 @@ protected:
 
 TEST_P(PeerQuotationTest, NewQuotationStartsWithTheDefaultSupplierAndIsChecked)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     const QString id = m_model.currentNumber();
     EXPECT_EQ(m_model.masterText(QStringLiteral("DWBM")), kPeer);
     EXPECT_EQ(m_model.masterText(QStringLiteral("JBRBM")), QStringLiteral("0000"));
@@ -108,7 +108,7 @@ TEST_P(PeerQuotationTest, NewQuotationStartsWithTheDefaultSupplierAndIsChecked)
 TEST_P(PeerQuotationTest, PeerStep)
 {
     db().exec(QStringLiteral("update BM_WLDW set LLR='0007',QY_FLAG='F' where BM='S02'"));
-    m_model.tbADDClick();
+    m_model.newDocument();
 
     // Typed: code or pinyin initials, disabled partners included; two matches go to the list.
     pickers.expectPartnerFromList({QStringLiteral("S01"), QStringLiteral("S02")}, 1);
@@ -129,7 +129,7 @@ TEST_P(PeerQuotationTest, PeerStep)
 
 TEST_P(PeerQuotationTest, WholeDiscountRepricesTheLinesAndTheNextOnes)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     addLine(QStringLiteral("P01"), 2);
     prompter.expectInput(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), QStringLiteral("90"));
     EXPECT_TRUE(m_model.runHotKeyAction(409));
@@ -145,7 +145,7 @@ TEST_P(PeerQuotationTest, WholeDiscountRepricesTheLinesAndTheNextOnes)
 
 TEST_P(PeerQuotationTest, TypedTaxRateIsTakenByNewLines)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     addLine(QStringLiteral("P01"), 1);
     EXPECT_TRUE(m_model.lines().value(0, QStringLiteral("RT")).isNull());
     m_model.setLineText(0, QStringLiteral("RT"), QStringLiteral("10"));
@@ -163,7 +163,7 @@ TEST_P(PeerQuotationTest, PriceHistoryOfThePeerIsCheapestFirst)
     addQuotation(QStringLiteral("Q3"), kPeer, QDate(2026, 12, 5), QStringLiteral("P01"), 4.8);
     addQuotation(QStringLiteral("Q4"), QStringLiteral("S02"), QDate(2026, 12, 6), QStringLiteral("P01"), 1);
     addQuotation(QStringLiteral("Q5"), kPeer, QDate(2026, 12, 7), QStringLiteral("P02"), 1);
-    m_model.tbADDClick();
+    m_model.newDocument();
     addLine(QStringLiteral("P01"), 1);
     foundation::DataSet& history = m_model.priceHistory();
     ASSERT_EQ(history.rowCount(), 3);
@@ -182,7 +182,7 @@ TEST_P(PeerQuotationTest, PriceHistoryOfThePeerIsCheapestFirst)
 TEST_P(PeerQuotationTest, ReferenceCopiesTheLinesAsTheyAre)
 {
     addQuotation(QStringLiteral("Q1"), kPeer, QDate(2026, 12, 1), QStringLiteral("P02"), 3.33);
-    m_model.tbADDClick();
+    m_model.newDocument();
     addLine(QStringLiteral("P01"), 1);
 
     const QVariant warehouse = m_model.master().value(0, QStringLiteral("CKBM"));
@@ -206,37 +206,37 @@ TEST_P(PeerQuotationTest, ReferenceCopiesTheLinesAsTheyAre)
 
 TEST_P(PeerQuotationTest, ApprovalOnlyMarksTheQuotation)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     const QString id = m_model.currentNumber();
     addLine(QStringLiteral("P01"), 3);
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_EQ(stored("SH", id), QStringLiteral("T"));
     EXPECT_EQ(stored("SHR", id), QStringLiteral("系统管理员"));
     EXPECT_EQ(number(QStringLiteral("select count(*) from KC_KCDTB")), 0);
     prompter.expectMessage(kNotice, QStringLiteral("该单已审核通过，不能删除！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
 
     // Un-approval needs only its right.
     foundation::OperatorContext& c = module().context();
     c.loginName = QStringLiteral("liming");
     c.documentRights = QStringLiteral("'BJD1','BJD2','BJD7'");
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_EQ(stored("SH", id), QStringLiteral("F"));
 
     // Without the approval right the edited quotation is still saved first.
     m_model.setLineText(0, QStringLiteral("SL"), QStringLiteral("4"));
     prompter.expectMessage(
         kNotice, QStringLiteral("对不起，您没有该单据的[审核权]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_EQ(number(QStringLiteral("select SL from BJD_MX where ID=:id"), {{"id", id}}), 4);
     EXPECT_EQ(stored("SH", id), QStringLiteral("F"));
 }
 
 TEST_P(PeerQuotationTest, DeleteRemovesOnlyTheQuotation)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     const QString id = m_model.currentNumber();
     addLine(QStringLiteral("P01"), 1);
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
@@ -245,7 +245,7 @@ TEST_P(PeerQuotationTest, DeleteRemovesOnlyTheQuotation)
     db().exec(QStringLiteral("insert into XDD_MX (ID,XH,SPBM,SL) values (:id,1,'P01',1)"), {{"id", id}});
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要删除该单吗?"), foundation::Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("删除成功！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
     EXPECT_EQ(number(QStringLiteral("select count(*) from BJD_ZB where ID=:id"), {{"id", id}}), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from BJD_MX where ID=:id"), {{"id", id}}), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from XDD_MX where ID=:id"), {{"id", id}}), 1);

@@ -38,7 +38,7 @@ protected:
     /// A new order of the supplier, paid in cash, without lines yet.
     QString startOrder()
     {
-        m_model.tbADDClick();
+        m_model.newDocument();
         m_model.PartnerStep(kSupplier, true);
         m_model.setSettlementMethod(QStringLiteral("1"));
         return m_model.currentNumber();
@@ -49,14 +49,14 @@ protected:
     void approve()
     {
         prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        m_model.btOKClick();
+        m_model.approve();
         ASSERT_TRUE(m_model.isApproved());
     }
 
     void reload(const QString& id)
     {
-        m_model.Edit_IDChange(id);
-        m_model.Edit_IDExit();
+        m_model.numberTextChanged(id);
+        m_model.leaveNumberBox();
     }
 
     QVariant stored(const char* column, const QString& id)
@@ -94,7 +94,7 @@ TEST_P(PurchaseOrderTest, NewOrderIsCheckedSavedAndRemembersItsDeliveryTexts)
 {
     m_model.rememberedPlace = QStringLiteral("城东门店");
     m_model.rememberedContact = QStringLiteral("张三");
-    m_model.tbADDClick();
+    m_model.newDocument();
     const QString id = m_model.currentNumber();
     EXPECT_EQ(m_model.masterText(QStringLiteral("DHDD")), QStringLiteral("城东门店"));
     EXPECT_EQ(m_model.masterText(QStringLiteral("LXR")), QStringLiteral("张三"));
@@ -172,7 +172,7 @@ TEST_P(PurchaseOrderTest, ApprovalMovesOnlyTheSuppliersAdvancePaid)
         EXPECT_EQ(number(QStringLiteral("select count(*) from KC_KCDTB")), 0);
 
         prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-        m_model.btNotOKClick();
+        m_model.unapprove();
         EXPECT_EQ(stored("SH", id).toString(), QStringLiteral("F"));
         EXPECT_EQ(advancePaid(), 0);
     }
@@ -189,7 +189,7 @@ TEST_P(PurchaseOrderTest, UnapprovalRefusals)
     insertReceipt(QStringLiteral("R0001"), workingDate(), QStringLiteral("P01"), 3, 5);
     db().exec(QStringLiteral("update RKD_ZB set ID_DHD=:id where ID='R0001'"), {{"id", id}});
     prompter.expectMessage(kNotice, QStringLiteral("该单已被采购入库单(R0001)引用，不能取消审核！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_EQ(stored("SH", id).toString(), QStringLiteral("T"));
     EXPECT_EQ(advancePaid(), 20);
     db().exec(QStringLiteral("delete from RKD_ZB where ID='R0001'"));
@@ -209,9 +209,9 @@ TEST_P(PurchaseOrderTest, UnapprovalRefusals)
         reload(id);
         db().exec(QString::fromUtf8(c.update), {{"id", id}});
         prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：") + QString::fromUtf8(c.message));
-        m_model.btNotOKClick();
+        m_model.unapprove();
         prompter.expectMessage(kNotice, QString::fromUtf8(c.message));
-        m_model.btNotOKClick();
+        m_model.unapprove();
         EXPECT_EQ(stored("SH", id).toString(), QStringLiteral("T"));
         EXPECT_EQ(advancePaid(), 20);
     }
@@ -226,7 +226,7 @@ TEST_P(PurchaseOrderTest, ApprovalSavesBeforeItAsksForTheRight)
     c.documentRights = QStringLiteral("'DHD1','DHD2'");
     prompter.expectMessage(
         kNotice, QStringLiteral("对不起，您没有该单据的[审核权]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_EQ(number(QStringLiteral("select ZSL from DHD_ZB where ID=:id"), {{"id", id}}), 2);
     EXPECT_EQ(stored("SH", id).toString(), QStringLiteral("F"));
     EXPECT_FALSE(m_model.hasUnsavedChanges());
@@ -325,7 +325,7 @@ TEST_P(PurchaseOrderTest, StoredOrderShowsItsDeliveryDateAndKeepsWhatIsOutstandi
     EXPECT_EQ(m_model.footers().value(QStringLiteral("WDSL")), QStringLiteral("8.00"));
 
     // A new order keeps the date the picker holds.
-    m_model.tbADDClick();
+    m_model.newDocument();
     EXPECT_EQ(m_model.deliveryDate(), QDate(2027, 1, 5));
 }
 

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using documents::LookUpMode;
 using foundation::Answer;
 using foundation::DbKind;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::PurchaseReceiptModel;
 using purchasing_sales::ReceiptSource;
 using testing_support::DocumentFixture;
@@ -50,7 +50,7 @@ protected:
     /// A new receipt of the supplier, warehouse 01 and cash, without lines yet.
     QString startReceipt()
     {
-        m_model.tbADDClick();
+        m_model.newDocument();
         m_model.PartnerStep(kSupplier, true);
         m_model.setWarehouse(kWarehouse);
         m_model.setSettlementMethod(QStringLiteral("1"));
@@ -78,7 +78,7 @@ protected:
     void approve()
     {
         prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-        m_model.btOKClick();
+        m_model.approve();
         ASSERT_TRUE(m_model.isApproved());
     }
 
@@ -102,7 +102,7 @@ protected:
 
 TEST_P(PurchaseReceiptTest, NewReceiptIsNumberedCheckedAndSaved)
 {
-    m_model.tbADDClick();
+    m_model.newDocument();
     const QString id = m_model.currentNumber();
     EXPECT_EQ(id, QStringLiteral("2612170000100001"));
     ASSERT_TRUE(m_model.isNew());
@@ -147,7 +147,7 @@ TEST_P(PurchaseReceiptTest, NewReceiptIsNumberedCheckedAndSaved)
     EXPECT_EQ(number(QStringLiteral("select ZHJ from RKD_ZB where ID=:id"), {{"id", id}}), 50);
     EXPECT_EQ(approvedFlag(id), QStringLiteral("F"));
     // The serial is taken by the save: the next new receipt gets the following id.
-    m_model.tbADDClick();
+    m_model.newDocument();
     EXPECT_EQ(m_model.currentNumber(), QStringLiteral("2612170000100002"));
 }
 
@@ -178,7 +178,7 @@ TEST_P(PurchaseReceiptTest, ApprovalPostsStockCostPayableAndPurchasePrices)
 
     // An approved receipt refuses to be deleted, and line edits are ignored.
     prompter.expectMessage(kNotice, QStringLiteral("该单已审核通过，不能删除！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
     EXPECT_EQ(m_model.appendLine(), -1);
 }
 
@@ -202,7 +202,7 @@ TEST_P(PurchaseReceiptTest, UnapprovalRestoresStockPayableAndTheOrderButKeepsPri
     EXPECT_EQ(number(QStringLiteral("select WDSL from DHD_MX where ID='D1'")), 0);
 
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_FALSE(m_model.isApproved());
     EXPECT_EQ(approvedFlag(id), QStringLiteral("F"));
     EXPECT_EQ(stock("KCSL", QStringLiteral("P01")), 10);
@@ -227,7 +227,7 @@ TEST_P(PurchaseReceiptTest, UnapprovalRefusals)
     db().exec(QStringLiteral("update KC_KCDTB set KCSL=3,KYSL=3,KCJE=15 where SPBM='P01'"));
     prompter.expectMessage(kNotice,
                            QStringLiteral("取消审核失败！原因：取消审核后，当前行商品的可用库存数量(3)将为负数！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_TRUE(m_model.isApproved());
     EXPECT_EQ(approvedFlag(id), QStringLiteral("T"));
     EXPECT_EQ(stock("KYSL", QStringLiteral("P01")), 3);
@@ -245,15 +245,15 @@ TEST_P(PurchaseReceiptTest, UnapprovalRefusals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         db().exec(QStringLiteral("update RKD_ZB set PZH=null,EJS=0,WJS=50 where ID=:id"), {{"id", id}});
-        m_model.Edit_IDChange(id);
-        m_model.Edit_IDExit();
+        m_model.numberTextChanged(id);
+        m_model.leaveNumberBox();
         db().exec(QString::fromUtf8(c.update), {{"id", id}});
         // Stored after the window loaded it: the guard inside the transaction refuses.
         prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：") + QString::fromUtf8(c.message));
-        m_model.btNotOKClick();
+        m_model.unapprove();
         // Now loaded: the button's own guard refuses.
         prompter.expectMessage(kNotice, QString::fromUtf8(c.message));
-        m_model.btNotOKClick();
+        m_model.unapprove();
         EXPECT_EQ(approvedFlag(id), QStringLiteral("T"));
     }
 }
@@ -268,7 +268,7 @@ TEST_P(PurchaseReceiptTest, FailureOnTheLastPostedLineRollsEverythingBack)
     addLine(QStringLiteral("P02"), 4, 3);
     prompter.expectMessage(kNotice,
                            QStringLiteral("审核通过失败！原因：审核通过后，当前行商品的可用库存数量(0)将为负数！"));
-    m_model.btOKClick();
+    m_model.approve();
 
     EXPECT_EQ(approvedFlag(id), QStringLiteral("F"));
     EXPECT_EQ(stock("KCSL", QStringLiteral("P02")), 5);
@@ -289,17 +289,17 @@ TEST_P(PurchaseReceiptTest, DeleteOfSavedAndNewReceipts)
     save();
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要删除该单吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("删除成功！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
     EXPECT_FALSE(m_model.isOpen());
     EXPECT_TRUE(m_model.numberText().isEmpty());
     EXPECT_EQ(number(QStringLiteral("select count(*) from RKD_ZB where ID=:id"), {{"id", id}}), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from RKD_JS where ID=:id"), {{"id", id}}), 0);
 
     // A new receipt never saved is "deleted" all the same.
-    m_model.tbADDClick();
+    m_model.newDocument();
     prompter.expectQuestion(kNotice, QStringLiteral("您确信要删除该单吗?"), Answer::Yes);
     prompter.expectMessage(kNotice, QStringLiteral("删除成功！"));
-    m_model.tbDeleteClick();
+    m_model.deleteDocument();
     EXPECT_FALSE(m_model.isOpen());
 }
 
@@ -308,16 +308,16 @@ TEST_P(PurchaseReceiptTest, ClosingAsksOnlyAboutUnsavedEdits)
     const QString id = startReceipt();
     addLine(QStringLiteral("P01"), 1, 5);
     prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Answer::No);
-    EXPECT_FALSE(m_model.FormCloseQuery());
+    EXPECT_FALSE(m_model.mayClose());
     save();
-    m_model.Edit_IDChange(id);
-    m_model.Edit_IDExit();
-    EXPECT_TRUE(m_model.FormCloseQuery());
+    m_model.numberTextChanged(id);
+    m_model.leaveNumberBox();
+    EXPECT_TRUE(m_model.mayClose());
     m_model.setSettlementMethod(QStringLiteral("2"));
-    EXPECT_TRUE(m_model.FormCloseQuery());
+    EXPECT_TRUE(m_model.mayClose());
     m_model.setLineText(0, QStringLiteral("SL"), QStringLiteral("2"));
     prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Answer::Yes);
-    EXPECT_TRUE(m_model.FormCloseQuery());
+    EXPECT_TRUE(m_model.mayClose());
 }
 
 TEST_P(PurchaseReceiptTest, DerivedSalePricesNeedAnEnteredPrice)
@@ -375,18 +375,18 @@ TEST_P(PurchaseReceiptTest, LastPriceOfTheSupplierAndBarcodeBox)
     ASSERT_TRUE(m_model.FillSP(QStringLiteral("P01"), LookUpMode::ByCode));
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("DJ")), 4.2);
     // Never bought from the supplier: the product's purchase price.
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("P02")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("P02")));
     ASSERT_EQ(m_model.lines().rowCount(), 2);
     EXPECT_EQ(m_model.lineNumber(1, QStringLiteral("DJ")), 2.5);
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("+3")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("+3")));
     EXPECT_EQ(m_model.lineNumber(1, QStringLiteral("SL")), 3);
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("2.8")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("2.8")));
     EXPECT_EQ(m_model.lineNumber(1, QStringLiteral("JE")), 8.4);
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("2")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("2")));
     EXPECT_EQ(m_model.masterText(QStringLiteral("JSFSMC")), QStringLiteral("银行存款"));
-    EXPECT_FALSE(m_model.Edit_TXMKeyPress(QString()));
+    EXPECT_FALSE(m_model.enterBarcodeText(QString()));
     prompter.expectQuestion(kNotice, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), Answer::No);
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("NOPE")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("NOPE")));
     EXPECT_EQ(m_model.lines().rowCount(), 2);
 }
 
@@ -414,7 +414,7 @@ TEST_P(PurchaseReceiptTest, TwoClerksApprovingAtOncePostOnce)
     while (!claimed)
         std::this_thread::yield();
     prompter.expectMessage(kNotice, QStringLiteral("审核通过失败！原因：该单已被其他操作员审核通过！"));
-    m_model.btOKClick();
+    m_model.approve();
     competitor.join();
 
     EXPECT_EQ(stock("KCSL", QStringLiteral("P01")), 10);

@@ -29,8 +29,8 @@
 
 #include <gtest/gtest.h>
 
+using documents::DocumentWindow;
 using foundation::Answer;
-using purchasing_sales::DocumentWindow;
 using purchasing_sales::TFormCG_RKD;
 using purchasing_sales::TFormCG_THD;
 using testing_support::choose;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using documents::LookUpMode;
 using foundation::DbKind;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::PurchaseReturnModel;
 using testing_support::DocumentFixture;
 
@@ -32,7 +32,7 @@ protected:
         setStock(QStringLiteral("01"), QStringLiteral("P01"), 10, 40);
         setStock(QStringLiteral("01"), QStringLiteral("P02"), 4, 6);
         m_model.FormCreate();
-        m_model.tbADDClick();
+        m_model.newDocument();
         m_model.PartnerStep(QStringLiteral("S01"), true);
         m_model.setWarehouse(QStringLiteral("01"));
         m_model.setSettlementMethod(QStringLiteral("1"));
@@ -80,7 +80,7 @@ TEST_P(PurchaseReturnTest, ApprovalLowersStockAndRaisesTheReceivable)
     EXPECT_FALSE(m_model.Save(true));
     m_model.setMasterText(QStringLiteral("XJS"), QStringLiteral("5"));
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    m_model.btOKClick();
+    m_model.approve();
     ASSERT_TRUE(m_model.isApproved());
     EXPECT_EQ(stock("KCSL", "P01"), 7);
     EXPECT_EQ(stock("KYSL", "P01"), 7);
@@ -98,7 +98,7 @@ TEST_P(PurchaseReturnTest, ApprovalLowersStockAndRaisesTheReceivable)
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("DJ")), 5);
 
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_EQ(stock("KCSL", "P01"), 10);
     EXPECT_EQ(stock("KCJE", "P01"), 40);
     EXPECT_EQ(number(QStringLiteral("select YINSYE from BM_WLDW where BM='S01'")), 0);
@@ -110,7 +110,7 @@ TEST_P(PurchaseReturnTest, MoreThanAvailableIsRefusedAtApproval)
     m_model.setLineText(0, QStringLiteral("SL"), QStringLiteral("12"));
     prompter.expectMessage(kNotice,
                            QStringLiteral("审核通过失败！原因：审核通过后，当前行商品的可用库存数量(10)将为负数！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_FALSE(m_model.isApproved());
     EXPECT_EQ(stock("KCSL", "P01"), 10);
 }

@@ -36,7 +36,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 
-using purchasing_sales::DocumentWindow;
+using documents::DocumentWindow;
 using purchasing_sales::OrderSuggestionWindow;
 using purchasing_sales::TFormCG_BJD;
 using purchasing_sales::TFormCG_DHD;

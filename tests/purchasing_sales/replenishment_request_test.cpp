@@ -9,14 +9,15 @@
 #include "foundation/pickers/product_picker.h"
 #include "foundation/session/operator_context.h"
 #include "purchasing_sales/replenishment_request.h"
+#include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/sales_order.h"
 #include "tests/purchasing_sales/document_fixture.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
+using documents::LookUpMode;
 using foundation::DbKind;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::ReplenishmentRequestModel;
 using purchasing_sales::SalesDeliveryModel;
 using purchasing_sales::SalesOrderModel;
@@ -145,8 +146,8 @@ TEST_P(ReplenishmentRequestTest, OrdersButtonMakesTheRequestOnceAndThenOpensIt)
     orderLine(QStringLiteral("X2"), 1, QStringLiteral("P01"), 10, 2.5, -6);
     SalesOrderModel order;
     order.FormCreate();
-    order.Edit_IDChange(QStringLiteral("X2"));
-    order.Edit_IDExit();
+    order.numberTextChanged(QStringLiteral("X2"));
+    order.leaveNumberBox();
     ASSERT_TRUE(order.isApproved());
 
     QStringList shown;
@@ -175,8 +176,8 @@ TEST_P(ReplenishmentRequestTest, OrdersButtonMakesTheRequestOnceAndThenOpensIt)
 
     // Only an approved order makes one.
     db().exec(QStringLiteral("update XDD_ZB set SH='F' where ID='X2'"));
-    order.Edit_IDChange(QStringLiteral("X2"));
-    order.Edit_IDExit();
+    order.numberTextChanged(QStringLiteral("X2"));
+    order.leaveNumberBox();
     order.openReplenishmentRequest(show);
     EXPECT_EQ(shown.size(), 2);
 }
@@ -185,13 +186,13 @@ TEST_P(ReplenishmentRequestTest, LinesTakeTheRetailPriceAndTheirAmount)
 {
     m_model.CreateForOrder(QString(), QString());
     EXPECT_FALSE(m_model.isOpen()) << "no number, no document";
-    m_model.tbADDClick();
+    m_model.newDocument();
     EXPECT_EQ(m_model.masterText(QStringLiteral("CKBM")), QStringLiteral("01"));
     EXPECT_EQ(m_model.masterText(QStringLiteral("ZDR")), QStringLiteral("系统管理员"));
     ASSERT_EQ(m_model.lines().rowCount(), 1);
 
     pickers.expectProducts(foundation::ProductPickerOptions(), QStringList{QStringLiteral("P01")});
-    m_model.ProductButtonClick();
+    m_model.chooseProducts();
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("SL")), 1);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("DJ")), 2.5);
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("JE")), 2.5);
@@ -202,11 +203,11 @@ TEST_P(ReplenishmentRequestTest, LinesTakeTheRetailPriceAndTheirAmount)
     EXPECT_EQ(m_model.footers().value(QStringLiteral("JE")), QStringLiteral("7.50"));
 
     // The barcode box: a quantity, a price, a product on a new line.
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("+4")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("+4")));
     EXPECT_EQ(m_model.lineNumber(0, QStringLiteral("JE")), 10);
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("2.2")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("2.2")));
     EXPECT_DOUBLE_EQ(m_model.lineNumber(0, QStringLiteral("JE")), 8.8);
-    EXPECT_TRUE(m_model.Edit_TXMKeyPress(QStringLiteral("P02")));
+    EXPECT_TRUE(m_model.enterBarcodeText(QStringLiteral("P02")));
     ASSERT_EQ(m_model.lines().rowCount(), 2);
     EXPECT_EQ(m_model.lineNumber(1, QStringLiteral("JE")), 4);
     EXPECT_DOUBLE_EQ(m_model.masterNumber(QStringLiteral("ZJE")), 12.8);
@@ -226,7 +227,7 @@ TEST_P(ReplenishmentRequestTest, ApprovalOnlyMarksTheRequestAndSavesFirst)
 {
     setStock(QStringLiteral("01"), QStringLiteral("P01"), 5, 7.5);
     m_model.FormCreate();
-    m_model.tbADDClick();
+    m_model.newDocument();
     const QString id = m_model.currentNumber();
     ASSERT_TRUE(m_model.FillSP(QStringLiteral("P01"), LookUpMode::ByCode));
 
@@ -235,20 +236,20 @@ TEST_P(ReplenishmentRequestTest, ApprovalOnlyMarksTheRequestAndSavesFirst)
     c.documentRights = QStringLiteral("'BHD1','BHD2'");
     prompter.expectMessage(
         kNotice, QStringLiteral("对不起，您没有该单据的[审核权]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_EQ(stored("ZSL", id).toDouble(), 1);
     EXPECT_EQ(stored("SH", id).toString(), QStringLiteral("F"));
 
     c.loginName = QStringLiteral("admin");
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    m_model.btOKClick();
+    m_model.approve();
     EXPECT_EQ(stored("SH", id).toString(), QStringLiteral("T"));
     EXPECT_EQ(stored("SHR", id).toString(), QStringLiteral("系统管理员"));
     EXPECT_EQ(number(QStringLiteral("select KYSL from KC_KCDTB where SPBM='P01'")), 5);
     EXPECT_EQ(number(QStringLiteral("select YDSL from KC_KCDTB where SPBM='P01'")), 0);
 
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model.btNotOKClick();
+    m_model.unapprove();
     EXPECT_EQ(stored("SH", id).toString(), QStringLiteral("F"));
 }
 
@@ -261,7 +262,7 @@ TEST_P(ReplenishmentRequestTest, DeliveryButtonRemembersTheRequestItShowedLast)
         ReplenishmentRequestModel window;
         window.CreateForOrder(request, order);
         if (!window.isOpen())
-            window.tbADDClick();
+            window.newDocument();
         wasNew = window.isNew();
         return window.lastNumber();
     };

@@ -122,7 +122,7 @@ protected:
     {
         m_model = std::make_unique<SalesDeliveryModel>();
         m_model->FormCreate();
-        m_model->tbADDClick();
+        m_model->newDocument();
         m_model->setWarehouse(kWarehouse);
         m_model->PartnerStep(customer, false);
     }
@@ -131,7 +131,7 @@ protected:
     void approve(const QString& message = kApproved)
     {
         prompter.expectMessage(kNotice, message);
-        m_model->btOKClick();
+        m_model->approve();
     }
 
     double stock(const char* column, const char* product)
@@ -162,7 +162,7 @@ TEST_P(SalesDeliveryTest, NewDocumentsTakeTheWalkInCustomerCreatedOnce)
     EXPECT_EQ(m_model->masterText(QStringLiteral("LX")), QStringLiteral("零售"));
     EXPECT_EQ(m_model->masterText(QStringLiteral("DY")), QStringLiteral("F"));
     EXPECT_EQ(m_model->date(), workingDate());
-    m_model->tbADDClick();
+    m_model->newDocument();
     EXPECT_EQ(m_model->masterText(QStringLiteral("DWBM")), QStringLiteral("30001"));
     EXPECT_EQ(number(QStringLiteral("select count(*) from BM_WLDW where DWLX=3")), 1);
     EXPECT_EQ(text(QStringLiteral("select JP from BM_WLDW where BM='30001'")), QStringLiteral("LSKH"));
@@ -178,13 +178,13 @@ TEST_P(SalesDeliveryTest, EachNewDocumentTakesTheServersDateFromTheClock)
         testing_support::FixedClock clock(QDateTime(opened, QTime(23, 59, 58)));
         m_model->FormCreate();
         EXPECT_EQ(module().context().workingDate, opened) << "opening the window reads the server's date";
-        m_model->tbADDClick();
+        m_model->newDocument();
         EXPECT_EQ(m_model->date(), opened);
         EXPECT_EQ(foundation::toDateTime(m_model->master().value(0, QStringLiteral("RQ"))),
                   QDateTime(opened, QTime(0, 0)));
     }
     testing_support::FixedClock clock(QDateTime(later, QTime(0, 0, 3)));
-    m_model->tbADDClick();
+    m_model->newDocument();
     EXPECT_EQ(m_model->date(), later) << "each new document reads it again";
     EXPECT_EQ(module().context().workingDate, later);
 }
@@ -288,7 +288,7 @@ TEST_P(SalesDeliveryTest, ApprovalPostsStockReceivableAndMemberAccountAndWithdra
     EXPECT_EQ(m_notices.sent[0].points, 50);
 
     prompter.expectMessage(kNotice, kWithdrawn);
-    m_model->btNotOKClick();
+    m_model->unapprove();
     EXPECT_FALSE(m_model->isApproved());
     EXPECT_EQ(stock("KCSL", "P01"), 20);
     EXPECT_EQ(stock("KYSL", "P01"), 20);
@@ -301,10 +301,10 @@ TEST_P(SalesDeliveryTest, ApprovalPostsStockReceivableAndMemberAccountAndWithdra
 
     // Opened again, the member's document keeps its points and holds no edits.
     const QString number = m_model->currentNumber();
-    m_model->Edit_IDChange(QString());
+    m_model->numberTextChanged(QString());
     EXPECT_TRUE(m_model->footers().isEmpty());
-    m_model->Edit_IDChange(number);
-    m_model->Edit_IDExit();
+    m_model->numberTextChanged(number);
+    m_model->leaveNumberBox();
     EXPECT_EQ(m_model->masterNumber(QStringLiteral("BCJF")), 50);
     EXPECT_FALSE(m_model->hasUnsavedChanges());
     EXPECT_EQ(m_model->footers().value(QStringLiteral("XSCB")), QStringLiteral("30.00"));
@@ -372,7 +372,7 @@ TEST_P(SalesDeliveryTest, PriceGuardsAndTheBelowCostQuestion)
             prompter.expectQuestion(QStringLiteral("提示"), question, *c.answer);
         if (!c.message.isEmpty())
             prompter.expectMessage(kNotice, c.message);
-        m_model->btOKClick();
+        m_model->approve();
         EXPECT_EQ(m_model->isApproved(), c.approved);
         EXPECT_EQ(stock("KCSL", "P03"), c.approved ? 8 : 10);
         prompter.verifyAllUsed();
@@ -457,7 +457,7 @@ TEST_P(SalesDeliveryTest, MemberCardChecks)
                                     : c.message;
         if (!message.isEmpty())
             prompter.expectMessage(c.caption, message);
-        m_model->btOKClick();
+        m_model->approve();
         EXPECT_EQ(m_model->isApproved(), c.approved);
         EXPECT_EQ(stock("KCSL", "P01"), c.approved ? 15 : 20);
         EXPECT_EQ(partnerNumber("CARD_YE"), c.approved ? 50 : (lowBalance ? 40 : 100));
@@ -535,7 +535,7 @@ TEST_P(SalesDeliveryTest, SalesOrderReservationIsReleasedUpToWhatTheOrderStillAw
         EXPECT_EQ(number(QStringLiteral("select YFSL from XDD_MX")), 10 - c.pending + c.delivered);
 
         prompter.expectMessage(kNotice, kWithdrawn);
-        m_model->btNotOKClick();
+        m_model->unapprove();
         EXPECT_EQ(stock("YDSL", "P01"), 10);
         EXPECT_EQ(stock("KYSL", "P01"), 10);
         EXPECT_EQ(stock("KCSL", "P01"), 20);

@@ -12,6 +12,7 @@
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
 #include "foundation/session/operator_context.h"
+#include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/sales_order.h"
 #include "tests/purchasing_sales/document_fixture.h"
 
@@ -71,7 +72,7 @@ protected:
     {
         m_model = std::make_unique<SalesOrderModel>();
         m_model->FormCreate();
-        m_model->tbADDClick();
+        m_model->newDocument();
         m_model->setWarehouse(kWarehouse);
         m_model->PartnerStep(customer, false);
     }
@@ -79,13 +80,13 @@ protected:
     void approve()
     {
         prompter.expectMessage(kNotice, kApproved);
-        m_model->btOKClick();
+        m_model->approve();
         ASSERT_TRUE(m_model->isApproved());
     }
     void reload(const QString& id)
     {
-        m_model->Edit_IDChange(id);
-        m_model->Edit_IDExit();
+        m_model->numberTextChanged(id);
+        m_model->leaveNumberBox();
     }
 
     double stock(const char* column, const char* product = "P01")
@@ -181,7 +182,7 @@ TEST_P(SalesOrderTest, LinesArePricedByTheOrderRules)
     options.priceColumn = QStringLiteral("LSJ");
     options.kind = QStringLiteral("XDD");
     pickers.expectStockProducts(options, QStringList{QStringLiteral("P01"), QStringLiteral("P02")});
-    m_model->ProductButtonClick();
+    m_model->chooseProducts();
     ASSERT_EQ(m_model->lines().rowCount(), 2);
     // The member's discount, not the lower store-wide one, on the discountable product only; a
     // product without stock in the warehouse is found all the same.
@@ -276,7 +277,7 @@ TEST_P(SalesOrderTest, DeliveriesFromTheOrderReleaseItsReservation)
 
         SalesDeliveryModel delivery;
         delivery.FormCreate();
-        delivery.tbADDClick();
+        delivery.newDocument();
         delivery.setWarehouse(kWarehouse);
         delivery.PartnerStep(kCustomer, false);
         pickers.expectSourceDocument(foundation::SourcePickerMode::Full, QStringLiteral("XDD_ZB"), kCustomer, order);
@@ -285,7 +286,7 @@ TEST_P(SalesOrderTest, DeliveriesFromTheOrderReleaseItsReservation)
         EXPECT_EQ(delivery.lineNumber(0, QStringLiteral("SL")), 10);
         delivery.setLineText(0, QStringLiteral("SL"), QString::number(c.delivered));
         prompter.expectMessage(kNotice, kApproved);
-        delivery.btOKClick();
+        delivery.approve();
         ASSERT_TRUE(delivery.isApproved());
         EXPECT_EQ(stock("YDSL"), 0);
         EXPECT_EQ(stock("KYSL"), c.available);
@@ -297,23 +298,23 @@ TEST_P(SalesOrderTest, DeliveriesFromTheOrderReleaseItsReservation)
         const QString refusal =
             QStringLiteral("该单已被销售出库单(") + delivery.currentNumber() + QStringLiteral(")引用，不能取消审核！");
         prompter.expectMessage(kNotice, refusal);
-        m_model->btNotOKClick();
+        m_model->unapprove();
         prompter.expectMessage(kNotice, kWithdrawn);
-        delivery.btNotOKClick();
+        delivery.unapprove();
         EXPECT_EQ(stock("YDSL"), 10);
         EXPECT_EQ(stock("KYSL"), 10);
         EXPECT_EQ(stock("KCSL"), 20);
         EXPECT_EQ(orderLine("YFSL"), 0);
         EXPECT_EQ(orderLine("WFSL"), 10);
         prompter.expectMessage(kNotice, refusal);
-        m_model->btNotOKClick();
+        m_model->unapprove();
         EXPECT_EQ(stored("SH").toString(), QStringLiteral("T"));
 
         prompter.expectQuestion(kNotice, QStringLiteral("您确信要删除该单吗?"), Answer::Yes);
         prompter.expectMessage(kNotice, QStringLiteral("删除成功！"));
-        delivery.tbDeleteClick();
+        delivery.deleteDocument();
         prompter.expectMessage(kNotice, kWithdrawn);
-        m_model->btNotOKClick();
+        m_model->unapprove();
         EXPECT_EQ(stock("YDSL"), 0);
         EXPECT_EQ(stock("KYSL"), 20);
     }
@@ -341,9 +342,9 @@ TEST_P(SalesOrderTest, UnapprovalIsRefusedWhenBookedOrSettled)
         reload(id);
         db().exec(QString::fromUtf8(c.update), {{"id", id}});
         prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：") + QString::fromUtf8(c.message));
-        m_model->btNotOKClick();
+        m_model->unapprove();
         prompter.expectMessage(kNotice, QString::fromUtf8(c.message));
-        m_model->btNotOKClick();
+        m_model->unapprove();
         EXPECT_EQ(stored("SH").toString(), QStringLiteral("T"));
         EXPECT_EQ(stock("YDSL"), 10);
         EXPECT_EQ(customer("YUSYE"), 40);
@@ -359,7 +360,7 @@ TEST_P(SalesOrderTest, ApprovalSavesBeforeItAsksForTheRight)
     c.documentRights = QStringLiteral("'XDD1','XDD2'");
     prompter.expectMessage(
         kNotice, QStringLiteral("对不起，您没有该单据的[审核权]！\n\n请在[系统维护->权限设置->单据]中设置！"));
-    m_model->btOKClick();
+    m_model->approve();
     EXPECT_EQ(stored("ZSL").toDouble(), 2);
     EXPECT_EQ(stored("SH").toString(), QStringLiteral("F"));
     EXPECT_EQ(stock("YDSL"), 0);

@@ -14,6 +14,7 @@
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
+#include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"
 #include "purchasing_sales/windows/sales_order_window.h"
 #include "purchasing_sales/windows/window_setup.h"
@@ -38,7 +39,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using purchasing_sales::DocumentWindow;
+using documents::DocumentWindow;
 using purchasing_sales::TFormXS_BHD;
 using purchasing_sales::TFormXS_DHD;
 using testing_support::choose;

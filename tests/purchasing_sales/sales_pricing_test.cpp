@@ -17,9 +17,9 @@
 #include <optional>
 #include <utility>
 
+using documents::LookUpMode;
 using foundation::DataSet;
 using foundation::DbKind;
-using purchasing_sales::LookUpMode;
 using purchasing_sales::PriceSource;
 using purchasing_sales::SalesKind;
 using purchasing_sales::SalesPricing;

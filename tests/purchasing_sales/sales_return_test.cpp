@@ -55,7 +55,7 @@ protected:
     {
         m_model = std::make_unique<SalesReturnModel>();
         m_model->FormCreate();
-        m_model->tbADDClick();
+        m_model->newDocument();
         m_model->setWarehouse(kWarehouse);
         m_model->PartnerStep(customer, false);
     }
@@ -88,7 +88,7 @@ TEST_P(SalesReturnTest, ApprovalPutsGoodsBackAtSalesCostAndOwesTheRestToTheCusto
     EXPECT_EQ(m_model->settlement().value(0, QStringLiteral("JSJE")).toDouble(), 20);
 
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    m_model->btOKClick();
+    m_model->approve();
     ASSERT_TRUE(m_model->isApproved());
     EXPECT_EQ(stock("KCSL"), 10);
     EXPECT_EQ(stock("KYSL"), 10);
@@ -100,7 +100,7 @@ TEST_P(SalesReturnTest, ApprovalPutsGoodsBackAtSalesCostAndOwesTheRestToTheCusto
               m_model->date().addDays(30).toString(QStringLiteral("yyyy-MM-dd")));
 
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model->btNotOKClick();
+    m_model->unapprove();
     EXPECT_FALSE(m_model->isApproved());
     EXPECT_EQ(stock("KCSL"), 7);
     EXPECT_EQ(stock("KCJE"), 70);
@@ -118,7 +118,7 @@ TEST_P(SalesReturnTest, CardRefundRaisesTheCardAndItsWithdrawalNeedsTheBalanceBa
     m_model->setMasterText(QStringLiteral("XJS"), QStringLiteral("80"));
 
     prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
-    m_model->btOKClick();
+    m_model->approve();
     ASSERT_TRUE(m_model->isApproved());
     EXPECT_EQ(stock("KCSL"), 11);
     EXPECT_EQ(partnerNumber("LJXF", kMember), 420);
@@ -131,7 +131,7 @@ TEST_P(SalesReturnTest, CardRefundRaisesTheCardAndItsWithdrawalNeedsTheBalanceBa
     // The member has spent the card down since.
     db().exec(QStringLiteral("update BM_WLDW set CARD_YE=50,YUSYE=50 where BM=:bm"), {{"bm", kMember}});
     prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：张小梅(20001)的卡中没有足够的金额支付！"));
-    m_model->btNotOKClick();
+    m_model->unapprove();
     EXPECT_TRUE(m_model->isApproved());
     EXPECT_EQ(text(QStringLiteral("select SH from XTD_ZB")), QStringLiteral("T"));
     EXPECT_EQ(stock("KCSL"), 11);
@@ -140,7 +140,7 @@ TEST_P(SalesReturnTest, CardRefundRaisesTheCardAndItsWithdrawalNeedsTheBalanceBa
 
     db().exec(QStringLiteral("update BM_WLDW set CARD_YE=100,YUSYE=100 where BM=:bm"), {{"bm", kMember}});
     prompter.expectMessage(kNotice, QStringLiteral("取消审核成功！"));
-    m_model->btNotOKClick();
+    m_model->unapprove();
     EXPECT_FALSE(m_model->isApproved());
     EXPECT_EQ(stock("KCSL"), 7);
     EXPECT_EQ(partnerNumber("LJXF", kMember), 500);

@@ -39,7 +39,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using purchasing_sales::DocumentWindow;
+using documents::DocumentWindow;
 using purchasing_sales::SalesDocumentWindow;
 using purchasing_sales::TFormXS_THD;
 using purchasing_sales::TFormXS_XSD;
@@ -374,7 +374,7 @@ TEST_F(SalesWindowTest, DeliveredDeliveryFormatPrintsTheSubtotalOfEachPage)
     for (int i = 1; i <= 12; ++i) {
         if (i > 1)
             w.DBNavigator1->findChild<QToolButton*>(QStringLiteral("nbInsert"))->click();
-        w.model().FillSP(QStringLiteral("P01"), purchasing_sales::LookUpMode::ByCode);
+        w.productModel().FillSP(QStringLiteral("P01"), documents::LookUpMode::ByCode);
         w.model().setLineText(i - 1, QStringLiteral("SL"), QString::number(i));
     }
     foundation::ResolvedFormat format = foundation::LoadDocumentFormat(QStringLiteral("XSD"));

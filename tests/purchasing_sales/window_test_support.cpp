@@ -1,9 +1,9 @@
 #include "tests/purchasing_sales/window_test_support.h"
 
+#include "documents/document_model.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
-#include "purchasing_sales/document_model.h"
 #include "purchasing_sales/windows/window_setup.h"
 
 #include <QAction>
@@ -49,12 +49,12 @@ void typeCell(foundation::DataGrid* grid, int row, const QString& field, const Q
     grid->postEdit();
 }
 
-void clickNavigator(purchasing_sales::DocumentWindow& w, const char* button)
+void clickNavigator(documents::DocumentWindow& w, const char* button)
 {
     w.DBNavigator1->findChild<QToolButton*>(QLatin1String(button))->click();
 }
 
-void typeLines(purchasing_sales::DocumentWindow& w, const TypedLines& lines)
+void typeLines(documents::DocumentWindow& w, const TypedLines& lines)
 {
     for (int row = 0; row < lines.size(); ++row) {
         if (row > 0)
@@ -70,7 +70,7 @@ void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(target, &press);
 }
 
-bool pressKey(purchasing_sales::DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers)
+bool pressKey(documents::DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     return w.FormKeyDown(&press);
@@ -124,7 +124,7 @@ void WindowTest::TearDown()
     verifyScriptsAndTearDown();
 }
 
-void WindowTest::approve(purchasing_sales::DocumentWindow& w)
+void WindowTest::approve(documents::DocumentWindow& w)
 {
     prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("审核通过成功！"));
     w.btOKClick();

@@ -3,7 +3,7 @@
 // cell editor, choosing in a look-up box, pressing keys, and opening a window from the main menu;
 // and the fixture that builds the account set on SQLite and checks every scripted answer was used.
 
-#include "purchasing_sales/windows/document_window.h"
+#include "documents/windows/document_window.h"
 #include "tests/purchasing_sales/document_fixture.h"
 
 #include <QApplication>
@@ -34,29 +34,29 @@ void choose(QComboBox* box, const QString& code);
 
 /// Opens the editor of a cell, as the clerk starts typing into it; null when there is no such cell.
 QWidget* openCell(foundation::DataGrid* grid, int row, const QString& field);
-inline QWidget* openCell(purchasing_sales::DocumentWindow& w, int row, const QString& field)
+inline QWidget* openCell(documents::DocumentWindow& w, int row, const QString& field)
 {
     return openCell(w.DBGridEh1, row, field);
 }
 
 /// Types into a cell through the grid's own editor, as the clerk does.
 void typeCell(foundation::DataGrid* grid, int row, const QString& field, const QString& text);
-inline void typeCell(purchasing_sales::DocumentWindow& w, int row, const QString& field, const QString& text)
+inline void typeCell(documents::DocumentWindow& w, int row, const QString& field, const QString& text)
 {
     typeCell(w.DBGridEh1, row, field, text);
 }
 
 /// Clicks a button of the window's line navigator, e.g. "nbInsert".
-void clickNavigator(purchasing_sales::DocumentWindow& w, const char* button);
+void clickNavigator(documents::DocumentWindow& w, const char* button);
 
 /// Types the products and quantities into the lines, inserting a line before each after the first.
-void typeLines(purchasing_sales::DocumentWindow& w, const TypedLines& lines);
+void typeLines(documents::DocumentWindow& w, const TypedLines& lines);
 
 /// Sends a key press to `target` as the keyboard would.
 void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 /// Hands a key press to the window's own key handling; true when it took the key.
-bool pressKey(purchasing_sales::DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers);
+bool pressKey(documents::DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers);
 
 /// Runs a menu command, which must be enabled, and gives the window it made current.
 QMdiSubWindow* openFromMenu(foundation::TFormMain& main, const QString& command);
@@ -104,7 +104,7 @@ protected:
     void TearDown() override;
 
     /// Approves the document through its button and expects the confirmation.
-    void approve(purchasing_sales::DocumentWindow& w);
+    void approve(documents::DocumentWindow& w);
 
     /// A column of the stock row of the product in the warehouse.
     double stockOf(const QString& warehouse, const char* column, const QString& product);

@@ -1,4 +1,4 @@
-#include "purchasing_sales/document_model.h"
+#include "documents/document_model.h"
 
 #include "foundation/core/prompter.h"
 #include "foundation/core/rounding.h"
@@ -6,9 +6,8 @@
 #include "foundation/db/db_error.h"
 #include "foundation/display/hot_keys.h"
 #include "foundation/pickers/pickers.h"
-#include "foundation/pickers/product_lookup.h"
-#include "foundation/pickers/product_picker.h"
 #include "foundation/pickers/source_document_picker.h"
+#include "foundation/print/print_formats.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
@@ -26,23 +25,11 @@ using foundation::Params;
 using foundation::prompter;
 using posting::StockDirection;
 
-namespace purchasing_sales {
+namespace documents {
 
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
-
-/// The summed line fields with their master totals and the labels their rounding names.
-struct TotalField
-{
-    const char* line;
-    const char* master;
-    const char* label;
-};
-constexpr TotalField kTotals[] = {
-    {"SL", "ZSL", "总数量"}, {"JS", "ZJS", "总件数"}, {"SS", "ZSS", "总散数"},   {"JE", "ZJE", "总金额"},
-    {"SE", "ZSE", "总税额"}, {"HJ", "ZHJ", "总合计"}, {"ZKJE", "ZZK", "总折扣"},
-};
 
 bool same(const QVariant& a, double b)
 {
@@ -55,7 +42,6 @@ DocumentModel::DocumentModel(DocumentKind kind, QObject* parent)
     : QObject(parent), m_kind(std::move(kind)), m_lineHooks(std::make_unique<foundation::NumericInputHooks>(m_lines))
 {
     connect(&m_master, &DataSet::valueChanged, this, &DocumentModel::onMasterChanged);
-    connect(&m_lines, &DataSet::valueChanged, this, &DocumentModel::onLineChanged);
 }
 
 DocumentModel::~DocumentModel() = default;
@@ -95,11 +81,7 @@ void DocumentModel::FormCreate()
             field.name = column.name;
             field.decimals = column.decimals;
             field.label = column.comment;
-            // `JS` keeps a check of its own; the sale prices are told apart by their tag.
-            if (column.name.compare(u"JS", Qt::CaseInsensitive) == 0)
-                field.tag = 9;
-            else if (isSalePriceField(column.name))
-                field.tag = 1;
+            field.tag = lineFieldTag(column.name);
             decimalFields << field;
             m_lineFields.insert(column.name.toUpper(), field);
         }
@@ -114,15 +96,26 @@ void DocumentModel::FormCreate()
             m_lineHooks->attach(field, check);
 }
 
+bool DocumentModel::create()
+{
+    try {
+        FormCreate();
+    } catch (const DbError& e) {
+        warn(e.message());
+        return false;
+    }
+    return true;
+}
+
+const foundation::NumericField* DocumentModel::lineField(const QString& name) const
+{
+    const auto it = m_lineFields.constFind(name);
+    return it == m_lineFields.constEnd() ? nullptr : &*it;
+}
+
 QString DocumentModel::table(const QString& suffix) const
 {
     return m_kind.code + suffix;
-}
-
-bool DocumentModel::isSalePriceField(const QString& field)
-{
-    return field.compare(u"PFJ", Qt::CaseInsensitive) == 0 || field.compare(u"LSJ", Qt::CaseInsensitive) == 0 ||
-           field.compare(u"HYJ", Qt::CaseInsensitive) == 0;
 }
 
 bool DocumentModel::isApproved() const
@@ -175,19 +168,6 @@ void DocumentModel::inform(const QString& text) const
     prompter().message(kNotice, text, MessageIcon::Information);
 }
 
-posting::StockPostingOptions DocumentModel::stockOptions() const
-{
-    return posting::StockPostingOptions::fromContext(context());
-}
-
-QString DocumentModel::enteredPriceColumn() const
-{
-    const QString column = context().purchasePriceColumn.trimmed().toUpper();
-    static const QStringList allowed = {QStringLiteral("DJ"), QStringLiteral("YJ"), QStringLiteral("YJ_HS"),
-                                        QStringLiteral("DJ_HS")};
-    return allowed.contains(column) ? column : QStringLiteral("DJ");
-}
-
 // ------------------------------------------------------------------------------------------------
 // The number box
 
@@ -201,12 +181,11 @@ void DocumentModel::closeDocument()
     m_loading = false;
     m_new = false;
     m_masterEdited = false;
-    m_salePriceEdited = false;
-    m_footers.clear();
     m_currentLine = 0;
+    documentClosed();
 }
 
-void DocumentModel::Edit_IDChange(const QString& text)
+void DocumentModel::numberTextChanged(const QString& text)
 {
     m_numberText = text;
     closeDocument();
@@ -215,7 +194,7 @@ void DocumentModel::Edit_IDChange(const QString& text)
     emit balancesChanged();
 }
 
-void DocumentModel::Edit_IDExit()
+void DocumentModel::leaveNumberBox()
 {
     if (!m_toLoad)
         return;
@@ -239,11 +218,13 @@ void DocumentModel::openQueries(const QString& number)
     m_master.setUpdateTable(table(QStringLiteral("_ZB")), {QStringLiteral("ID")});
     m_master.open(
         db(), QStringLiteral("select * from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:ID"), id);
-    m_lines.setUpdateTable(table(QStringLiteral("_MX")), {QStringLiteral("ID"), m_kind.lineKey});
-    m_lines.open(db(),
-                 QStringLiteral("select * from ") + table(QStringLiteral("_MX")) +
-                     QStringLiteral(" where ID=:ID order by ") + m_kind.lineKey,
-                 id);
+    if (m_kind.hasLines) {
+        m_lines.setUpdateTable(table(QStringLiteral("_MX")), {QStringLiteral("ID"), m_kind.lineKey});
+        m_lines.open(db(),
+                     QStringLiteral("select * from ") + table(QStringLiteral("_MX")) +
+                         QStringLiteral(" where ID=:ID order by ") + m_kind.lineKey,
+                     id);
+    }
     if (m_kind.hasSettlement) {
         m_settlement.setUpdateTable(table(QStringLiteral("_JS")), {QStringLiteral("ID"), QStringLiteral("XH")});
         m_settlement.open(db(),
@@ -266,12 +247,12 @@ void DocumentModel::loadDocument()
     if (isOpen()) {
         if (masterText(QStringLiteral("ZDR")) != context().operatorName &&
             foundation::LacksOtherRight(this, QStringLiteral("SEE_ALL_DJ"))) {
-            Edit_IDChange(QString());
+            numberTextChanged(QString());
             m_toLoad = false;
             return;
         }
     } else if (foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Add"))) {
-        Edit_IDChange(QString());
+        numberTextChanged(QString());
         m_toLoad = false;
         return;
     }
@@ -283,7 +264,7 @@ void DocumentModel::loadDocument()
     } else {
         m_new = false;
         m_date = foundation::toDateTime(m_master.value(0, QStringLiteral("RQ"))).date();
-        m_wholeDiscount = masterNumber(QStringLiteral("ZDZK"));
+        documentOpened();
         refreshPartner(masterText(QStringLiteral("DWBM")));
         if (m_lines.rowCount() > 0)
             Calculate();
@@ -297,12 +278,11 @@ void DocumentModel::loadDocument()
 void DocumentModel::startNewDocument()
 {
     m_new = true;
-    m_wholeDiscount = 100;
     m_loading = true;
     m_master.append();
     setMaster(QStringLiteral("ID"), m_number);
     setMaster(QStringLiteral("ZDR"), context().operatorName);
-    setMaster(QStringLiteral("ZDZK"), 100.0);
+    documentOpened();
     setMaster(QStringLiteral("ZY"), QString());
     setMaster(QStringLiteral("BZ"), QString());
     setMaster(QStringLiteral("SH"), QStringLiteral("F"));
@@ -321,12 +301,13 @@ void DocumentModel::startNewDocument()
         // Without a partner whose contact would be the handler, the operator is.
         setHandler(context().operatorCode);
     }
-    appendLine();
+    if (m_kind.hasLines)
+        appendLine();
     setCurrentLine(0);
     emit focusRequested(kFocusGrid);
 }
 
-void DocumentModel::tbADDClick()
+void DocumentModel::newDocument()
 {
     QString number;
     try {
@@ -337,8 +318,8 @@ void DocumentModel::tbADDClick()
     }
     if (number.isEmpty())
         return;
-    Edit_IDChange(number);
-    Edit_IDExit();
+    numberTextChanged(number);
+    leaveNumberBox();
 }
 
 void DocumentModel::GoNeighbour(foundation::NeighbourDirection direction)
@@ -352,8 +333,8 @@ void DocumentModel::GoNeighbour(foundation::NeighbourDirection direction)
     }
     if (result.isEmpty() || (result == m_number && isOpen()))
         return;
-    Edit_IDChange(result);
-    Edit_IDExit();
+    numberTextChanged(result);
+    leaveNumberBox();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -436,7 +417,11 @@ void DocumentModel::PartnerStep(const QString& text, bool typed)
     }
     emit balancesChanged();
     emit documentLoaded();
-    afterPartnerStep();
+    try {
+        afterPartnerStep();
+    } catch (const DbError& e) {
+        warn(e.message());
+    }
 }
 
 int DocumentModel::partnerTerm(const DataSet&, int) const
@@ -444,7 +429,7 @@ int DocumentModel::partnerTerm(const DataSet&, int) const
     return 30;
 }
 
-void DocumentModel::btTSClick()
+void DocumentModel::choosePartner()
 {
     if (!isOpen() || isApproved())
         return;
@@ -550,11 +535,11 @@ bool DocumentModel::setMasterText(const QString& field, const QString& text)
         label = m_kind.paidNowLabel;
     else if (name == u"TJE")
         label = QStringLiteral("调减");
-    if (!label.isEmpty() || name == u"ZDZK") {
+    if (!label.isEmpty()) {
         foundation::NumericField numeric;
         numeric.name = name;
         numeric.decimals = 2;
-        numeric.label = label.isEmpty() ? QStringLiteral("整单折扣") : label;
+        numeric.label = label;
         if (foundation::IsInvalidNumericText(numeric, text))
             return false;
         setMaster(name, text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
@@ -568,21 +553,6 @@ bool DocumentModel::setMasterText(const QString& field, const QString& text)
     return true;
 }
 
-void DocumentModel::AskWholeDiscount()
-{
-    if (!editable())
-        return;
-    const std::optional<QString> typed =
-        prompter().input(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："),
-                         QString::number(masterNumber(QStringLiteral("ZDZK"))), false);
-    if (!typed)
-        return;
-    const double value = foundation::IsNumber(*typed)
-                             ? foundation::RoundMoney(QStringLiteral("整单折扣"), typed->trimmed().toDouble())
-                             : 100.0;
-    setMaster(QStringLiteral("ZDZK"), value);
-}
-
 void DocumentModel::onMasterChanged(int, int field)
 {
     if (m_loading)
@@ -591,16 +561,14 @@ void DocumentModel::onMasterChanged(int, int field)
     // The settlement method alone is not an edit the closing question asks about.
     if (name != u"JSFSBM" && name != u"JSFSMC")
         m_masterEdited = true;
-    if (name == u"ZDZK") {
-        m_wholeDiscount = masterNumber(QStringLiteral("ZDZK"));
-        applyWholeDiscountToLines();
-    } else if (name == u"ZHJ" || name == u"TJE") {
+    if (name == u"ZHJ" || name == u"TJE") {
         settlementRule();
     } else if (name == u"XJS") {
         settlementRule();
         if (m_recalc && m_settlement.rowCount() > 0 && m_settlement.hasField(QStringLiteral("JSJE")))
             m_settlement.setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("XJS")));
     }
+    afterMasterChange(name);
 }
 
 void DocumentModel::settlementRule()
@@ -616,19 +584,6 @@ void DocumentModel::settlementRule()
     emit totalsChanged();
 }
 
-void DocumentModel::applyWholeDiscountToLines()
-{
-    if (m_lines.rowCount() == 0)
-        return;
-    m_recalc = false;
-    for (int row = 0; row < m_lines.rowCount(); ++row) {
-        setLine(row, QStringLiteral("ZK"), m_wholeDiscount);
-        foundation::ApplyDiscountAndTax(QStringLiteral("ZK"), m_lines, row, 0, m_wholeDiscount, 0);
-    }
-    m_recalc = true;
-    Calculate();
-}
-
 // ------------------------------------------------------------------------------------------------
 // Lines
 
@@ -638,21 +593,6 @@ void DocumentModel::setLineText(int row, const QString& field, const QString& te
         return;
     const QString name = field.toUpper();
     setCurrentLine(row);
-    if (name == u"SPBM") {
-        if (!text.isEmpty())
-            FillSP(text, LookUpMode::Typed);
-        return;
-    }
-    if (name == u"JS") {
-        const auto it = m_lineFields.constFind(name);
-        if (it == m_lineFields.constEnd() || foundation::IsInvalidNumericText(*it, text))
-            return;
-        if (lineNumber(row, QStringLiteral("MJSL")) > 0)
-            setLine(row, name, text.isEmpty() ? QVariant() : QVariant(text.toDouble()));
-        return;
-    }
-    if (isSalePriceField(name))
-        m_salePriceEdited = true;
     if (!m_lineHooks->setText(row, name, text))
         setLine(row, name, text);
 }
@@ -664,20 +604,9 @@ void DocumentModel::setLineValue(int row, const QString& field, const QVariant& 
     setLine(row, field, value);
 }
 
-void DocumentModel::assignLine(int row, const QString& field, const QVariant& value)
-{
-    if (row < 0 || row >= m_lines.rowCount() || !m_lines.hasField(field))
-        return;
-    const QVariant before = m_lines.value(row, field);
-    m_lines.setValue(row, field, value);
-    // Setting the value it already had raises no change; the handler runs all the same.
-    if (m_lines.value(row, field) == before)
-        onLineChanged(row, m_lines.fieldIndex(field));
-}
-
 int DocumentModel::appendLine()
 {
-    if (!editable())
+    if (!editable() || !m_kind.hasLines)
         return -1;
     const int row = m_lines.append();
     setLine(row, QStringLiteral("ID"), m_number);
@@ -698,54 +627,6 @@ bool DocumentModel::deleteLine(int row)
     return true;
 }
 
-void DocumentModel::onLineChanged(int row, int field)
-{
-    if (m_loading || !m_kind.lineArithmetic)
-        return;
-    const QString name = m_lines.fieldNames().value(field).toUpper();
-    if (name == u"SL") {
-        foundation::RecalcDetailRow(name, m_lines, row, m_recalc, m_kind.side);
-        if (m_recalc) {
-            foundation::SplitBoxQuantity(name, m_lines, row);
-            Calculate();
-        }
-    } else if (name == u"JS" || name == u"SS") {
-        if (m_recalc)
-            foundation::SplitBoxQuantity(name, m_lines, row);
-    } else if (name == u"YJ" || name == u"YJ_HS" || name == u"ZK" || name == u"DJ" || name == u"DJ_HS" ||
-               name == u"RT" || name == u"JE" || name == u"SE" || name == u"HJ") {
-        foundation::RecalcDetailRow(name, m_lines, row, m_recalc, m_kind.side);
-        if (m_recalc)
-            Calculate();
-    }
-}
-
-void DocumentModel::recalcLine(int row, const QString& field)
-{
-    bool on = true;
-    foundation::RecalcDetailRow(field, m_lines, row, on, m_kind.side);
-}
-
-void DocumentModel::ProductButtonClick()
-{
-    if (!editable())
-        return;
-    foundation::ProductPickerOptions options;
-    options.supplier = masterText(QStringLiteral("DWBM"));
-    const std::optional<QStringList> chosen = foundation::pickers().ChooseProducts(options);
-    if (chosen)
-        fillChosenProducts(*chosen);
-}
-
-void DocumentModel::fillChosenProducts(const QStringList& products)
-{
-    for (int i = 0; i < products.size(); ++i) {
-        if (i > 0)
-            appendLine();
-        FillSP(products.at(i), LookUpMode::ByCode);
-    }
-}
-
 std::optional<QString> DocumentModel::chooseSourceDocument(const QString& caption, const QString& table)
 {
     foundation::DataSet documents;
@@ -754,34 +635,6 @@ std::optional<QString> DocumentModel::chooseSourceDocument(const QString& captio
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
     return chosen;
-}
-
-void DocumentModel::copySourceLines(
-    const QString& lineTable, const QString& number, CopyTarget target, std::initializer_list<const char*> fields,
-    const std::function<void(int row, const foundation::DataSet& source, int sourceRow)>& copyMore)
-{
-    setRecalculating(false);
-    try {
-        DataSet source;
-        source.open(db(), QStringLiteral("select * from ") + lineTable + QStringLiteral(" where ID=:id order by XH"),
-                    {{"id", number}});
-        for (int i = 0; i < source.rowCount(); ++i) {
-            int row = m_currentLine;
-            if (target == CopyTarget::NewLine || m_lines.rowCount() == 0 ||
-                !m_lines.value(row, QStringLiteral("SPBM")).toString().isEmpty())
-                row = appendLine();
-            for (const char* field : fields)
-                setLine(row, QString::fromLatin1(field), source.value(i, QString::fromLatin1(field)));
-            if (copyMore)
-                copyMore(row, source, i);
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setCurrentLine(0);
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
 }
 
 bool DocumentModel::needsWarehouse()
@@ -800,13 +653,6 @@ void DocumentModel::saveAndApprove()
     if (foundation::LacksDocumentRight(m_kind.code, QStringLiteral("OK")))
         return;
     WriteKC(StockDirection::Approve);
-}
-
-QString DocumentModel::currentProduct() const
-{
-    const int row = m_currentLine;
-    return isOpen() && row >= 0 && row < m_lines.rowCount() ? m_lines.value(row, QStringLiteral("SPBM")).toString()
-                                                            : QString();
 }
 
 void DocumentModel::plainPartnerStep(const QString& text, bool typed, bool warnUntypedMiss)
@@ -849,253 +695,6 @@ void DocumentModel::plainPartnerStep(const QString& text, bool typed, bool warnU
     emit documentLoaded();
 }
 
-void DocumentModel::completeImportedLines(
-    int linesBefore, const std::function<void(int row, const foundation::DataSet& product)>& completeLine)
-{
-    if (linesBefore < 0 || m_lines.rowCount() == linesBefore || !editable()) {
-        setRecalculating(true);
-        return;
-    }
-    foundation::BusyCursor busy(prompter());
-    setRecalculating(false);
-    try {
-        for (int row = 0; row < m_lines.rowCount(); ++row) {
-            const QString code = m_lines.value(row, QStringLiteral("SPBM")).toString();
-            if (code.isEmpty())
-                continue;
-            DataSet product;
-            product.open(db(), QStringLiteral("select * from BM_SP where BM=:bm"), {{"bm", code}});
-            if (product.rowCount() > 0)
-                for (const char* field : {"SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL"}) {
-                    const QString name = QString::fromLatin1(field);
-                    if (m_lines.value(row, name).toString().isEmpty())
-                        setLine(row, name, product.value(0, name == u"SPMC" ? QStringLiteral("MC") : name));
-                }
-            const double quantity = lineNumber(row, QStringLiteral("SL"));
-            const double parts = lineNumber(row, QStringLiteral("JS")) + lineNumber(row, QStringLiteral("SS"));
-            if (quantity > 0 && parts == 0)
-                foundation::SplitBoxQuantity(QStringLiteral("SL"), m_lines, row);
-            else if (quantity == 0 && parts > 0)
-                foundation::SplitBoxQuantity(QStringLiteral("SS"), m_lines, row);
-            if (completeLine)
-                completeLine(row, product);
-        }
-    } catch (const DbError& e) {
-        warn(e.message());
-    }
-    setRecalculating(true);
-    Calculate();
-    emit documentLoaded();
-}
-
-QHash<QString, QString> DocumentModel::sumOrderTotals(std::span<const OrderTotal> totals)
-{
-    QList<double> sums(totals.size(), 0.0);
-    for (int row = 0; row < lines().rowCount(); ++row)
-        for (size_t i = 0; i < totals.size(); ++i)
-            sums[i] += lineNumber(row, QString::fromLatin1(totals[i].line));
-    QHash<QString, QString> footers;
-    for (size_t i = 0; i < totals.size(); ++i) {
-        const OrderTotal& total = totals[i];
-        if (total.master) {
-            const QString field = QString::fromLatin1(total.master);
-            const double value = foundation::RoundMoney(QString::fromUtf8(total.label), sums[i]);
-            const QVariant stored = master().value(0, field);
-            if (stored.isNull() || std::abs(stored.toDouble() - value) > 1e-9)
-                setMaster(field, value);
-        }
-        footers.insert(QString::fromLatin1(total.line),
-                       foundation::FormatAmount(12, total.quantity ? context().quantityDecimals : 2, false, sums[i]));
-    }
-    return footers;
-}
-
-void DocumentModel::copyPrepaymentToSettlement()
-{
-    if (settlement().rowCount() > 0 && settlement().hasField(QStringLiteral("JSJE")))
-        settlement().setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("YJS")));
-}
-
-void DocumentModel::openProductQuery(DataSet& products, const QString& text, LookUpMode mode)
-{
-    foundation::openProductLookUp(products, db(), {.text = text, .codeOnly = mode == LookUpMode::ByCode});
-}
-
-void DocumentModel::openAvailableProductQuery(DataSet& products, const QString& warehouse, const QString& text,
-                                              LookUpMode mode)
-{
-    foundation::openProductLookUp(products, db(),
-                                  {.text = text,
-                                   .codeOnly = mode == LookUpMode::ByCode,
-                                   .stock = foundation::ProductStock::Available,
-                                   .warehouse = warehouse,
-                                   .inStockOnly = !context().allowNegativeStock});
-}
-
-void DocumentModel::noProductFound(const QString&, LookUpMode mode)
-{
-    if (prompter().ask(kNotice, QStringLiteral("无符合条件的商品,您打算现在添加吗?"), foundation::Buttons::YesNo,
-                       foundation::Answer::No) == foundation::Answer::Yes) {
-        foundation::ProductPickerOptions options;
-        options.addMode = true;
-        options.singleChoice = true;
-        const std::optional<QStringList> added = foundation::pickers().ChooseProducts(options);
-        if (added && !added->isEmpty())
-            FillSP(added->first(), LookUpMode::ByCode);
-        return;
-    }
-    if (mode == LookUpMode::Typed)
-        emit backToProductCell();
-}
-
-std::optional<int> DocumentModel::lookUpProduct(DataSet& products, const QString& text, LookUpMode mode,
-                                                const QString& listPrices, bool backOnCancel)
-{
-    try {
-        openProductQuery(products, text, mode);
-    } catch (const DbError& e) {
-        warn(e.message());
-        return std::nullopt;
-    }
-    if (products.rowCount() == 0) {
-        noProductFound(text, mode);
-        return std::nullopt;
-    }
-    if (products.rowCount() == 1)
-        return 0;
-    const std::optional<int> picked = foundation::pickers().ChooseProductFromList(products, listPrices);
-    if (!picked || *picked < 0 || *picked >= products.rowCount()) {
-        if (backOnCancel && mode == LookUpMode::Typed)
-            emit backToProductCell();
-        return std::nullopt;
-    }
-    return picked;
-}
-
-bool DocumentModel::FillSP(const QString& text, LookUpMode mode)
-{
-    if (!editable())
-        return false;
-    DataSet products;
-    const std::optional<int> picked = lookUpProduct(products, text, mode, productListPrices(), true);
-    if (!picked)
-        return false;
-    const int chosen = *picked;
-    // Only the chosen product stays in the set the price part reads.
-    for (int row = products.rowCount() - 1; row >= 0; --row)
-        if (row != chosen)
-            products.remove(row);
-
-    int row = m_currentLine;
-    if (m_lines.rowCount() == 0 || row < 0 || row >= m_lines.rowCount())
-        row = appendLine();
-    else if (mode == LookUpMode::Barcode && !m_lines.value(row, QStringLiteral("SPBM")).toString().isEmpty())
-        row = appendLine();
-    setCurrentLine(row);
-    fillProductFields(row, products);
-    fillLinePrices(row, products);
-    m_recalc = true;
-    emit totalsChanged();
-    return true;
-}
-
-bool DocumentModel::Edit_TXMKeyPress(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    if (!editable())
-        return true;
-    if (foundation::IsPlusNumber(text)) {
-        if (m_lines.rowCount() > 0)
-            setLine(m_currentLine, QStringLiteral("SL"), text.mid(1).toDouble());
-    } else if (foundation::IsDecimalText(text)) {
-        if (m_lines.rowCount() > 0)
-            setLine(m_currentLine, QStringLiteral("DJ"), text.toDouble());
-    } else if (const std::optional<int> method = foundation::LocateShortCode(text, m_methods)) {
-        setSettlementMethod(m_methods.value(*method, QStringLiteral("BM")).toString());
-        emit documentLoaded();
-    } else {
-        FillSP(text, LookUpMode::Barcode);
-    }
-    return true;
-}
-
-double DocumentModel::supplierLastPrice(int row)
-{
-    QSqlQuery q =
-        db().exec(QStringLiteral("select M.YJ,M.YJ_HS,M.DJ,M.DJ_HS,M.ZK,M.RT from RKD_ZB Z,RKD_MX M "
-                                 "where Z.ID=M.ID and Z.DWBM=:dw and M.SPBM=:sp order by Z.RQ desc,Z.ID desc") +
-                      db().dialect().limit(1),
-                  {{"dw", masterText(QStringLiteral("DWBM"))}, {"sp", m_lines.value(row, QStringLiteral("SPBM"))}});
-    if (!q.next())
-        return 0;
-    const char* fields[] = {"YJ", "YJ_HS", "DJ", "DJ_HS", "ZK", "RT"};
-    for (int i = 0; i < 6; ++i)
-        setLine(row, QString::fromLatin1(fields[i]), q.value(i));
-    return lineNumber(row, enteredPriceColumn());
-}
-
-bool DocumentModel::applySupplierLastPrice(int row)
-{
-    if (supplierLastPrice(row) <= 0)
-        return false;
-    setRecalculating(true);
-    recalcLine(row, QStringLiteral("SL"));
-    Calculate();
-    return true;
-}
-
-double DocumentModel::purchasePrice(const DataSet& product)
-{
-    const double price = product.value(0, QStringLiteral("GZJ")).toDouble();
-    return price != 0 ? price : product.value(0, QStringLiteral("JJ")).toDouble();
-}
-
-void DocumentModel::fillProductFields(int row, const DataSet& product)
-{
-    m_recalc = false;
-    for (const char* field : {"SPBM", "SPMC", "SX01", "SX02", "SX03", "SX04", "JLDW", "MJSL"}) {
-        const QString name = QString::fromLatin1(field);
-        const QString source = name == u"SPBM" ? QStringLiteral("BM") : name == u"SPMC" ? QStringLiteral("MC") : name;
-        setLine(row, name, product.value(0, source));
-    }
-    setLine(row, QStringLiteral("SL"), 1.0);
-    setLine(row, QStringLiteral("SS"), 1.0);
-    if (context().defaultTaxRate > 0)
-        setLine(row, QStringLiteral("RT"), context().defaultTaxRate);
-    setLine(row, QStringLiteral("YJ"), QVariant());
-    setLine(row, QStringLiteral("YJ_HS"), QVariant());
-}
-
-void DocumentModel::Calculate()
-{
-    if (!isOpen())
-        return;
-    double sums[std::size(kTotals)] = {};
-    for (int row = 0; row < m_lines.rowCount(); ++row) {
-        const double listAmount = foundation::RoundMoney(
-            QStringLiteral("折扣额"), lineNumber(row, QStringLiteral("YJ")) * lineNumber(row, QStringLiteral("SL")));
-        const double discount = foundation::roundToDecimals(2, listAmount - lineNumber(row, QStringLiteral("JE")));
-        const QVariant stored = discount > 0 ? QVariant(discount) : QVariant();
-        const QVariant current = m_lines.value(row, QStringLiteral("ZKJE"));
-        if (stored.isNull() ? !current.isNull() : !same(current, discount))
-            setLine(row, QStringLiteral("ZKJE"), stored);
-        for (size_t i = 0; i < std::size(kTotals); ++i)
-            sums[i] += lineNumber(row, QString::fromLatin1(kTotals[i].line));
-    }
-    m_footers.clear();
-    for (size_t i = 0; i < std::size(kTotals); ++i) {
-        const QString master = QString::fromLatin1(kTotals[i].master);
-        const double value = foundation::RoundMoney(QString::fromUtf8(kTotals[i].label), sums[i]);
-        if (m_master.hasField(master) && !same(m_master.value(0, master), value))
-            setMaster(master, value);
-        const QString line = QString::fromLatin1(kTotals[i].line);
-        m_footers.insert(line,
-                         foundation::FormatAmount(12, line == u"SL" ? context().quantityDecimals : 2, false, sums[i]));
-    }
-    emit totalsChanged();
-}
-
 // ------------------------------------------------------------------------------------------------
 // Checks and save
 
@@ -1132,17 +731,6 @@ bool DocumentModel::CheckZB()
                           QStringLiteral("XJS"));
     }
     return true;
-}
-
-bool DocumentModel::CheckMX()
-{
-    return checkLines(
-        QStringLiteral("SPBM"), QStringLiteral("SPMC"),
-        [this](int row) {
-            const double quantity = lineNumber(row, QStringLiteral("SL"));
-            return m_kind.positiveQuantityOnly ? quantity <= 0 : quantity == 0;
-        },
-        m_kind.quantityLabel, QStringLiteral("还没有填写商品明细呢！"));
 }
 
 bool DocumentModel::checkLines(const QString& keyField, const QString& summaryField,
@@ -1198,7 +786,8 @@ bool DocumentModel::Save(bool silent)
     try {
         foundation::Transaction tx(db());
         m_master.writeChanges(db());
-        m_lines.writeChanges(db());
+        if (m_kind.hasLines)
+            m_lines.writeChanges(db());
         if (m_kind.hasSettlement)
             m_settlement.writeChanges(db());
         tx.commit();
@@ -1232,14 +821,14 @@ bool DocumentModel::hasUnsavedChanges() const
            (m_masterEdited || m_master.rowState(0) == DataSet::RowState::Inserted || m_lines.hasPendingChanges());
 }
 
-bool DocumentModel::FormCloseQuery()
+bool DocumentModel::mayClose()
 {
     if (!isOpen() || isApproved() || !hasUnsavedChanges())
         return true;
     return foundation::ConfirmLeaveUnsaved();
 }
 
-void DocumentModel::tbDeleteClick()
+void DocumentModel::deleteDocument()
 {
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Delete")))
         return;
@@ -1262,8 +851,9 @@ void DocumentModel::tbDeleteClick()
         if (m_kind.hasSettlement)
             db().execute(
                 QStringLiteral("delete from ") + table(QStringLiteral("_JS")) + QStringLiteral(" where ID=:id"), id);
-        db().execute(QStringLiteral("delete from ") + table(QStringLiteral("_MX")) + QStringLiteral(" where ID=:id"),
-                     id);
+        if (m_kind.hasLines)
+            db().execute(
+                QStringLiteral("delete from ") + table(QStringLiteral("_MX")) + QStringLiteral(" where ID=:id"), id);
         db().execute(QStringLiteral("delete from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:id"),
                      id);
         tx.commit();
@@ -1271,7 +861,7 @@ void DocumentModel::tbDeleteClick()
         warn(QStringLiteral("删除失败！原因：") + e.message());
         return;
     }
-    Edit_IDChange(QString());
+    numberTextChanged(QString());
     m_toLoad = false;
     inform(QStringLiteral("删除成功！"));
 }
@@ -1279,14 +869,14 @@ void DocumentModel::tbDeleteClick()
 // ------------------------------------------------------------------------------------------------
 // Approval
 
-void DocumentModel::btOKClick()
+void DocumentModel::approve()
 {
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("OK")))
         return;
     WriteKC(StockDirection::Approve);
 }
 
-void DocumentModel::btNotOKClick()
+void DocumentModel::unapprove()
 {
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Not OK")))
         return;
@@ -1298,8 +888,13 @@ void DocumentModel::btNotOKClick()
         warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
         return;
     }
-    if (!unapproveGuards())
+    try {
+        if (!unapproveGuards())
+            return;
+    } catch (const DbError& e) {
+        warn(e.message());
         return;
+    }
     WriteKC(StockDirection::Withdraw);
 }
 
@@ -1338,40 +933,6 @@ void DocumentModel::recheckStoredSettlement(const QString& settledPair)
         throw DbError(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
     if (std::abs(q.value(1).toDouble() - q.value(2).toDouble()) > 1e-9)
         throw DbError(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
-}
-
-bool DocumentModel::orderMayBeUnapproved(const std::function<QString()>& referrer, const QString& referrerCaption)
-{
-    if (!masterText(QStringLiteral("PZH")).isEmpty()) {
-        warn(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
-        return false;
-    }
-    if (std::abs(masterNumber(QStringLiteral("WJS")) - masterNumber(QStringLiteral("YJS"))) > 1e-9) {
-        warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
-        return false;
-    }
-    QString referring;
-    try {
-        referring = referrer();
-    } catch (const DbError& e) {
-        warn(e.message());
-        return false;
-    }
-    if (!referring.isEmpty()) {
-        warn(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +
-             QStringLiteral(")引用，不能取消审核！"));
-        return false;
-    }
-    return true;
-}
-
-void DocumentModel::recheckOrderUnapproval(const std::function<QString()>& referrer, const QString& referrerCaption)
-{
-    recheckStoredSettlement(QStringLiteral("WJS,YJS"));
-    const QString referring = referrer();
-    if (!referring.isEmpty())
-        throw DbError(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +
-                      QStringLiteral(")引用，不能取消审核！"));
 }
 
 bool DocumentModel::WriteKC(StockDirection direction)
@@ -1448,43 +1009,19 @@ void DocumentModel::postPartnerBalance(const QString& field, StockDirection dire
     partner.dataSet().writeChanges(db());
 }
 
-std::optional<QString> DocumentModel::postStock(posting::StockEffect effect, StockDirection direction, int row,
-                                                bool withUserFields)
-{
-    posting::StockLineValues values;
-    values.quantity = lineNumber(row, QStringLiteral("SL"));
-    values.amount = lineNumber(row, QStringLiteral("JE"));
-    if (withUserFields)
-        for (int i = 0; i < 5; ++i) {
-            const QString field = QStringLiteral("DEF%1").arg(i + 1);
-            values.userFields[static_cast<size_t>(i)] =
-                m_lines.hasField(field) ? m_lines.value(row, field) : QVariant();
-        }
-    std::optional<QString> notice =
-        posting::PostStockEffect(db(), effect, direction, masterText(QStringLiteral("CKBM")),
-                                 m_lines.value(row, QStringLiteral("SPBM")).toString(), values, stockOptions());
-    if (notice)
-        m_postingNotices << *notice;
-    return notice;
-}
-
 // ------------------------------------------------------------------------------------------------
 // Keys, print and export
 
 bool DocumentModel::runHotKeyAction(int code)
 {
     switch (code) {
-    case 409:
-        if (editable())
-            AskWholeDiscount();
-        return true;
     case 501:
         if (editable())
-            btOKClick();
+            approve();
         return true;
     case 502:
         if (isApproved())
-            btNotOKClick();
+            unapprove();
         return true;
     case 701:
         GoNeighbour(foundation::NeighbourDirection::Prior);
@@ -1508,4 +1045,16 @@ bool DocumentModel::prepareOutput(const QString& right)
     return Save(true);
 }
 
-} // namespace purchasing_sales
+std::optional<foundation::ResolvedFormat> DocumentModel::preparePrint()
+{
+    if (!prepareOutput(QStringLiteral("Print")))
+        return std::nullopt;
+    try {
+        return foundation::LoadDocumentFormat(m_kind.code);
+    } catch (const DbError& e) {
+        warn(e.message());
+        return std::nullopt;
+    }
+}
+
+} // namespace documents

@@ -5,7 +5,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace purchasing_sales {
+namespace documents {
 
 class DocumentWindow;
 
@@ -23,4 +23,4 @@ private:
     DocumentWindow* m_window;
 };
 
-} // namespace purchasing_sales
+} // namespace documents

@@ -1,13 +1,13 @@
-#include "purchasing_sales/windows/document_window.h"
+#include "documents/windows/document_window.h"
 
+#include "documents/document_model.h"
+#include "documents/windows/line_cell_editor.h"
+#include "documents/windows/panel_widgets.h"
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/db/db_error.h"
 #include "foundation/display/hot_keys.h"
-#include "foundation/pickers/pickers.h"
-#include "foundation/pickers/product_picker.h"
-#include "foundation/pickers/stock_picker.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/print/report_engine.h"
@@ -21,13 +21,8 @@
 #include "foundation/windows/hot_key_window.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/print_format_windows.h"
-#include "foundation/windows/product_picture_window.h"
 #include "foundation/windows/report_print.h"
-#include "foundation/windows/stock_picker_window.h"
 #include "foundation/windows/voucher_viewer_window.h"
-#include "purchasing_sales/document_model.h"
-#include "purchasing_sales/windows/line_cell_editor.h"
-#include "purchasing_sales/windows/panel_widgets.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -50,7 +45,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace purchasing_sales {
+namespace documents {
 namespace {
 
 using foundation::DataSetModel;
@@ -58,56 +53,13 @@ using foundation::FieldInfo;
 using foundation::FieldKind;
 
 const QString kCaption = QStringLiteral("提示：");
-/// The controls a clerk edits on an unapproved document, and the barcode box.
+/// The controls a clerk edits on an unapproved document.
 constexpr int kEditTag = 9;
-constexpr int kBarcodeTag = 8;
 constexpr int kEditableMinimumTag = 5;
 
-const QString kProductField = QStringLiteral("SPBM");
+using panel::toolButton;
 
-struct LineColumn
-{
-    const char* field;
-    QString caption;
-    int width; ///< characters
-};
-
-/// Captions and widths of the line columns; the attributes take the account set's captions.
-const QList<LineColumn>& lineColumnLayout()
-{
-    static const QList<LineColumn> columns = {
-        {"XH", QStringLiteral("序号"), 4},
-        {"SPBM", QStringLiteral("商品编码"), 13},
-        {"SPMC", QStringLiteral("商品名称"), 18},
-        {"SX01", QString(), 8},
-        {"SX02", QString(), 8},
-        {"SX03", QString(), 8},
-        {"SX04", QString(), 8},
-        {"JLDW", QStringLiteral("单位"), 4},
-        {"MJSL", QStringLiteral("每件数量"), 8},
-        {"SL", QStringLiteral("数量"), 9},
-        {"JS", QStringLiteral("件数"), 7},
-        {"SS", QStringLiteral("散数"), 7},
-        {"YJ", QStringLiteral("原价"), 9},
-        {"YJ_HS", QStringLiteral("含税原价"), 9},
-        {"ZK", QStringLiteral("折扣(%)"), 7},
-        {"DJ", QStringLiteral("单价"), 9},
-        {"DJ_HS", QStringLiteral("含税单价"), 9},
-        {"JE", QStringLiteral("金额"), 10},
-        {"RT", QStringLiteral("税率(%)"), 7},
-        {"SE", QStringLiteral("税额"), 9},
-        {"HJ", QStringLiteral("价税合计"), 10},
-        {"ZKJE", QStringLiteral("折扣金额"), 9},
-        {"PFJ", QStringLiteral("批发价"), 9},
-        {"LSJ", QStringLiteral("零售价"), 9},
-        {"HYJ", QStringLiteral("会员价"), 9},
-    };
-    return columns;
-}
-
-using purchasing_sales::panel::toolButton;
-
-using purchasing_sales::panel::pushButton;
+using panel::pushButton;
 
 QLineEdit* lineEdit(const QString& name, QWidget* parent, int tag = 0)
 {
@@ -354,9 +306,10 @@ void DocumentWindow::setTabOrders()
             for (QWidget* part : field.control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
                 add(part);
     }
-    for (QWidget* widget :
-         {static_cast<QWidget*>(Edit_TXM), static_cast<QWidget*>(DBGridEh1), static_cast<QWidget*>(DBEdit_TJ),
-          static_cast<QWidget*>(m_paidNowBox), static_cast<QWidget*>(DBLookupComboboxEh_JSFS)})
+    for (QWidget* widget : lineTabStops())
+        add(widget);
+    for (QWidget* widget : {static_cast<QWidget*>(DBEdit_TJ), static_cast<QWidget*>(m_paidNowBox),
+                            static_cast<QWidget*>(DBLookupComboboxEh_JSFS)})
         add(widget);
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -369,11 +322,6 @@ QWidget* DocumentWindow::buildGridPanel()
     tbSZBL = toolButton("tbSZBL", QStringLiteral("表栏[&B]"), panel);
     tbSZBL->setVisible(m_layout.columnSetup);
     tbHotKey = toolButton("tbHotKey", QStringLiteral("热键[&H]"), panel);
-    Edit_TXM = lineEdit(QStringLiteral("Edit_TXM"), panel, kBarcodeTag);
-    Edit_TXM->setMinimumWidth(Edit_TXM->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16);
-    QLabel* barcodeLabel = label(QStringLiteral("商品条码："), panel);
-    Edit_TXM->setVisible(m_layout.barcodeBox);
-    barcodeLabel->setVisible(m_layout.barcodeBox);
 
     DBNavigator1 = panel::recordNavigator(panel);
     for (const char* name : {"nbInsert", "nbDelete"})
@@ -381,14 +329,13 @@ QWidget* DocumentWindow::buildGridPanel()
 
     DBGridEh1 = new foundation::DataGrid(panel);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setToolTip(QStringLiteral("双击－显示商品图例（片） 、库存数量"));
     DBGridEh1->setDataSet(&m_model->lines());
     DBGridEh1->setItemDelegate(new LineCellEditor(this));
-    // A double click shows the product's picture, so editing starts from the keyboard or a click.
+    // A double click is left to the lines' layer (the product picture), so editing starts from the
+    // keyboard or a click.
     DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    setCellButton(kProductField, [this] { DBGridEh1Columns1EditButtonClick(); });
 
     m_gridButtons = new QHBoxLayout;
     m_gridButtons->setSpacing(2);
@@ -396,10 +343,10 @@ QWidget* DocumentWindow::buildGridPanel()
     m_gridButtons->addWidget(tbHotKey);
     m_options = new QHBoxLayout;
     auto* bar = new QHBoxLayout;
+    m_gridBar = bar;
     bar->addLayout(m_gridButtons);
     bar->addSpacing(12);
-    bar->addWidget(barcodeLabel);
-    bar->addWidget(Edit_TXM);
+    m_lineToolsAt = bar->count();
     bar->addSpacing(12);
     bar->addLayout(m_options);
     bar->addStretch(1);
@@ -477,14 +424,10 @@ void DocumentWindow::connectControls()
     connect(model, &DocumentModel::balancesChanged, this, &DocumentWindow::showBalances);
     connect(model, &DocumentModel::focusRequested, this, &DocumentWindow::focusField);
     connect(model, &DocumentModel::currentLineChanged, this, &DocumentWindow::goToLine);
-    // After the cell's editor has closed, as a Shift+Tab back to the cell would arrive.
-    connect(
-        model, &DocumentModel::backToProductCell, this, [this] { focusGridColumn(kProductField); },
-        Qt::QueuedConnection);
 
     connect(Edit_ID, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!m_showing)
-            m_model->Edit_IDChange(text);
+            m_model->numberTextChanged(text);
     });
     connect(Edit_ID, &QLineEdit::editingFinished, this, &DocumentWindow::Edit_IDExit);
     connect(DBEdit_DW, &QLineEdit::editingFinished, this, &DocumentWindow::DBEdit_DWExit);
@@ -534,7 +477,6 @@ void DocumentWindow::connectControls()
                 if (!m_showing && current.isValid())
                     m_model->setCurrentLine(current.row());
             });
-    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &DocumentWindow::DBGridEh1DblClick);
     const auto navigate = [this](const char* name, std::function<void()> action) {
         if (auto* button = DBNavigator1->findChild<QToolButton*>(QLatin1String(name)))
             connect(button, &QToolButton::clicked, this, std::move(action));
@@ -547,7 +489,7 @@ void DocumentWindow::connectControls()
         DBGridEh1->postEdit();
         const int row = m_model->appendLine();
         if (row >= 0)
-            focusGridColumn(kProductField);
+            focusGridColumn(m_layout.lineKeyField);
     });
     navigate("nbDelete", [this] {
         DBGridEh1->postEdit();
@@ -561,11 +503,7 @@ void DocumentWindow::initialise()
 {
     layOutMasterPanel();
     setTabOrders();
-    try {
-        m_model->FormCreate();
-    } catch (const foundation::DbError& e) {
-        showDbFailure(e);
-    }
+    m_model->create();
     if (m_model->kind().hasSettlement && foundation::LacksOtherRight(nullptr, QStringLiteral("JETJ"))) {
         // Only operators with the reduction right type a reduction.
         DBEdit_TJ->setReadOnly(true);
@@ -611,8 +549,8 @@ void DocumentWindow::setUpGrid()
             info.displayWidth = width;
         fields->setFieldInfo(field, info);
     };
-    for (const LineColumn& column : lineColumnLayout())
-        caption(QLatin1String(column.field), column.caption, column.width);
+    for (const LineColumnCaption& column : sharedLineColumns())
+        caption(column.field, column.caption, column.width);
     for (const LineColumnCaption& column : std::as_const(m_layout.columns))
         caption(column.field, column.caption, column.width);
     grid->setColumnTag(QStringLiteral("ID"), 1);
@@ -630,7 +568,7 @@ void DocumentWindow::setUpGrid()
         }
     }
     foundation::ApplyGridStyle(grid, m_model->kind().code, m_model->kind().costColumns);
-    grid->setFooter(kProductField, QStringLiteral("合  计"), m_layout.summedColumns);
+    grid->setFooter(m_layout.lineKeyField, QStringLiteral("合  计"), m_layout.summedColumns);
     // The model's totals: a kind may sum only some lines, and a zero sum shows nothing.
     grid->setFooterTexts([this](const QString& field) -> std::optional<QString> {
         const QHash<QString, QString> footers = m_model->footers();
@@ -726,7 +664,7 @@ void DocumentWindow::goToLine(int row)
         return;
     const QScopedValueRollback showing(m_showing, true);
     if (DBGridEh1->currentIndex().row() != row)
-        DBGridEh1->setCurrentRow(row, std::max(DBGridEh1->columnOfField(kProductField), 0));
+        DBGridEh1->setCurrentRow(row, std::max(DBGridEh1->columnOfField(m_layout.lineKeyField), 0));
     if (m_model->currentLine() != row)
         m_model->setCurrentLine(row);
 }
@@ -746,16 +684,23 @@ void DocumentWindow::focusGridColumn(const QString& field)
 void DocumentWindow::focusField(const QString& field)
 {
     if (field == kFocusGrid) {
-        focusGridColumn(kProductField);
+        focusGridColumn(m_layout.lineKeyField);
         return;
     }
     if (QWidget* own = ownControl(field)) {
         own->setFocus();
         return;
     }
+    if (QWidget* control = sharedControl(field))
+        control->setFocus();
+    else if (m_model->lines().hasField(field))
+        focusGridColumn(field);
+}
+
+QWidget* DocumentWindow::sharedControl(const QString& field) const
+{
     const QHash<QString, QWidget*> controls = {
         {kFocusNumber, Edit_ID},
-        {kFocusBarcode, Edit_TXM},
         {QStringLiteral("RQ"), DateTimePicker_RQ},
         {QStringLiteral("DWBM"), DBEdit_DW},
         {QStringLiteral("DWMC"), DBEdit_DW},
@@ -769,10 +714,17 @@ void DocumentWindow::focusField(const QString& field)
         {QStringLiteral("ZY"), DBEdit_ZY},
         {QStringLiteral("BZ"), DBMemo_BZ},
     };
-    if (QWidget* control = controls.value(field.toUpper(), controls.value(field)))
-        control->setFocus();
-    else if (m_model->lines().hasField(field))
-        focusGridColumn(field);
+    return controls.value(field.toUpper(), controls.value(field));
+}
+
+QList<QWidget*> DocumentWindow::lineTabStops() const
+{
+    return {DBGridEh1};
+}
+
+void DocumentWindow::addLineTool(QWidget* tool)
+{
+    m_gridBar->insertWidget(m_lineToolsAt++, tool);
 }
 
 void DocumentWindow::commitEdits()
@@ -791,7 +743,7 @@ void DocumentWindow::commitEdits()
 
 void DocumentWindow::Edit_IDExit()
 {
-    m_model->Edit_IDExit();
+    m_model->leaveNumberBox();
 }
 
 void DocumentWindow::openNumber(const QString& number)
@@ -832,7 +784,7 @@ void DocumentWindow::DBEdit_DWExit()
 
 void DocumentWindow::btTSClick()
 {
-    m_model->btTSClick();
+    m_model->choosePartner();
 }
 
 void DocumentWindow::DBEdit_TJExit()
@@ -861,48 +813,33 @@ void DocumentWindow::paidNowExit()
     showMaster();
 }
 
-void DocumentWindow::Edit_TXMKeyPress()
-{
-    const QString text = Edit_TXM->text();
-    if (!m_model->Edit_TXMKeyPress(text)) {
-        for (QWidget* next = Edit_TXM->nextInFocusChain(); next && next != Edit_TXM; next = next->nextInFocusChain()) {
-            if (isAncestorOf(next) && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
-                next->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
-    }
-    if (!text.isEmpty())
-        Edit_TXM->clear();
-}
-
 void DocumentWindow::tbSaveClick()
 {
     commitEdits();
-    m_model->tbSaveClick();
+    m_model->saveDocument();
 }
 
 void DocumentWindow::tbADDClick()
 {
     DBGridEh1->postEdit();
-    m_model->tbADDClick();
+    m_model->newDocument();
 }
 
 void DocumentWindow::tbDeleteClick()
 {
     DBGridEh1->postEdit();
-    m_model->tbDeleteClick();
+    m_model->deleteDocument();
 }
 
 void DocumentWindow::btOKClick()
 {
     commitEdits();
-    m_model->btOKClick();
+    m_model->approve();
 }
 
 void DocumentWindow::btNotOKClick()
 {
-    m_model->btNotOKClick();
+    m_model->unapprove();
 }
 
 void DocumentWindow::btDYPZClick()
@@ -913,16 +850,11 @@ void DocumentWindow::btDYPZClick()
 void DocumentWindow::tbPrintClick()
 {
     commitEdits();
-    if (!m_model->prepareOutput(QStringLiteral("Print")))
+    const std::optional<foundation::ResolvedFormat> resolved = m_model->preparePrint();
+    if (!resolved)
         return;
+    const foundation::ResolvedFormat& format = *resolved;
     const DocumentKind& kind = m_model->kind();
-    foundation::ResolvedFormat format;
-    try {
-        format = foundation::LoadDocumentFormat(kind.code);
-    } catch (const foundation::DbError& e) {
-        showDbFailure(e);
-        return;
-    }
     foundation::DataSet& master = m_model->master();
     foundation::DataSet& lines = m_model->lines();
     foundation::PrintJob job;
@@ -990,20 +922,6 @@ void DocumentWindow::setCellText(int row, const QString& field, const QString& t
     m_model->setLineText(row, field, text);
 }
 
-void DocumentWindow::DBGridEh1Columns1EditButtonClick()
-{
-    m_model->ProductButtonClick();
-}
-
-void DocumentWindow::DBGridEh1DblClick()
-{
-    const int row = m_model->currentLine();
-    if (!m_model->isOpen() || row < 0 || row >= m_model->lines().rowCount())
-        return;
-    foundation::ShowProductPicture(m_model->lines().value(row, kProductField).toString(),
-                                   m_model->masterText(m_layout.warehouseField), this);
-}
-
 bool DocumentWindow::DBGridEh1KeyDown(QKeyEvent* event)
 {
     // Lines are added and removed through the navigator and the hot key only.
@@ -1018,9 +936,16 @@ bool DocumentWindow::FormKeyDown(QKeyEvent* event)
     const int code = foundation::FindHotKey(event->keyCombination(), m_model->hotKeys());
     if (code == 0)
         return false;
-    if (runOwnHotKey(code))
+    if (runOwnHotKey(code) || runWindowHotKey(code))
         return true;
-    const bool open = m_model->isOpen();
+    if (m_model->isOpen() && !m_model->isApproved() && runFocusKey(code))
+        return true;
+    m_model->runHotKeyAction(code);
+    return true;
+}
+
+bool DocumentWindow::runWindowHotKey(int code)
+{
     switch (code) {
     case 101:
         focusField(kFocusNumber);
@@ -1028,33 +953,9 @@ bool DocumentWindow::FormKeyDown(QKeyEvent* event)
     case 421:
         foundation::OpenPrintFormatSetup(foundation::FormatKind::Document, m_model->kind().code, this);
         return true;
-    case 403:
-        if (open)
-            DBGridEh1DblClick();
-        return true;
-    case 404:
-        if (open)
-            searchProduct();
-        return true;
     default:
-        break;
+        return false;
     }
-    if (open && !m_model->isApproved() && runFocusKey(code))
-        return true;
-    m_model->runHotKeyAction(code);
-    return true;
-}
-
-void DocumentWindow::searchProduct()
-{
-    DBGridEh1->postEdit();
-    foundation::DocumentLines lines;
-    lines.lines = &m_model->lines();
-    lines.currentRow = m_model->currentLine();
-    lines.moved = [this](int row) { goToLine(row); };
-    lines.hooks = &m_model->lineHooks();
-    foundation::showProductSearch(lines, 0, foundation::servicePickersForSearch(), this);
-    goToLine(lines.currentRow);
 }
 
 bool DocumentWindow::runFocusKey(int code)
@@ -1078,8 +979,6 @@ bool DocumentWindow::runFocusKey(int code)
         return focus(DBEdit_DW);
     case 161:
         return focus(DBLookupComboboxEh_JBR);
-    case 301:
-        return focus(Edit_TXM);
     case 311:
         return focus(DBEdit_TJ);
     case 341:
@@ -1089,17 +988,13 @@ bool DocumentWindow::runFocusKey(int code)
     case 352:
         return focus(DBMemo_BZ);
     case 361:
-        focusGridColumn(kProductField);
+        focusGridColumn(m_layout.lineKeyField);
         return true;
     case 401:
         if (m_model->kind().hasPartner) {
             DBEdit_DW->setFocus();
             btTSClick();
         }
-        return true;
-    case 402:
-        focusGridColumn(kProductField);
-        DBGridEh1Columns1EditButtonClick();
         return true;
     default:
         return false;
@@ -1110,10 +1005,6 @@ bool DocumentWindow::FormKeyPress(QWidget* active, QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return false;
-    if (active == Edit_TXM) {
-        Edit_TXMKeyPress();
-        return true;
-    }
     if (active == DBMemo_BZ && (event->modifiers() & Qt::ControlModifier)) {
         DBMemo_BZ->insertPlainText(QStringLiteral("\n"));
         return true;
@@ -1226,7 +1117,7 @@ void DocumentWindow::showEvent(QShowEvent* event)
 void DocumentWindow::closeEvent(QCloseEvent* event)
 {
     commitEdits();
-    if (!m_model->FormCloseQuery()) {
+    if (!m_model->mayClose()) {
         event->ignore();
         return;
     }
@@ -1234,4 +1125,4 @@ void DocumentWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-} // namespace purchasing_sales
+} // namespace documents

@@ -2,17 +2,19 @@
 // The thin window of every document kind: the number box, the master panel, the line grid, the
 // settlement panel and the tool bar, bound to one DocumentModel. Every rule lives in the model; the
 // window shows the model's rows, hands typed text and clicks to it, and puts the focus where the
-// model asks. A kind's window adds its own controls and says where it departs from the pattern.
+// model asks. A kind's window adds its own controls and says where it departs from the pattern; the
+// product-line documents' window, with the barcode box, the product picker and the product picture,
+// is ProductDocumentWindow (product_document_window.h) over this one.
 //
 // What a kind lacks is left out of the panels: the partner row without `DocumentKind::hasPartner`,
 // the warehouse box without `hasWarehouse`, the payment term, the balances and the settlement boxes
-// without `hasSettlement`, and the barcode box, column set-up, line insert and delete and voucher
-// button by its DocumentWindowLayout. The controls of what is left out still exist (hidden), so the
-// shared code and a kind's window may name them without asking.
+// without `hasSettlement`, and the column set-up, line insert and delete and voucher button by its
+// DocumentWindowLayout. The controls of what is left out still exist (hidden), so the shared code and
+// a kind's window may name them without asking.
 //
 // How a kind's window adds its own: in its constructor, before `initialise()`, it creates its
 // controls, puts its master controls into `masterFields()` (with `insertMasterField`), its buttons
-// over the grid (`addGridButton`) and beside the barcode box (`addOption`), gives line cells a
+// over the grid (`addGridButton`) and after the line tools (`addOption`), gives line cells a
 // picker button (`setCellButton`), and overrides the hooks below for what its controls show
 // (`afterShowMaster`, `afterSetState`), the focus the model asks for (`ownControl`), its hot keys
 // (`runOwnHotKey`), typed cells (`setCellText`) and its print variables (`printValue`).
@@ -45,18 +47,9 @@ class DataGrid;
 class DataSet;
 } // namespace foundation
 
-namespace purchasing_sales {
+namespace documents {
 
 class DocumentModel;
-
-/// The line columns a clerk types into (blue titles) on the purchase documents; every other column
-/// of the lines is read-only.
-inline const QString kEditableLineColumns =
-    QStringLiteral("SPBM,SL,YJ,YJ_HS,ZK,DJ,DJ_HS,JE,RT,SE,HJ,PFJ,LSJ,HYJ,JS,SS");
-/// The line columns shown until the operator's grid style says otherwise.
-inline const QString kShownLineColumns = QStringLiteral("XH,SPBM,SPMC,SX01,SX02,SX03,JLDW,SL,DJ,JE,JS,SS");
-/// The line columns summed in the grid's footer.
-inline const QString kSummedLineColumns = QStringLiteral("SL,JE,SE,HJ,ZKJE,JS,SS");
 
 /// Caption and width (characters) of a line column; an empty caption keeps the account set's.
 struct LineColumnCaption
@@ -77,21 +70,23 @@ struct DocumentWindowLayout
     int paidNowHotKey = 322;
     /// The user-defined line fields `DEF1` … `DEF5` are columns of the grid.
     bool customFields = true;
-    /// The barcode box "商品条码：" over the grid.
-    bool barcodeBox = true;
     /// The column set-up button "表栏[&B]".
     bool columnSetup = true;
     /// The clerk adds and deletes lines (the navigator's insert and delete buttons).
     bool lineEditing = true;
     /// The voucher button "调阅凭证(&L)".
     bool voucherButton = true;
-    QString editableColumns = kEditableLineColumns;
-    QString shownColumns = kShownLineColumns;
-    QString summedColumns = kSummedLineColumns;
+    /// The line columns a clerk types into (blue titles); every other column is read-only.
+    QString editableColumns;
+    /// The line columns shown until the operator's grid style says otherwise.
+    QString shownColumns;
+    /// The line columns summed in the grid's footer.
+    QString summedColumns;
     /// Captions and widths of the kind's own columns, or of shared ones it captions otherwise.
     QList<LineColumnCaption> columns;
-    /// The master field whose warehouse the product picture shows the stock of.
-    QString warehouseField = QStringLiteral("CKBM");
+    /// The line field a line starts from: the grid's focus goes there, and the footer's caption
+    /// stands in its column.
+    QString lineKeyField;
     /// The master field printed as the document's amount.
     QString printAmountField = QStringLiteral("YJS");
 };
@@ -133,7 +128,6 @@ public:
     QComboBox* DBLookupComboboxEh_JSFS = nullptr;
     QLineEdit* DBEdit_JSFSMC = nullptr;
     QLineEdit* DBEdit_HJ = nullptr;
-    QLineEdit* Edit_TXM = nullptr;
     foundation::DataGrid* DBGridEh1 = nullptr;
     QWidget* DBNavigator1 = nullptr;
     QToolButton* tbSave = nullptr;
@@ -163,8 +157,6 @@ public:
     /// The reduction and paid-now boxes were left: their texts go to the master when changed.
     void DBEdit_TJExit();
     void paidNowExit();
-    /// Enter in the barcode box.
-    void Edit_TXMKeyPress();
 
     void tbSaveClick();
     void tbADDClick();
@@ -174,8 +166,10 @@ public:
     virtual void tbPrintClick();
     void tbExitClick();
     void tbSZBLClick();
-    void tbHotKeyClick();
-    void btOKClick();
+    /// The hot-key definition of the kind; a window with hot keys of its own shows those.
+    virtual void tbHotKeyClick();
+    /// Approval; a window that shows something first does it here.
+    virtual void btOKClick();
     void btNotOKClick();
     void btDYPZClick();
 
@@ -184,17 +178,13 @@ public:
     virtual void setCellText(int row, const QString& field, const QString& text);
     /// What the button of a line cell runs; empty for a cell without a button.
     std::function<void()> cellButton(const QString& field) const;
-    /// The product cell's button: the product picker.
-    void DBGridEh1Columns1EditButtonClick();
-    /// The product picture of the current line in the document's warehouse.
-    void DBGridEh1DblClick();
     /// Insert, and Delete with Ctrl, never reach the grid; true when the key was swallowed.
     bool DBGridEh1KeyDown(QKeyEvent* event);
 
     /// The hot keys of the kind; true when the key was one of them.
     bool FormKeyDown(QKeyEvent* event);
-    /// Enter moves to the next control, except in the grid and the barcode box; true when used.
-    bool FormKeyPress(QWidget* active, QKeyEvent* event);
+    /// Enter moves to the next control, except in the grid; true when used.
+    virtual bool FormKeyPress(QWidget* active, QKeyEvent* event);
 
     /// Enables the controls by the approved flag.
     void SetState();
@@ -251,6 +241,24 @@ protected:
     /// The title of the exported workbook: the company name and the window caption.
     virtual QString exportTitle() const;
 
+    // What the layer of a family of kinds (the product lines) adds to the shared window.
+    /// The shared captions and widths of the line columns, before the kind's own.
+    virtual QList<LineColumnCaption> sharedLineColumns() const { return {}; }
+    /// The controls of the lines in tab order, between the master panel and the settlement boxes.
+    virtual QList<QWidget*> lineTabStops() const;
+    /// The shared control of a master field or focus name; null when there is none.
+    virtual QWidget* sharedControl(const QString& field) const;
+    /// A hot key of the window's own before the focus keys (101, 421): true when it was one.
+    virtual bool runWindowHotKey(int code);
+    /// A focus key on an open, unapproved document (102 … 401); true when it was one.
+    virtual bool runFocusKey(int code);
+    /// Places a control after the grid buttons, in the order of the calls (the barcode box).
+    void addLineTool(QWidget* tool);
+    /// Moves the focus to the grid, on `field` of the current line when the grid has that column.
+    void focusGridColumn(const QString& field);
+    /// Makes `row` the grid's and the model's current line.
+    void goToLine(int row);
+
     /// The widgets are being refreshed from the model.
     bool showing() const { return m_showing; }
     /// The orders' prepayment box was left: a changed text goes to `YJS`, and the box shows the
@@ -265,7 +273,7 @@ protected:
     void insertMasterField(QWidget* before, const MasterField& field);
     /// Places the kind's buttons over the grid, after "表栏" and "热键".
     void addGridButton(QWidget* button);
-    /// Places the kind's options beside the barcode box.
+    /// Places the kind's options after the line tools (beside the barcode box of product documents).
     void addOption(QWidget* option);
     /// Gives the cells of a line field a button that runs `click` (the product code's is the product
     /// picker).
@@ -292,11 +300,6 @@ private:
     void showBalances();
     void commitEdits();
     void focusField(const QString& field);
-    void focusGridColumn(const QString& field);
-    void goToLine(int row);
-    bool runFocusKey(int code);
-    /// The product search over the lines (hot key 404).
-    void searchProduct();
 
     DocumentModel* m_model;
     DocumentWindowLayout m_layout;
@@ -306,6 +309,8 @@ private:
     QList<MasterField> m_masterFields;
     QHash<QString, std::function<void()>> m_cellButtons; ///< by upper-case field
     QHBoxLayout* m_gridButtons = nullptr;
+    QHBoxLayout* m_gridBar = nullptr;
+    int m_lineToolsAt = 0; ///< where the next line tool goes in the grid bar
     QHBoxLayout* m_options = nullptr;
     bool m_gridSetUp = false;
     bool m_showing = false;     ///< widgets are being refreshed from the model
@@ -327,4 +332,4 @@ template <typename Window> void registerMdiWindow(const QString& name)
         opener);
 }
 
-} // namespace purchasing_sales
+} // namespace documents

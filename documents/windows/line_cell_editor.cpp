@@ -1,14 +1,14 @@
-#include "purchasing_sales/windows/line_cell_editor.h"
+#include "documents/windows/line_cell_editor.h"
 
+#include "documents/windows/document_window.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "purchasing_sales/windows/document_window.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace purchasing_sales {
+namespace documents {
 namespace {
 
 using foundation::DataSetModel;
@@ -92,4 +92,4 @@ void LineCellEditor::setModelData(QWidget* editor, QAbstractItemModel* model, co
     m_window->setCellText(index.row(), fields->fieldName(index.column()), text->text());
 }
 
-} // namespace purchasing_sales
+} // namespace documents

@@ -1,4 +1,7 @@
 #pragma once
+// The small widgets the document windows build their panels from (tool and push buttons, master
+// boxes, the row navigator, money texts), shared with the other windows of the subsystems that lay
+// out their panels the same way.
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,7 +13,7 @@
 #include <QToolButton>
 #include <QVariant>
 
-namespace purchasing_sales::panel {
+namespace documents::panel {
 
 /// A money value with two decimals; empty for none.
 inline QString moneyText(const QVariant& value)
@@ -121,4 +124,4 @@ inline QWidget* recordNavigator(QWidget* parent)
     return navigator;
 }
 
-} // namespace purchasing_sales::panel
+} // namespace documents::panel

@@ -1,4 +1,7 @@
 #pragma once
+// The cell editors of a grid outside the document windows (the count sheet's, the product
+// definitions'): typed text goes to the window, one look-up column gets the picker's button beside
+// it. The document windows' own are LineCellEditor.
 
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
@@ -8,7 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
-namespace purchasing_sales::panel {
+namespace documents::panel {
 
 /// The cell editors of a window's grid: typed text goes to the window, and the cell of `pickerField`
 /// has the picker's button beside its text. The window offers watchKeys() and setCellText().
@@ -79,4 +82,4 @@ private:
     void (Window::*m_pick)();
 };
 
-} // namespace purchasing_sales::panel
+} // namespace documents::panel
