@@ -4,6 +4,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/display/hot_keys.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
@@ -105,6 +106,12 @@ bool DocumentModel::create()
         return false;
     }
     return true;
+}
+
+QList<foundation::CustomField> DocumentModel::customLineFields() const
+{
+    return foundation::reportFailure(kNotice, [] { return foundation::readCustomFields(); })
+        .valueOr(QList<foundation::CustomField>());
 }
 
 const foundation::NumericField* DocumentModel::lineField(const QString& name) const

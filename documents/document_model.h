@@ -8,6 +8,7 @@
 // thin window binds widgets to the model and routes its handlers here.
 
 #include "foundation/db/data_set.h"
+#include "foundation/rules/form_routines.h"
 #include "foundation/rules/line_arithmetic.h"
 #include "foundation/rules/numbering.h"
 #include "foundation/rules/numeric_input.h"
@@ -83,6 +84,9 @@ public:
     virtual void FormCreate();
     /// `FormCreate` as the window runs it: a database error is shown; false then.
     bool create();
+    /// The account set's user-defined line fields, for the grid's extra columns; a database error is
+    /// shown, and there are none then.
+    QList<foundation::CustomField> customLineFields() const;
 
     // --- the document ------------------------------------------------------------------------
     foundation::DataSet& master() { return m_master; }

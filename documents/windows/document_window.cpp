@@ -6,7 +6,6 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
-#include "foundation/db/db_error.h"
 #include "foundation/display/hot_keys.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
@@ -121,11 +120,6 @@ foundation::ExcelColumnKind excelKind(FieldKind kind)
         break;
     }
     return foundation::ExcelColumnKind::Text;
-}
-
-void showDbFailure(const foundation::DbError& e)
-{
-    foundation::prompter().message(kCaption, e.message(), foundation::MessageIcon::Warning);
 }
 
 } // namespace
@@ -560,13 +554,8 @@ void DocumentWindow::setUpGrid()
         grid->setColumnReadOnly(column, !foundation::listsField(m_layout.editableColumns, field));
     }
     foundation::SetColumnsReadOnly(grid, m_layout.editableColumns, false, QColor(Qt::blue));
-    if (m_layout.customFields) {
-        try {
-            foundation::AddCustomFields(grid, m_model->lines(), QStringLiteral("0"));
-        } catch (const foundation::DbError& e) {
-            showDbFailure(e);
-        }
-    }
+    if (m_layout.customFields)
+        foundation::AddCustomFields(grid, m_model->lines(), m_model->customLineFields(), QStringLiteral("0"));
     foundation::ApplyGridStyle(grid, m_model->kind().code, m_model->kind().costColumns);
     grid->setFooter(m_layout.lineKeyField, QStringLiteral("合  计"), m_layout.summedColumns);
     // The model's totals: a kind may sum only some lines, and a zero sum shows nothing.
@@ -910,11 +899,7 @@ void DocumentWindow::tbSZBLClick()
 
 void DocumentWindow::tbHotKeyClick()
 {
-    try {
-        foundation::ShowHotKeyDefinition(m_model->kind().code, m_model->hotKeys(), this);
-    } catch (const foundation::DbError& e) {
-        showDbFailure(e);
-    }
+    foundation::ShowHotKeyDefinition(m_model->kind().code, m_model->hotKeys(), this);
 }
 
 void DocumentWindow::setCellText(int row, const QString& field, const QString& text)

@@ -197,7 +197,11 @@ void SimulateKeys(int key1, int key2, int key3, int key4)
 
 void AddCustomFields(QTableView* grid, const DataSet& lines, const QString& mode)
 {
-    const QList<CustomField> fields = readCustomFields();
+    AddCustomFields(grid, lines, readCustomFields(), mode);
+}
+
+void AddCustomFields(QTableView* grid, const DataSet& lines, const QList<CustomField>& fields, const QString& mode)
+{
     if (!grid->model()) {
         qCWarning(lcFormWidgets) << "AddCustomFields: the grid has no model";
         return;

@@ -3,6 +3,7 @@
 // filled from the database, keys sent to the focused control, and the user-defined grid columns.
 
 #include "foundation/db/database.h"
+#include "foundation/rules/form_routines.h"
 
 #include <QString>
 
@@ -39,5 +40,7 @@ void SimulateKeys(int key1, int key2 = 0, int key3 = 0, int key4 = 0);
 /// blue titles on a DataGrid), any other mode makes them read-only. The columns follow the set when
 /// it is opened again. Throws DbError.
 void AddCustomFields(QTableView* grid, const DataSet& lines, const QString& mode);
+/// The same with the fields already read (`readCustomFields`).
+void AddCustomFields(QTableView* grid, const DataSet& lines, const QList<CustomField>& fields, const QString& mode);
 
 } // namespace foundation
