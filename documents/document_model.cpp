@@ -398,24 +398,8 @@ void DocumentModel::PartnerStep(const QString& text, bool typed)
         warn(e.message());
         return;
     }
-    int row = 0;
-    if (found.rowCount() == 0) {
-        warn(QStringLiteral("无符合条件的") + m_kind.partnerLabel + QStringLiteral("！"));
-        emit focusRequested(QStringLiteral("DWBM"));
-        row = -1;
-    } else if (found.rowCount() > 1) {
-        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
-        if (chosen && *chosen >= 0 && *chosen < found.rowCount()) {
-            row = *chosen;
-        } else if (typed) {
-            emit focusRequested(QStringLiteral("DWBM"));
-        }
-    }
-    const QString code = row >= 0 ? found.value(row, QStringLiteral("BM")).toString() : QString();
-    setMaster(QStringLiteral("DWBM"), code);
-    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")).toString() : QString());
-    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
-    setHandler(contact.isEmpty() ? context().operatorCode : contact);
+    const int row = chooseFoundPartner(found, typed);
+    const QString code = takePartner(found, row);
     setMaster(m_kind.termField, partnerTerm(found, row));
     try {
         refreshPartner(code);
@@ -429,6 +413,33 @@ void DocumentModel::PartnerStep(const QString& text, bool typed)
     } catch (const DbError& e) {
         warn(e.message());
     }
+}
+
+int DocumentModel::chooseFoundPartner(DataSet& found, bool typed)
+{
+    if (found.rowCount() == 0) {
+        warn(QStringLiteral("无符合条件的") + m_kind.partnerLabel + QStringLiteral("！"));
+        emit focusRequested(QStringLiteral("DWBM"));
+        return -1;
+    }
+    if (found.rowCount() == 1)
+        return 0;
+    const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
+    if (chosen && *chosen >= 0 && *chosen < found.rowCount())
+        return *chosen;
+    if (typed)
+        emit focusRequested(QStringLiteral("DWBM"));
+    return 0;
+}
+
+QString DocumentModel::takePartner(const DataSet& found, int row)
+{
+    const QString code = row >= 0 ? found.value(row, QStringLiteral("BM")).toString() : QString();
+    setMaster(QStringLiteral("DWBM"), code);
+    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")).toString() : QString());
+    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
+    setHandler(contact.isEmpty() ? context().operatorCode : contact);
+    return code;
 }
 
 int DocumentModel::partnerTerm(const DataSet&, int) const
@@ -681,24 +692,9 @@ void DocumentModel::plainPartnerStep(const QString& text, bool typed, bool warnU
         warn(e.message());
         return;
     }
-    int row = 0;
-    if (found.rowCount() == 0) {
-        if (!typed && !warnUntypedMiss)
-            return;
-        warn(QStringLiteral("无符合条件的") + m_kind.partnerLabel + QStringLiteral("！"));
-        emit focusRequested(QStringLiteral("DWBM"));
-        row = -1;
-    } else if (found.rowCount() > 1) {
-        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
-        if (chosen && *chosen >= 0 && *chosen < found.rowCount())
-            row = *chosen;
-        else if (typed)
-            emit focusRequested(QStringLiteral("DWBM"));
-    }
-    setMaster(QStringLiteral("DWBM"), row >= 0 ? found.value(row, QStringLiteral("BM")) : QVariant(QString()));
-    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")) : QVariant(QString()));
-    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
-    setHandler(contact.isEmpty() ? context().operatorCode : contact);
+    if (found.rowCount() == 0 && !typed && !warnUntypedMiss)
+        return;
+    takePartner(found, chooseFoundPartner(found, typed));
     emit documentLoaded();
 }
 

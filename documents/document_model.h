@@ -264,6 +264,13 @@ protected:
     /// The action word and messages of the frame share this.
     void warn(const QString& text) const;
     void inform(const QString& text) const;
+    /// The row of `found` a partner step takes: the only one; of several the one chosen from the list
+    /// (the first when the list is cancelled, and a typed step then sends the focus back to the
+    /// partner box); none (-1) after "无符合条件的<partner>！" when nothing was found.
+    int chooseFoundPartner(foundation::DataSet& found, bool typed);
+    /// Puts the partner of `row` of `found` into the master (none: cleared), its contact (else the
+    /// operator) as the handler; gives its code.
+    QString takePartner(const foundation::DataSet& found, int row);
     /// The term in days a partner step sets (`FKQX` 30 on the purchase side).
     virtual int partnerTerm(const foundation::DataSet& partners, int row) const;
 

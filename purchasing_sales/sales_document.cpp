@@ -155,25 +155,10 @@ void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
         warn(e.message());
         return;
     }
-    int row = 0;
-    if (found.rowCount() == 0) {
-        warn(QStringLiteral("无符合条件的客户！"));
-        requestFocus(QStringLiteral("DWBM"));
-        row = -1;
-    } else if (found.rowCount() > 1) {
-        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
-        if (chosen && *chosen >= 0 && *chosen < found.rowCount())
-            row = *chosen;
-        else if (typed)
-            requestFocus(QStringLiteral("DWBM"));
-    }
+    const int row = chooseFoundPartner(found, typed);
     // Customers other than ordinary ones would be checked for overdue documents here; the window
     // that lists them comes with the settlement queries, and until then every customer is taken.
-    const QString code = row >= 0 ? found.value(row, QStringLiteral("BM")).toString() : QString();
-    setMaster(QStringLiteral("DWBM"), code);
-    setMaster(QStringLiteral("DWMC"), row >= 0 ? found.value(row, QStringLiteral("MC")).toString() : QString());
-    const QString contact = row >= 0 ? found.value(row, QStringLiteral("LLR")).toString() : QString();
-    setHandler(contact.isEmpty() ? context().operatorCode : contact);
+    const QString code = takePartner(found, row);
     setMaster(kind().termField, partnerTerm(found, row));
     try {
         refreshPartner(code);
