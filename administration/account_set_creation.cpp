@@ -82,72 +82,35 @@ QString AccountSetSetup::accessFilePath(const QString& typed)
     return foundation::ProgramFolder::resolveDataFile(typed.trimmed(), QStringLiteral(".db"));
 }
 
-QString createTableStatement(const QString& table, const QList<foundation::CatalogueColumn>& columns,
-                             const Dialect& dialect)
-{
-    QString sql = QStringLiteral("create table ") + table + QLatin1Char('(');
-    QStringList keys;
-    for (const foundation::CatalogueColumn& c : columns) {
-        sql += dialect.identifier(c.name) + QLatin1Char(' ') + dialect.columnType(c.type, c.width, c.decimals);
-        if (c.isKey()) {
-            sql += QStringLiteral(" not null,");
-            keys << dialect.identifier(c.name);
-            continue;
-        }
-        if (c.defaultText.trimmed().isEmpty())
-            sql += QStringLiteral(" null");
-        else if (c.defaultText.trimmed() == u"@@datetime")
-            sql += QLatin1Char(' ') + dialect.nowDefault();
-        else
-            sql += QLatin1Char(' ') + c.defaultText;
-        sql += QLatin1Char(',');
-    }
-    return sql + QStringLiteral("constraint ") + table + QStringLiteral("_INDEX primary key(") + keys.join(u',') +
-           QStringLiteral("))");
-}
-
 QString AccountSetSetup::GetSQL(const QString& table, const Dialect& dialect)
 {
     return createTableStatement(table, catalogueColumns(m_listDb, table), dialect);
 }
 
-QStringList AccountSetSetup::identityStatements(const QString& table, const Dialect& dialect)
+bool AccountSetSetup::checkCatalogue()
 {
-    // SQLite generates values only for a sole INTEGER key; other identity columns take the row id
-    // through a trigger.
-    if (dialect.kind() != DbKind::SQLite)
-        return {};
-    QStringList identities;
-    int keys = 0;
-    bool identityKey = false;
-    for (const foundation::CatalogueColumn& c : catalogueColumns(m_listDb, table)) {
-        const bool identity = c.type == u"identity";
-        keys += c.isKey() ? 1 : 0;
-        identityKey = identityKey || (identity && c.isKey());
-        if (identity)
-            identities << c.name;
+    for (const QString& table : usedTables(m_listDb)) {
+        if (auto checked = foundation::checkCatalogueTable(table, catalogueColumns(m_listDb, table)); !checked) {
+            m_prompter.setBusy(false);
+            m_prompter.message(kCaption, checked.message(), MessageIcon::Warning);
+            return false;
+        }
     }
-    QStringList statements;
-    for (const QString& column : identities) {
-        if (identityKey && keys == 1)
-            continue;
-        const QString c = dialect.identifier(column);
-        statements << QStringLiteral("create trigger %1_%2_identity after insert on %1 for each row when new.%3 is "
-                                     "null begin update %1 set %3=new.rowid where rowid=new.rowid; end")
-                          .arg(table, column, c);
-    }
-    return statements;
+    return true;
 }
 
 bool AccountSetSetup::CreateTable(Database& db)
 {
+    if (!checkCatalogue())
+        return false;
     foundation::BusyCursor busy(m_prompter);
     for (const QString& table : usedTables(m_listDb)) {
-        db.tryExec(QStringLiteral("Drop Table ") + table);
+        const QList<foundation::CatalogueColumn> columns = catalogueColumns(m_listDb, table);
+        db.tryExec(foundation::dropTableStatement(table, db.dialect()));
         QString reason;
-        bool created = db.tryExec(GetSQL(table, db.dialect()), {}, &reason);
+        bool created = db.tryExec(createTableStatement(table, columns, db.dialect()), {}, &reason);
         if (created)
-            for (const QString& statement : identityStatements(table, db.dialect()))
+            for (const QString& statement : foundation::identityTriggerStatements(table, columns, db.dialect()))
                 created = created && db.tryExec(statement, {}, &reason);
         if (created)
             continue;
@@ -186,20 +149,17 @@ bool AccountSetSetup::loadTable(Database& db, const QString& table, const QStrin
             tableColumns << c.toLower();
         QList<int> used;
         QStringList columns;
-        QStringList marks;
         for (int i = 0; i < loaded->columns.size(); ++i) {
             if (!tableColumns.contains(loaded->columns.at(i).name.toLower()))
                 continue;
             used << i;
-            columns << db.dialect().identifier(loaded->columns.at(i).name);
-            marks << QStringLiteral("?");
+            columns << loaded->columns.at(i).name;
         }
         if (used.isEmpty())
             return true;
         // Rows are posted one by one; one transaction per table only saves the disk syncs. When a
         // row fails, the rows before it are written again and kept, as if each had been posted alone.
-        const QString sql =
-            QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u','));
+        const QString sql = foundation::insertStatement(table, columns, db.dialect());
         auto insertRows = [&](qsizetype count) -> qsizetype {
             foundation::Transaction tx(db);
             QSqlQuery insert = db.prepare(sql);
@@ -235,6 +195,9 @@ bool AccountSetSetup::loadTable(Database& db, const QString& table, const QStrin
 
 bool AccountSetSetup::InputData(Database& db, InitialData kind)
 {
+    // The table name is also the file name under ShareDATA: a checked name cannot leave the folder.
+    if (!checkCatalogue())
+        return false;
     foundation::BusyCursor busy(m_prompter);
     const QDir shareData(foundation::ProgramFolder::filePath(QStringLiteral("ShareDATA")));
     const QDir demoData(foundation::ProgramFolder::filePath(QStringLiteral("DemoDATA")));
@@ -330,10 +293,6 @@ std::unique_ptr<Database> AccountSetSetup::ConnectSQLServerDB(const AccountSetRo
             return nullptr;
         }
     }
-    if (level < 2 && row.userId.trimmed().toLower() != u"sa") {
-        m_prompter.message(kCaption, QStringLiteral("[用户名]必须是[sa]！"));
-        return nullptr;
-    }
     foundation::ConnectionParams params;
     params.kind = DbKind::PostgreSQL;
     const QStringList server = row.serverName.split(u',');
@@ -352,6 +311,32 @@ std::unique_ptr<Database> AccountSetSetup::ConnectSQLServerDB(const AccountSetRo
         m_prompter.message(kCaption, QStringLiteral("数据库连接失败！原因：") + db.message(), MessageIcon::Warning);
         return nullptr;
     }
+    if (level < 2) {
+        // Creating the database and keeping the account set's logins need both rights; a standard
+        // installation names its administrative login as it likes.
+        QString missing;
+        try {
+            QSqlQuery q = db.value()->exec(
+                QStringLiteral("select rolsuper or rolcreatedb, rolsuper or rolcreaterole from pg_roles where "
+                               "rolname=current_user"));
+            const bool mayCreateDatabases = q.next() && q.value(0).toBool();
+            const bool mayCreateRoles = q.isValid() && q.value(1).toBool();
+            if (!mayCreateDatabases && !mayCreateRoles)
+                missing = QStringLiteral("创建数据库和角色");
+            else if (!mayCreateDatabases)
+                missing = QStringLiteral("创建数据库");
+            else if (!mayCreateRoles)
+                missing = QStringLiteral("创建角色");
+        } catch (const DbError& e) {
+            m_prompter.message(kCaption, QStringLiteral("数据库连接失败！原因：") + e.message(), MessageIcon::Warning);
+            return nullptr;
+        }
+        if (!missing.isEmpty()) {
+            m_prompter.message(kCaption, QStringLiteral("[用户名]%1没有%2的权限！").arg(params.user, missing),
+                               MessageIcon::Warning);
+            return nullptr;
+        }
+    }
     return std::move(db).value();
 }
 
@@ -367,13 +352,6 @@ bool AccountSetSetup::CreateSQLServerDB(const AccountSetRow& row)
         return false;
     };
     try {
-        // Creating is done from any machine, as long as the login may create databases.
-        const bool mayCreate = server
-                                   ->scalar(QStringLiteral("select rolcreatedb or rolsuper from pg_roles where "
-                                                           "rolname=current_user"))
-                                   .toBool();
-        if (!mayCreate)
-            return fail(QStringLiteral("permission denied to create database"));
         if (m_prompter.ask(kCaption, QStringLiteral("您确信要新建数据库吗?"), Buttons::YesNo, Answer::No) !=
             Answer::Yes)
             return false;
@@ -397,6 +375,10 @@ bool AccountSetSetup::CreateSQLServerDB(const AccountSetRow& row)
 std::unique_ptr<Database> AccountSetSetup::createAccountSet(const AccountSetRow& row, InitialData kind,
                                                             const QString& caption)
 {
+    // A refused catalogue name stops the command before the database is made, so nothing is left
+    // half built.
+    if (!checkCatalogue())
+        return nullptr;
     std::unique_ptr<Database> db;
     if (row.dbType == DbKind::SQLite) {
         if (!CreateAccessDB(row))

@@ -5,6 +5,7 @@
 // widgets so that the first start and the maintenance tool run them too.
 
 #include "foundation/db/database.h"
+#include "foundation/db/schema_statements.h"
 
 #include <QString>
 
@@ -30,10 +31,7 @@ struct AccountSetRow
     int timeOut = 15;
 };
 
-/// CREATE TABLE text of a table from its catalogue columns: the key columns (`AllowNull` "F")
-/// form the primary key `<table>_INDEX`, "@@datetime" becomes the server-time default.
-QString createTableStatement(const QString& table, const QList<foundation::CatalogueColumn>& columns,
-                             const foundation::Dialect& dialect);
+using foundation::createTableStatement;
 
 enum class InitialData { Production = 0, Demonstration = 1 };
 
@@ -43,25 +41,30 @@ public:
     /// `listDb` holds the catalogue (`TB_ZB`, `TB_MX`); `cmMax` is `CM_MAX` of section `Public`.
     AccountSetSetup(foundation::Database& listDb, foundation::Prompter& prompter, int cmMax);
 
-    /// The CREATE TABLE statement of one catalogue table for the given engine.
+    /// The CREATE TABLE statement of one catalogue table for the given engine; throws DbError for a
+    /// table the catalogue check refuses.
     QString GetSQL(const QString& table, const foundation::Dialect& dialect);
-    /// Creates all tables, the fixed indexes and the size columns; false when the administrator
-    /// stopped after a failed table.
+    /// Creates all tables, the fixed indexes and the size columns; false when the catalogue check
+    /// refused a name (nothing is dropped or created then) or the administrator stopped after a
+    /// failed table.
     bool CreateTable(foundation::Database& db);
-    /// Loads `ShareDATA/<table>.dat` into every table and copies the catalogue last.
+    /// Loads `ShareDATA/<table>.dat` into every table and copies the catalogue last; false, before
+    /// anything is read, when the catalogue check refuses a name.
     bool InputData(foundation::Database& db, InitialData kind);
     /// Makes an empty SQLite file named by the row; false after a refusal or failure.
     bool CreateAccessDB(const AccountSetRow& row);
     /// Makes an empty PostgreSQL database named by the row, through the administrative login.
     bool CreateSQLServerDB(const AccountSetRow& row);
-    /// The whole create command: database, tables, initial data, catalogue copy, then
-    /// `caption` + "成功！". Returns the open connection to the new account set, or null.
+    /// The whole create command: the catalogue check, then database, tables, initial data,
+    /// catalogue copy, then `caption` + "成功！". Returns the open connection to the new account set,
+    /// or null. A refused catalogue name is shown before the database is made.
     std::unique_ptr<foundation::Database> createAccountSet(const AccountSetRow& row, InitialData kind,
                                                            const QString& caption);
 
     /// The connection to the row's server: level 0 the server's maintenance database with the
     /// administrative login, level 1 the row's database with it, level 2 the row's database with
-    /// any login. Shows the refusal or failure and returns null.
+    /// any login. The administrative login is any login that may create databases and roles (or a
+    /// superuser). Shows the refusal or failure and returns null.
     std::unique_ptr<foundation::Database> ConnectSQLServerDB(const AccountSetRow& row, int level);
     /// The full path of the row's SQLite file: a bare name lies in data/, ".db" is added without
     /// an extension.
@@ -70,7 +73,8 @@ public:
     static QString sampleTables();
 
 private:
-    QStringList identityStatements(const QString& table, const foundation::Dialect& dialect);
+    /// Checks the names and defaults of every used catalogue table; shows the first refusal.
+    bool checkCatalogue();
     bool loadTable(foundation::Database& db, const QString& table, const QString& file);
 
     foundation::Database& m_listDb;

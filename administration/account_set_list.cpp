@@ -5,6 +5,7 @@
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
 #include "foundation/db/db_error.h"
+#include "foundation/security/secret_store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -111,6 +112,9 @@ Result<std::unique_ptr<Database>> openAccountSetList(foundation::Prompter& promp
     AccountSetRow demo;
     demo.mc = QStringLiteral("演示帐套");
     demo.dbName1 = QStringLiteral("demo.db");
+    // The server passwords of the list are encrypted with a key of the program folder, beside the
+    // list, so that every user of the programs can connect; without it they are created later.
+    foundation::makeSecretKey(foundation::SecretKey::ProgramFolder);
     try {
         createAccountSetListTables(*listDb);
         writeCatalogue(*listDb, catalogue.value());

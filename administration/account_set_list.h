@@ -25,7 +25,8 @@ void writeCatalogue(foundation::Database& db, const foundation::Catalogue& catal
 QString accountSetListPath();
 
 /// Opens `data/zt.db`. When it is missing, creates it from the catalogue in the program folder's
-/// `catalogue/`, and creates the demonstration account set `data/demo.db` listed as the default.
+/// `catalogue/`, with the key file of its secrets (`data/zt.key`), and creates the demonstration
+/// account set `data/demo.db` listed as the default.
 foundation::Result<std::unique_ptr<foundation::Database>> openAccountSetList(foundation::Prompter& prompter);
 
 } // namespace administration

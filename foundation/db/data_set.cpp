@@ -3,6 +3,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/schema_statements.h"
 
 #include <QSqlIndex>
 #include <QSqlRecord>
@@ -275,6 +276,11 @@ bool DataSet::hasPendingChanges() const
 
 QStringList DataSet::keyFields(Database& db) const
 {
+    // The names go into the key conditions of the writes, and the table name into the PostgreSQL
+    // driver's own catalogue query.
+    for (const QString& name : QStringList{m_updateTable} + m_keyFields)
+        if (!isPlainIdentifier(name))
+            throw DbError(QStringLiteral("表%1的关键字段[%2]不合法！").arg(m_updateTable, name));
     if (!m_keyFields.isEmpty())
         return m_keyFields;
     QStringList keys;

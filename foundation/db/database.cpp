@@ -1,6 +1,7 @@
 #include "foundation/db/database.h"
 
 #include "foundation/db/db_error.h"
+#include "foundation/db/schema_statements.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -258,6 +259,8 @@ QStringList Database::columnNames(const QString& table)
 {
     if (const auto it = m_columns.constFind(table); it != m_columns.constEnd())
         return *it;
+    if (!isPlainIdentifier(table))
+        throw DbError(QStringLiteral("表名[%1]不合法！").arg(table));
     QStringList names;
     const QSqlRecord record = m_db.record(kind() == DbKind::PostgreSQL ? table.toLower() : table);
     for (int i = 0; i < record.count(); ++i)

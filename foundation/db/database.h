@@ -77,6 +77,8 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
     bool hasTable(const QString& table);
+    /// The table's columns as the driver reports them. Throws DbError for a name that is not a plain
+    /// identifier: the PostgreSQL driver pastes it into its own catalogue query.
     QStringList columnNames(const QString& table);
 
     /// The value as it is bound on this engine: dates become "yyyy-MM-dd hh:mm:ss" text, because a

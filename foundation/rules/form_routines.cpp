@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace foundation {
@@ -140,12 +139,6 @@ std::optional<DateRange> periodRange(const QString& period, const QDate& day)
     if (period == u"去年")
         return DateRange{QDate(day.year() - 1, 1, 1), QDate(day.year() - 1, 12, 31)};
     return std::nullopt;
-}
-
-bool isPlainIdentifier(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch();
 }
 
 QStringList distinctItems(const QString& selectText, const Params& params)

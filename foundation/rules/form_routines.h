@@ -5,6 +5,7 @@
 // (combo boxes, date pickers, grids, keys) is in form_widgets.h.
 
 #include "foundation/db/database.h"
+#include "foundation/db/schema_statements.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -33,10 +34,6 @@ const QStringList& periodNames();
 /// The days of a named period relative to `day` (the working date); nullopt for "时段选择", any other
 /// text, or an invalid day, which leave the pickers as they are.
 std::optional<DateRange> periodRange(const QString& period, const QDate& day);
-
-/// True for a name that can stand in SQL as it is: letters, digits and "_", not starting with a digit.
-/// Table and column names handed in by callers are checked with it before they are pasted into SQL.
-bool isPlainIdentifier(const QString& name);
 
 /// The distinct non-null, non-empty values of the first column of "select distinct " + `selectText`.
 /// `selectText` is program text (a column, "from" and conditions); values go in as `params`.

@@ -54,7 +54,7 @@ std::optional<double> numberValue(const QString& text)
 // The type code becomes part of a table name, so it may hold letters and digits only.
 void checkTypeCode(const QString& type)
 {
-    static const QRegularExpression code(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
+    static const QRegularExpression code(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9]*")));
     if (!code.match(type).hasMatch())
         throw DbError(QStringLiteral("单据类型[") + type + QStringLiteral("]无效！"));
 }

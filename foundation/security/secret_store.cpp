@@ -1,11 +1,13 @@
 #include "foundation/security/secret_store.h"
 
+#include "foundation/core/program_folder.h"
 #include "foundation/security/scramble_password.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtGlobal>
@@ -15,13 +17,16 @@
 #include <cerrno>
 #include <mutex>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace foundation {
 
 namespace {
 
-const char protectedPrefix[] = "enc1:";
+const QLatin1String userPrefix("enc1:");
+const QLatin1String folderPrefix("enc2:");
+constexpr qsizetype prefixSize = 5;
 constexpr qsizetype nonceSize = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype macSize = crypto_secretbox_MACBYTES;
 
@@ -33,13 +38,12 @@ bool sodiumReady()
     return ready;
 }
 
-// The key is read once per key file and kept for the life of the process.
+// A key is read once per key file and kept for the life of the process.
 struct KeyCache
 {
     std::mutex mutex;
     QString overridePath;
-    QString loadedPath;
-    std::optional<Key> key;
+    QHash<QString, Key> keys;
 };
 
 KeyCache& keyCache()
@@ -54,8 +58,10 @@ QString defaultKeyFile()
            QLatin1String("/korrin/secret.key");
 }
 
-QString keyFileLocked(const KeyCache& cache)
+QString keyFileLocked(const KeyCache& cache, SecretKey which)
 {
+    if (which == SecretKey::ProgramFolder)
+        return ProgramFolder::dataFolder() + QLatin1String("/zt.key");
     return cache.overridePath.isEmpty() ? defaultKeyFile() : cache.overridePath;
 }
 
@@ -81,7 +87,7 @@ std::optional<Key> readKey(const QString& path)
 
 // Written to a private temporary file and then hard-linked into place, so that two programs
 // starting at once never see a half-written key nor replace each other's.
-std::optional<Key> createKey(const QString& path)
+std::optional<Key> createKey(const QString& path, SecretKey which)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -93,6 +99,17 @@ std::optional<Key> createKey(const QString& path)
 
     QTemporaryFile temp(folder + QLatin1String("/secret.key.XXXXXX"));
     bool written = temp.open(); // created with mode 0600
+    if (written && which == SecretKey::ProgramFolder) {
+        // The program folder's key is read by every user who runs the programs from the folder and
+        // by nobody else: those users share `data/` (they all write the list database there), so
+        // the key takes the data folder's group and is readable by that group, not by others.
+        // Mode 0600 would lock out every user but the one who happened to create the list.
+        struct stat folderInfo = {};
+        if (::stat(QFile::encodeName(folder).constData(), &folderInfo) == 0 &&
+            ::fchown(temp.handle(), static_cast<uid_t>(-1), folderInfo.st_gid) != 0)
+            qWarning("secret store: the key file %s keeps the creating user's group", qUtf8Printable(path));
+        written = ::fchmod(temp.handle(), 0640) == 0;
+    }
     if (written) {
         const auto size = static_cast<qint64>(key.size());
         written = temp.write(reinterpret_cast<const char*>(key.data()), size) == size && temp.flush() &&
@@ -115,22 +132,20 @@ std::optional<Key> createKey(const QString& path)
     return key;
 }
 
-std::optional<Key> loadKey(bool create)
+std::optional<Key> loadKey(SecretKey which, bool create)
 {
     KeyCache& cache = keyCache();
     const std::lock_guard lock(cache.mutex);
-    const QString path = keyFileLocked(cache);
-    if (cache.key && cache.loadedPath == path)
-        return cache.key;
+    const QString path = keyFileLocked(cache, which);
+    if (const auto found = cache.keys.constFind(path); found != cache.keys.cend())
+        return *found;
     std::optional<Key> key;
     if (QFileInfo::exists(path))
         key = readKey(path);
     else if (create)
-        key = createKey(path);
-    if (key) {
-        cache.key = key;
-        cache.loadedPath = path;
-    }
+        key = createKey(path, which);
+    if (key)
+        cache.keys.insert(path, *key);
     return key;
 }
 
@@ -138,10 +153,15 @@ std::optional<Key> loadKey(bool create)
 
 bool isProtectedSecret(const QString& stored)
 {
-    return stored.startsWith(QLatin1String(protectedPrefix));
+    return stored.startsWith(userPrefix) || stored.startsWith(folderPrefix);
 }
 
-QString protectSecret(const QString& plain)
+bool makeSecretKey(SecretKey which)
+{
+    return sodiumReady() && loadKey(which, true).has_value();
+}
+
+QString protectSecret(const QString& plain, SecretKey which)
 {
     if (plain.isEmpty())
         return {};
@@ -149,7 +169,7 @@ QString protectSecret(const QString& plain)
         qWarning("secret store: the crypto library failed to start");
         return {};
     }
-    const std::optional<Key> key = loadKey(true);
+    const std::optional<Key> key = loadKey(which, true);
     if (!key) {
         qWarning("secret store: no key; the secret was not stored");
         return {};
@@ -161,7 +181,7 @@ QString protectSecret(const QString& plain)
     crypto_secretbox_easy(nonce + nonceSize, reinterpret_cast<const unsigned char*>(message.constData()),
                           static_cast<unsigned long long>(message.size()), nonce, key->data());
     sodium_memzero(message.data(), static_cast<size_t>(message.size()));
-    return QLatin1String(protectedPrefix) + QString::fromLatin1(box.toBase64());
+    return (which == SecretKey::ProgramFolder ? folderPrefix : userPrefix) + QString::fromLatin1(box.toBase64());
 }
 
 std::optional<QString> unprotectSecret(const QString& stored, LegacyForm legacy)
@@ -169,13 +189,13 @@ std::optional<QString> unprotectSecret(const QString& stored, LegacyForm legacy)
     if (!isProtectedSecret(stored))
         return legacy == LegacyForm::Scrambled ? ScramblePassword(stored, 1) : stored;
 
-    const auto decoded =
-        QByteArray::fromBase64Encoding(QStringView(stored).mid(QLatin1String(protectedPrefix).size()).toLatin1(),
-                                       QByteArray::AbortOnBase64DecodingErrors);
+    const SecretKey which = stored.startsWith(folderPrefix) ? SecretKey::ProgramFolder : SecretKey::User;
+    const auto decoded = QByteArray::fromBase64Encoding(QStringView(stored).mid(prefixSize).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& box = decoded.decoded;
     if (!decoded || box.size() < nonceSize + macSize || !sodiumReady())
         return std::nullopt;
-    const std::optional<Key> key = loadKey(false);
+    const std::optional<Key> key = loadKey(which, false);
     if (!key)
         return std::nullopt;
 
@@ -189,11 +209,11 @@ std::optional<QString> unprotectSecret(const QString& stored, LegacyForm legacy)
     return plain;
 }
 
-QString secretKeyFile()
+QString secretKeyFile(SecretKey which)
 {
     KeyCache& cache = keyCache();
     const std::lock_guard lock(cache.mutex);
-    return keyFileLocked(cache);
+    return keyFileLocked(cache, which);
 }
 
 void setSecretKeyFile(const QString& path)
@@ -201,8 +221,7 @@ void setSecretKeyFile(const QString& path)
     KeyCache& cache = keyCache();
     const std::lock_guard lock(cache.mutex);
     cache.overridePath = path;
-    cache.key.reset();
-    cache.loadedPath.clear();
+    cache.keys.clear();
 }
 
 } // namespace foundation

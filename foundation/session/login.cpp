@@ -147,6 +147,13 @@ bool Login::FormCreate()
     return true;
 }
 
+void Login::connectionFailed(const QString& text)
+{
+    if (m_connectionFailed)
+        m_connectionFailed();
+    m_prompter.message(kConnectionCaption, text, MessageIcon::Warning);
+}
+
 void Login::readFailed(const QString& reason)
 {
     m_prompter.message(kConnectionCaption, QStringLiteral("读取帐套配置信息失败！原因：") + reason,
@@ -225,8 +232,11 @@ bool Login::ConnectDB()
         c.databaseName = set.dbName2;
         params.database = set.dbName2;
         QString server = set.serverName;
-        if (ResolveServerAddress(server))
+        if (ResolveServerAddress(server)) {
+            if (m_connectionFailed)
+                m_connectionFailed();
             return false;
+        }
         const QString host = server.section(u',', 0, 0).trimmed();
         const QString port = server.section(u',', 1).trimmed();
         params.host = host;
@@ -234,22 +244,25 @@ bool Login::ConnectDB()
         if (!set.userId.trimmed().isEmpty()) {
             // Without a log-in the server's own authentication of the operating-system user applies.
             params.user = set.userId.trimmed();
-            const QString password = unprotectSecret(set.userPass).value_or(QString());
+            // A stored password that cannot be decrypted (another key, an altered value) is never
+            // replaced by an empty one: the server is not asked at all.
+            const std::optional<QString> password = unprotectSecret(set.userPass);
+            if (!password) {
+                connectionFailed(QStringLiteral("保存的[数据库密码]无法读取，请重新输入！"));
+                return false;
+            }
             const QString md5Test = m_purpose == LoginPurpose::LogIn ? set.userId.toUpper() : set.userId;
-            params.password = md5Test.contains(QStringLiteral("MD5")) ? Md5Hex(password) : password;
+            params.password = md5Test.contains(QStringLiteral("MD5")) ? Md5Hex(*password) : *password;
         }
     } else {
         if (set.dbName1.trimmed().isEmpty()) {
-            m_prompter.message(kConnectionCaption, QStringLiteral("当前所选帐套没有配置数据库文件！\n\n") + kFileAdvice,
-                               MessageIcon::Warning);
+            connectionFailed(QStringLiteral("当前所选帐套没有配置数据库文件！\n\n") + kFileAdvice);
             return false;
         }
         const QString path = ProgramFolder::resolveDataFile(set.dbName1, QStringLiteral(".db"));
         if (!QFileInfo::exists(path)) {
-            m_prompter.message(kConnectionCaption,
-                               QStringLiteral("当前所选帐套配置的数据库文件[") + path +
-                                   QStringLiteral("]不存在！\n\n") + kFileAdvice,
-                               MessageIcon::Warning);
+            connectionFailed(QStringLiteral("当前所选帐套配置的数据库文件[") + path + QStringLiteral("]不存在！\n\n") +
+                             kFileAdvice);
             return false;
         }
         c.databaseName = path;
@@ -259,8 +272,8 @@ bool Login::ConnectDB()
     auto opened = Database::open(params);
     if (!opened) {
         m_prompter.setBusy(false);
-        m_prompter.message(kConnectionCaption, QStringLiteral("数据库连接失败！原因：") + opened.message(),
-                           MessageIcon::Warning);
+        // The server's own text, in its language, on a line of its own below ours.
+        connectionFailed(QStringLiteral("数据库连接失败！原因：\n") + opened.message());
         m_prompter.setBusy(true);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace foundation {
@@ -85,7 +86,8 @@ struct AccountSetEntry
     QString dbName2;
     QString serverName;
     QString userId;
-    QString userPass; ///< as stored: protected, or an older plain value
+    QString userPass; ///< as stored: protected (by the program folder's key, or by a user's key in older lists), or an
+                      ///< older plain value
     int timeOut = 15;
     int ztType = 0;
 };
@@ -107,6 +109,9 @@ public:
     virtual bool connected() const = 0;
     /// Seconds of the chosen set's time-out.
     virtual int timeOut() const = 0;
+    /// Called when a connection attempt fails, before its message is shown, so that the window's
+    /// progress stops where it failed.
+    virtual void setConnectionFailed(std::function<void()> handler) = 0;
 };
 
 class Login : public AccountSetChoice
@@ -129,6 +134,7 @@ public:
     bool connected() const override { return m_connected; }
     /// 15 when the chosen set's is below 1.
     int timeOut() const override { return m_timeOut; }
+    void setConnectionFailed(std::function<void()> handler) override { m_connectionFailed = std::move(handler); }
     /// The context's account-set part after a connection of `kind`: the chosen set's place in the
     /// list (from 1) and the engine's number.
     QString accountSetPart(DbKind kind) const;
@@ -154,6 +160,8 @@ public:
 
 private:
     void readFailed(const QString& reason);
+    /// Stops the window's progress, then shows why the connection failed.
+    void connectionFailed(const QString& text);
     void rememberLogin(const QString& code, const QString& name, const QString& loginName, const QString& password,
                        bool remember);
 
@@ -164,6 +172,7 @@ private:
     int m_selected = -1;
     bool m_connected = false;
     int m_timeOut = 15;
+    std::function<void()> m_connectionFailed;
     WrongPasswords m_wrongPasswords{2};
     DataSet m_remembered;
 };

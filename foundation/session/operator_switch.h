@@ -53,6 +53,10 @@ public:
     bool ConnectDB() override;
     bool connected() const override { return m_login.connected(); }
     int timeOut() const override { return m_login.timeOut(); }
+    void setConnectionFailed(std::function<void()> handler) override
+    {
+        m_login.setConnectionFailed(std::move(handler));
+    }
 
     /// The log-in button. EndProgram on the fourth wrong password.
     Outcome logIn(const QString& loginName, const QString& password);

@@ -13,6 +13,16 @@ AccountSetBox::AccountSetBox(QWidget* window, AccountSetChoice& model)
     connect(ComboBox_ZT, &QComboBox::currentIndexChanged, this, &AccountSetBox::ComboBox_ZTChange);
     connect(&m_timer, &QTimer::timeout, this, &AccountSetBox::Timer1Timer);
     m_timer.setInterval(1000);
+    // The failure's message may run an event loop; the count must not go on behind it.
+    m_model.setConnectionFailed([this] {
+        m_timer.stop();
+        showCount();
+    });
+}
+
+AccountSetBox::~AccountSetBox()
+{
+    m_model.setConnectionFailed({});
 }
 
 void AccountSetBox::ShowZT()
@@ -42,7 +52,12 @@ void AccountSetBox::Timer1Timer()
         m_timer.stop();
         m_count = timeOut;
     }
-    lbMsg->setText(QString::number(m_count * 100 / timeOut) + QLatin1Char('%'));
+    showCount();
+}
+
+void AccountSetBox::showCount()
+{
+    lbMsg->setText(QString::number(m_count * 100 / m_model.timeOut()) + QLatin1Char('%'));
 }
 
 bool AccountSetBox::connectChosen()
@@ -51,9 +66,13 @@ bool AccountSetBox::connectChosen()
         return true;
     m_count = 0;
     m_timer.start();
-    const bool connected = m_model.ConnectDB();
+    if (!m_model.ConnectDB()) {
+        m_timer.stop();
+        showCount();
+        return false;
+    }
     Timer1Timer();
-    return connected;
+    return true;
 }
 
 } // namespace foundation

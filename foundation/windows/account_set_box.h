@@ -19,12 +19,13 @@ class AccountSetBox : public QObject
 public:
     /// Creates the two controls on `window`.
     AccountSetBox(QWidget* window, AccountSetChoice& model);
+    ~AccountSetBox() override;
 
     QComboBox* const ComboBox_ZT;
     QLabel* const lbMsg;
 
     /// Opens the chosen account set unless it is open, counting the seconds on the label; false when
-    /// it could not be opened.
+    /// it could not be opened, with the label stopped where the attempt failed.
     bool connectChosen();
     void stopTimer() { m_timer.stop(); }
 
@@ -36,6 +37,8 @@ public slots:
     void Timer1Timer();
 
 private:
+    void showCount();
+
     AccountSetChoice& m_model;
     QTimer m_timer;
     int m_count = 0;

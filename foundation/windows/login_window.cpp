@@ -61,6 +61,8 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     grid->addWidget(Edit_Password, 2, 1);
     grid->addWidget(CheckBox_Password, 2, 2);
     auto* buttons = new QHBoxLayout;
+    // Room for the widest count, so that the count never widens the window.
+    lbMsg->setMinimumWidth(lbMsg->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
     buttons->addWidget(lbMsg, 1);
     for (QPushButton* b : {btLogin, btAccount, btExit, btHelp})
         buttons->addWidget(b);
@@ -86,6 +88,8 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     connect(btExit, &QPushButton::clicked, this, &TFormLogin::btExitClick);
     connect(btHelp, &QPushButton::clicked, this, &TFormLogin::btHelpClick);
     connect(spClearList, &QPushButton::clicked, this, &TFormLogin::spClearListClick);
+    // A dialog of one size: only the help panel changes its height.
+    setFixedSize(sizeHint());
     FormCreate();
 }
 
@@ -156,7 +160,8 @@ void TFormLogin::btHelpClick()
     const bool show = !Panel_Bottom->isVisible();
     Panel_Bottom->setVisible(show);
     btHelp->setText(show ? QStringLiteral("帮助 <<") : QStringLiteral("帮助 >>"));
-    adjustSize();
+    layout()->activate();
+    setFixedSize(width(), sizeHint().height());
 }
 
 void TFormLogin::btExitClick()

@@ -360,11 +360,173 @@ TEST_F(PostgresCreationTest, SameTablesAndColumnsAsSqlite)
     AccountSetSetup setup(*m_list, m_prompter, 0);
     EXPECT_FALSE(setup.CreateSQLServerDB(serverRow(m_name)));
     EXPECT_EQ(count(*pg, QStringLiteral("GG_XTBL")), 1);
-
-    AccountSetRow other = serverRow(m_name);
-    other.userId = QStringLiteral("SA2");
-    m_prompter.expectMessage(kCaption, QStringLiteral("[用户名]必须是[sa]！"));
-    EXPECT_FALSE(setup.CreateSQLServerDB(other));
 }
+
+/// A login of its own on the test server, with the given rights, dropped again at the end.
+class AdministrativeLoginTest : public PostgresCreationTest
+{
+protected:
+    void SetUp() override
+    {
+        PostgresCreationTest::SetUp();
+        if (auto server = testing_support::postgresServer())
+            if (auto admin = Database::open(*server))
+                m_admin = std::move(admin).value();
+    }
+    void TearDown() override
+    {
+        PostgresCreationTest::TearDown();
+        if (m_admin)
+            for (const QString& role : m_roles)
+                m_admin->tryExec(QStringLiteral("drop role if exists ") + role);
+    }
+    AccountSetRow loginRow(const QString& rights)
+    {
+        const QString role = QStringLiteral("korrin_admin_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        m_admin->exec(QStringLiteral("create role %1 login password 'pw-%1' %2").arg(role, rights));
+        m_roles << role;
+        // The test's own login is no superuser: as a member it may drop the database the role made.
+        m_admin->exec(QStringLiteral("grant %1 to current_user").arg(role));
+        AccountSetRow row = serverRow(m_name);
+        row.userId = role;
+        row.userPass = QStringLiteral("pw-") + role;
+        return row;
+    }
+    bool databaseExists() const
+    {
+        return m_admin->scalar(QStringLiteral("select count(*) from pg_database where datname=:n"), {{"n", m_name}})
+                   .toInt() > 0;
+    }
+
+    std::unique_ptr<Database> m_admin;
+    QStringList m_roles;
+};
+
+TEST_F(AdministrativeLoginTest, AnyLoginThatMayCreateDatabasesAndRolesCreatesTheSet)
+{
+    if (!m_admin) {
+        if (testing_support::postgresRequired())
+            FAIL() << "KORRIN_PG is not set";
+        GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+    }
+    const AccountSetRow row = loginRow(QStringLiteral("createdb createrole"));
+    ASSERT_NE(row.userId.toLower(), QStringLiteral("sa"));
+    m_prompter.expectQuestion(kCaption, QStringLiteral("您确信要新建数据库吗?"), Answer::Yes);
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto db = create(row, InitialData::Demonstration);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(count(*db, QStringLiteral("GG_XTBL")), 1);
+    EXPECT_GT(count(*db, QStringLiteral("GG_TB_MX")), 0);
+    EXPECT_EQ(db->scalar(QStringLiteral("select current_user")).toString(), row.userId);
+}
+
+TEST_F(AdministrativeLoginTest, ALoginWithoutTheRightsIsRefusedAndNamed)
+{
+    if (!m_admin) {
+        if (testing_support::postgresRequired())
+            FAIL() << "KORRIN_PG is not set";
+        GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+    }
+    const struct
+    {
+        const char* rights;
+        const char* missing;
+    } cases[] = {
+        {"nocreatedb nocreaterole", "创建数据库和角色"}, {"createrole", "创建数据库"}, {"createdb", "创建角色"}};
+    for (const auto& c : cases) {
+        const AccountSetRow row = loginRow(QString::fromLatin1(c.rights));
+        m_prompter.expectMessage(
+            kCaption, QStringLiteral("[用户名]%1没有%2的权限！").arg(row.userId, QString::fromUtf8(c.missing)));
+        EXPECT_FALSE(create(row, InitialData::Demonstration)) << c.rights;
+        EXPECT_FALSE(databaseExists()) << c.rights;
+    }
+}
+
+/// A catalogue row whose name or default is not in a safe form stops creation before anything is made.
+class CatalogueRefusalTest : public PostgresCreationTest, public ::testing::WithParamInterface<DbKind>
+{
+};
+
+TEST_P(CatalogueRefusalTest, RefusedNamesAndDefaultsStopCreationBeforeAnythingIsMade)
+{
+    const bool server = GetParam() == DbKind::PostgreSQL;
+    std::unique_ptr<Database> admin;
+    if (server) {
+        if (auto params = testing_support::postgresServer())
+            if (auto opened = Database::open(*params))
+                admin = std::move(opened).value();
+        if (!admin) {
+            if (testing_support::postgresRequired())
+                FAIL() << "KORRIN_PG is not set";
+            GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+        }
+    }
+    const QString rule = QStringLiteral("只能由字母、数字和下划线组成，且不能以数字开头！");
+    const struct
+    {
+        QString table;
+        QString column;
+        QString mr;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("x; create table y(i int)"),
+         QStringLiteral("BM"),
+         {},
+         QStringLiteral("表名[x; create table y(i int)]不合法：") + rule},
+        {QStringLiteral("../x"), QStringLiteral("BM"), {}, QStringLiteral("表名[../x]不合法：") + rule},
+        {QStringLiteral("X_C"), QStringLiteral("BM\nX"), {}, QStringLiteral("表X_C的字段名[BM\nX]不合法：") + rule},
+        {QStringLiteral("X_C"), QStringLiteral("SL"), QStringLiteral("default 0; create table y(i int)"),
+         QStringLiteral("表X_C字段SL的默认值[default 0; create table y(i int)]不合法：只能是空白、@@datetime、default "
+                        "数值或 default '文字'！")},
+    };
+    // A data file the "../x" row would reach from ShareDATA.
+    const auto written = administration::writeRecordFile(
+        m_folder.filePath(QStringLiteral("x.dat")),
+        {QStringLiteral("x"), {{QStringLiteral("BM"), QStringLiteral("varchar")}}, {{QStringLiteral("1")}}});
+    ASSERT_TRUE(written) << written.message().toStdString();
+    for (const auto& c : cases) {
+        m_list->exec(QStringLiteral("insert into TB_ZB (ID,TableName,IsType,IsUse,IsExecute,IsEnd) values "
+                                    "('99990',:t,'1','T','F','F')"),
+                     {{"t", c.table}});
+        const QString mr = c.mr;
+        m_list->exec(QStringLiteral("insert into TB_MX (TableName,XH,MC,LX,KD,XSW,AllowNull,MR) values "
+                                    "(:t,10,'ID','varchar',10,0,'F',''),(:t,20,:mc,'numeric',18,0,'T',:mr)"),
+                     {{"t", c.table}, {"mc", c.column}, {"mr", mr}});
+
+        m_prompter.expectMessage(kCaption, c.message);
+        EXPECT_FALSE(create(server ? serverRow(m_name) : sqliteRow(), InitialData::Demonstration))
+            << c.table.toStdString();
+        if (server)
+            EXPECT_EQ(
+                admin->scalar(QStringLiteral("select count(*) from pg_database where datname=:n"), {{"n", m_name}})
+                    .toInt(),
+                0);
+        else
+            EXPECT_FALSE(QFile::exists(foundation::ProgramFolder::filePath(QStringLiteral("data/shop.db"))));
+
+        // On an existing account set the table steps refuse before they drop, create or read anything.
+        testing_support::TestDatabase existing(GetParam());
+        ASSERT_TRUE(existing.db());
+        Database& db = *existing.db();
+        db.exec(QStringLiteral("create table GG_QX (BM varchar(10))"));
+        db.exec(QStringLiteral("insert into GG_QX (BM) values ('A')"));
+        AccountSetSetup setup(*m_list, m_prompter, 0);
+        m_prompter.expectMessage(kCaption, c.message);
+        EXPECT_FALSE(setup.CreateTable(db));
+        m_prompter.expectMessage(kCaption, c.message);
+        EXPECT_FALSE(setup.InputData(db, InitialData::Demonstration));
+        EXPECT_EQ(count(db, QStringLiteral("GG_QX")), 1);
+        EXPECT_FALSE(db.hasTable(QStringLiteral("y")));
+        EXPECT_FALSE(db.hasTable(QStringLiteral("x")));
+        EXPECT_FALSE(db.hasTable(QStringLiteral("GG_TB_ZB")));
+
+        m_list->exec(QStringLiteral("delete from TB_ZB where ID='99990'"));
+        m_list->exec(QStringLiteral("delete from TB_MX where TableName=:t"), {{"t", c.table}});
+    }
+    EXPECT_EQ(m_prompter.messages().size(), 3 * std::size(cases));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueRefusalTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         testing_support::engineParamName);
 
 } // namespace

@@ -230,6 +230,36 @@ TEST_P(DataSetTest, FilterSortLocateAndModel)
     EXPECT_FALSE(set.hasPendingChanges());
 }
 
+TEST_P(DataSetTest, NamesPastedIntoStatementsMustBePlainIdentifiers)
+{
+    // The update table and key fields go into the write statements, the table also into the driver's
+    // catalogue queries: a name with anything after it is refused before any statement runs.
+    const struct
+    {
+        const char* table;
+        QStringList keys;
+    } cases[] = {{"MX\n", {QStringLiteral("ID"), QStringLiteral("XH")}},
+                 {"MX where 1=1", {}},
+                 {"MX", {QStringLiteral("ID"), QStringLiteral("XH;delete from MX")}}};
+    const QStringList before = stored();
+    for (const auto& c : cases) {
+        DataSet set;
+        set.open(db(), QStringLiteral("select * from MX order by ID,XH"));
+        set.setUpdateTable(QString::fromLatin1(c.table), c.keys);
+        set.setValue(0, QStringLiteral("BZ"), QStringLiteral("x"));
+        try {
+            set.applyUpdates(db());
+            ADD_FAILURE() << c.table;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("不合法"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(stored(), before);
+    for (const char* table : {"MX\n", "MX where 1=1", "MX;drop table MX"})
+        EXPECT_THROW(db().columnNames(QString::fromLatin1(table)), DbError) << table;
+    EXPECT_TRUE(db().hasTable(QStringLiteral("MX")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DataSetTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
                          testing_support::engineParamName);
 

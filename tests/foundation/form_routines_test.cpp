@@ -131,7 +131,7 @@ TEST(PlainIdentifierTest, AcceptsOnlyNamesThatNeedNoQuoting)
 {
     for (const char* good : {"BM_CK", "_x", "T1"})
         EXPECT_TRUE(foundation::isPlainIdentifier(QString::fromLatin1(good))) << good;
-    for (const char* bad : {"", "1T", "BM_CK where 1=1", "BM_CK;drop table X", "\"X\"", "a.b"})
+    for (const char* bad : {"", "1T", "BM_CK where 1=1", "BM_CK;drop table X", "\"X\"", "a.b", "BM_CK\n", "../x"})
         EXPECT_FALSE(foundation::isPlainIdentifier(QString::fromLatin1(bad))) << bad;
 }
 

@@ -13,7 +13,9 @@
 #include "tests/support/test_folder.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -250,6 +252,79 @@ TEST_F(LoginTest, PostgresAccountSetWithTheMd5LogInRule)
         admin.value()->tryExec(QStringLiteral("drop database if exists ") + database + QStringLiteral(" with (force)"));
         admin.value()->tryExec(QStringLiteral("drop role if exists ") + role);
     }
+}
+
+// The stored server password of the shared list: usable by every user of the program folder, and
+// never swapped for an empty one when it cannot be read. The server checks passwords.
+TEST_F(LoginTest, StoredServerPasswordOfTheSharedList)
+{
+    const auto server = testing_support::postgresServer();
+    if (!server) {
+        if (testing_support::postgresRequired())
+            FAIL() << "KORRIN_PG is not set";
+        GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+    }
+    QTemporaryDir users;
+    ASSERT_TRUE(users.isValid());
+    const QString ownKey = foundation::secretKeyFile();
+    auto becomeUser = [&users](const QString& name) {
+        foundation::setSecretKeyFile(users.filePath(name + QStringLiteral("/secret.key")));
+    };
+    becomeUser(QStringLiteral("saver"));
+    const QString right = foundation::protectSecret(server->password, foundation::SecretKey::ProgramFolder);
+    QString altered = right;
+    altered[altered.size() / 2] = altered[altered.size() / 2] == u'A' ? u'B' : u'A';
+    const QString saversOwn = foundation::protectSecret(server->password);
+    const QString wrong =
+        foundation::protectSecret(QStringLiteral("not-the-password"), foundation::SecretKey::ProgramFolder);
+
+    const QString unreadable = QStringLiteral("保存的[数据库密码]无法读取，请重新输入！");
+    const QRegularExpression refused(
+        QStringLiteral("^数据库连接失败！原因：\\n[^\\n]*(password authentication failed|no password supplied)"));
+    const struct
+    {
+        const char* what;
+        QString stored;
+        const char* user;               ///< whose configuration folder the program runs with
+        std::optional<QString> message; ///< the whole text, or nullopt for the server's refusal
+        bool connects;
+    } cases[] = {
+        {"the folder's key, saving user", right, "saver", QString(), true},
+        {"the folder's key, another user", right, "other", QString(), true},
+        {"older form of the saving user", saversOwn, "saver", QString(), true},
+        {"older plain form", server->password, "other", QString(), true},
+        {"older form of another user", saversOwn, "other", unreadable, false},
+        {"altered", altered, "other", unreadable, false},
+        {"wrong password", wrong, "other", std::nullopt, false},
+        {"empty password", QString(), "other", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dm.ztConnection()->exec(QStringLiteral("delete from GG_ZT"));
+        m_dm.ztConnection()->exec(
+            QStringLiteral(
+                "insert into GG_ZT (XH,MC,RQ,DBType,DBName2,ServerName,UserID,UserPass,TimeOut,\"Default\","
+                "ZTType) values (1,'服务器帐套','2030-01-01 00:00:00',1,'postgres',:server,:user,:pass,5,1,0)"),
+            {{"server", server->host + QStringLiteral(",%1").arg(server->port)},
+             {"user", server->user},
+             {"pass", c.stored}});
+        becomeUser(QString::fromLatin1(c.user));
+        m_dm.setMainConnection(nullptr);
+        Login login(m_dm, m_prompter);
+        ASSERT_TRUE(login.FormCreate());
+        if (c.message && !c.message->isEmpty())
+            m_prompter.expectMessage(QStringLiteral("提示："), *c.message);
+        else if (!c.message)
+            m_prompter.expectMessageMatching(QStringLiteral("提示："), refused);
+        // An unreadable password shows its message only: had an empty one been sent in its place,
+        // the server's refusal would follow.
+        EXPECT_EQ(login.ConnectDB(), c.connects);
+        EXPECT_EQ(login.connected(), c.connects);
+        EXPECT_EQ(m_dm.mainConnection() != nullptr, c.connects);
+        m_prompter.verifyAllUsed();
+    }
+    m_dm.setMainConnection(nullptr);
+    foundation::setSecretKeyFile(ownKey);
 }
 
 } // namespace

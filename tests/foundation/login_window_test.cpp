@@ -3,6 +3,7 @@
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/security/secret_store.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/login_window.h"
 #include "tests/support/demo_account_set.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -81,7 +83,8 @@ TEST_F(LoginWindowTest, MissingFileStaysThenTheDefaultSetLogsIn)
         window.ComboBox_ZT->setCurrentIndex(0);
         window.Edit_Password->setText(Login::initialAdminPassword());
         window.btLogin->click();
-        EXPECT_EQ(window.lbMsg->text(), QStringLiteral("100%"));
+        // The count stops where the connection failed.
+        EXPECT_EQ(window.lbMsg->text(), QStringLiteral("0%"));
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(m_dm.mainConnection(), nullptr);
 
@@ -148,6 +151,50 @@ TEST_F(LoginWindowTest, EnterMovesToTheNextControl)
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.lbMsg->text().isEmpty());
     EXPECT_EQ(m_dm.mainConnection(), nullptr);
+}
+
+// A server that refuses the connection: the count stops where it failed, the window keeps its size
+// and the server's own text stands on a line of its own below the message.
+TEST_F(LoginWindowTest, RefusedConnectionStopsTheCountAndShowsTheServerText)
+{
+    const auto server = testing_support::postgresServer();
+    if (!server) {
+        if (testing_support::postgresRequired())
+            FAIL() << "KORRIN_PG is not set";
+        GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+    }
+    m_dm.ztConnection()->exec(
+        QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName2,ServerName,UserID,UserPass,TimeOut,ZTType) "
+                       "values (3,'服务器帐套','1999-01-01 00:00:00',1,'postgres',:server,:user,:pass,20,0)"),
+        {{"server", server->host + QStringLiteral(",%1").arg(server->port)},
+         {"user", server->user},
+         {"pass",
+          foundation::protectSecret(QStringLiteral("not-the-password"), foundation::SecretKey::ProgramFolder)}});
+    TFormLogin window(m_dm, m_prompter);
+    ASSERT_EQ(window.ComboBox_ZT->itemText(0), QStringLiteral("服务器帐套"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize size = window.size();
+    m_prompter.expectMessageMatching(
+        QStringLiteral("提示："),
+        QRegularExpression(QStringLiteral("^数据库连接失败！原因：\\n[^\\n]*password authentication failed[^\\n]*$")));
+    window.ComboBox_ZT->setCurrentIndex(0);
+    window.Edit_Password->setText(QStringLiteral("846"));
+    window.btLogin->click();
+    m_prompter.verifyAllUsed();
+    EXPECT_EQ(window.lbMsg->text(), QStringLiteral("0%"));
+    QTest::qWait(1200);
+    EXPECT_EQ(window.lbMsg->text(), QStringLiteral("0%")) << "the count goes on after the failure";
+    EXPECT_EQ(window.size(), size);
+    EXPECT_EQ(m_dm.mainConnection(), nullptr);
+    EXPECT_TRUE(window.isVisible());
+
+    // The help panel alone changes the window's height, and back.
+    window.btHelp->click();
+    EXPECT_EQ(window.width(), size.width());
+    EXPECT_GT(window.height(), size.height());
+    window.btHelp->click();
+    EXPECT_EQ(window.size(), size);
 }
 
 // Enter in the editable name box leaves the box, and the typed name stays a name, not a new entry

@@ -278,9 +278,15 @@ TEST_P(NumberingTest, NeighbourStepsThroughSavedDocumentsInScopeAndBeyond)
 
 TEST_P(NumberingTest, NeighbourRefusesATypeCodeThatIsNoTableName)
 {
-    EXPECT_THROW(
-        foundation::NeighbourDocumentId(QStringLiteral("RKD_ZB where 1=1 --"), today("0001"), NeighbourDirection::Next),
-        foundation::DbError);
+    // Refused by the check itself, before any statement: a trailing line break included.
+    for (const char* type : {"RKD_ZB where 1=1 --", "RKD\n"}) {
+        try {
+            foundation::NeighbourDocumentId(QString::fromLatin1(type), today("0001"), NeighbourDirection::Next);
+            ADD_FAILURE() << type;
+        } catch (const foundation::DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("单据类型[%1]无效！").arg(QString::fromLatin1(type))) << type;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NumberingTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),

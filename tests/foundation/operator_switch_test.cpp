@@ -129,7 +129,8 @@ protected:
                  {"db", server ? p.database : QString()},
                  {"server", server ? p.host + QStringLiteral(",%1").arg(p.port) : QString()},
                  {"user", server ? p.user : QString()},
-                 {"pass", server ? foundation::protectSecret(p.password) : QString()}});
+                 {"pass",
+                  server ? foundation::protectSecret(p.password, foundation::SecretKey::ProgramFolder) : QString()}});
         m_module.setZtConnection(std::move(list).value());
     }
 

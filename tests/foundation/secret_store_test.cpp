@@ -1,3 +1,4 @@
+#include "foundation/core/program_folder.h"
 #include "foundation/security/scramble_password.h"
 #include "foundation/security/secret_store.h"
 
@@ -12,6 +13,7 @@
 
 using foundation::LegacyForm;
 using foundation::protectSecret;
+using foundation::SecretKey;
 using foundation::unprotectSecret;
 
 namespace {
@@ -108,6 +110,77 @@ TEST_F(SecretStoreTest, DamagedKeyFileIsNeitherUsedNorReplaced)
     EXPECT_EQ(protectSecret(QStringLiteral("846")), QString());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("short"));
+}
+
+// The account-set list lives in the program folder and is read by every user who runs the programs
+// from it; each user has a configuration folder, and so a user key, of their own.
+class SharedSecretTest : public SecretStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SecretStoreTest::SetUp());
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("program/data"))));
+        foundation::ProgramFolder::setPath(m_dir.filePath(QStringLiteral("program")));
+    }
+    void TearDown() override
+    {
+        foundation::ProgramFolder::setPath(QString());
+        SecretStoreTest::TearDown();
+    }
+
+    /// Another user starts the programs: another key of their own, every key read afresh.
+    void becomeUser(const char* name)
+    {
+        foundation::setSecretKeyFile(m_dir.filePath(QString::fromLatin1(name) + QStringLiteral("/korrin/secret.key")));
+    }
+};
+
+TEST_F(SharedSecretTest, ProgramFolderKeyServesEveryUserOfTheFolder)
+{
+    becomeUser("first");
+    ASSERT_TRUE(foundation::makeSecretKey(SecretKey::ProgramFolder));
+    const QString keyPath = m_dir.filePath(QStringLiteral("program/data/zt.key"));
+    EXPECT_EQ(foundation::secretKeyFile(SecretKey::ProgramFolder), keyPath);
+    struct stat key = {};
+    struct stat folder = {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyPath).constData(), &key), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(m_dir.filePath(QStringLiteral("program/data"))).constData(), &folder), 0);
+    EXPECT_EQ(key.st_mode & 0777, 0640u) << "the users of the folder's group read it, nobody else";
+    EXPECT_EQ(key.st_gid, folder.st_gid);
+    EXPECT_EQ(key.st_size, 32);
+
+    const QString shared = protectSecret(QStringLiteral("sa-password"), SecretKey::ProgramFolder);
+    EXPECT_TRUE(shared.startsWith(QLatin1String("enc2:")));
+    EXPECT_TRUE(foundation::isProtectedSecret(shared));
+    EXPECT_FALSE(shared.contains(QStringLiteral("sa-password")));
+    // Written by an older version with the saving user's own key.
+    const QString older = protectSecret(QStringLiteral("sa-password"));
+    ASSERT_TRUE(older.startsWith(QLatin1String("enc1:")));
+    EXPECT_EQ(unprotectSecret(older), QStringLiteral("sa-password"));
+
+    becomeUser("second");
+    EXPECT_EQ(unprotectSecret(shared), QStringLiteral("sa-password"));
+    EXPECT_EQ(unprotectSecret(older), std::nullopt);
+    // The folder's key is one: another user's secrets use it rather than a new one.
+    EXPECT_EQ(unprotectSecret(protectSecret(QStringLiteral("x"), SecretKey::ProgramFolder)), QStringLiteral("x"));
+    becomeUser("first");
+    EXPECT_EQ(unprotectSecret(shared), QStringLiteral("sa-password"));
+
+    // Another program folder has a key of its own.
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("elsewhere/data"))));
+    foundation::ProgramFolder::setPath(m_dir.filePath(QStringLiteral("elsewhere")));
+    protectSecret(QStringLiteral("makes the other key"), SecretKey::ProgramFolder);
+    EXPECT_EQ(unprotectSecret(shared), std::nullopt);
+}
+
+TEST_F(SharedSecretTest, MissingFolderKeyReadsNothingAndCreatesNone)
+{
+    const QString shared = protectSecret(QStringLiteral("846"), SecretKey::ProgramFolder);
+    ASSERT_TRUE(QFile::remove(foundation::secretKeyFile(SecretKey::ProgramFolder)));
+    becomeUser("second");
+    EXPECT_EQ(unprotectSecret(shared), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(foundation::secretKeyFile(SecretKey::ProgramFolder)));
 }
 
 struct LegacyCase

@@ -63,6 +63,11 @@ void ScriptedPrompter::expectQuestion(const QString& caption, const QString& tex
     m_script.push_back({PromptKind::Ask, caption, text, answer, std::nullopt, std::nullopt});
 }
 
+void ScriptedPrompter::expectMessageMatching(const QString& caption, const QRegularExpression& text)
+{
+    m_script.push_back({PromptKind::Message, caption, text.pattern(), Answer::Ok, std::nullopt, text});
+}
+
 void ScriptedPrompter::expectQuestionMatching(const QString& caption, const QRegularExpression& text, Answer answer)
 {
     m_script.push_back({PromptKind::Ask, caption, text.pattern(), answer, std::nullopt, text});

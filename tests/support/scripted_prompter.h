@@ -36,6 +36,8 @@ public:
     ScriptedPrompter& operator=(const ScriptedPrompter&) = delete;
 
     void expectMessage(const QString& caption, const QString& text);
+    /// A message whose text is only partly known (it carries a database's message).
+    void expectMessageMatching(const QString& caption, const QRegularExpression& text);
     void expectQuestion(const QString& caption, const QString& text, foundation::Answer answer);
     /// A question whose text is only partly known (it carries a database's message).
     void expectQuestionMatching(const QString& caption, const QRegularExpression& text, foundation::Answer answer);
