@@ -1,5 +1,6 @@
 #include "documents/document_model.h"
 
+#include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
 #include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
@@ -962,7 +963,10 @@ bool DocumentModel::WriteKC(StockDirection direction)
         foundation::BusyCursor busy(prompter());
         try {
             foundation::Transaction tx(db());
+            posting::LimitLockWait(db(), posting::lockTimeoutSeconds(foundation::defaultIni()));
             claimDocument(direction);
+            posting::LockStockRows(db(), stockRowsToLock());
+            posting::LockPartners(db(), partnersToLock());
             beginPosting(direction);
             m_recalc = false;
             for (int row = m_lines.rowCount() - 1; row >= 0; --row)
@@ -979,7 +983,7 @@ bool DocumentModel::WriteKC(StockDirection direction)
         } catch (const DbError& e) {
             m_recalc = true;
             m_loading = false;
-            failure = e.message();
+            failure = posting::isLockConflict(e) ? posting::lockConflictMessage() : e.message();
         }
     }
     endPosting(committed);
@@ -1014,6 +1018,11 @@ bool DocumentModel::WriteKC(StockDirection direction)
         warn(notice);
     inform(word + QStringLiteral("成功！"));
     return true;
+}
+
+QSet<QString> DocumentModel::partnersToLock() const
+{
+    return {masterText(QStringLiteral("DWBM"))};
 }
 
 void DocumentModel::postPartnerBalance(const QString& field, StockDirection direction, double amount)

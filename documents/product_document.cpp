@@ -533,6 +533,19 @@ void ProductDocumentModel::recheckOrderUnapproval(const std::function<QString()>
                       QStringLiteral(")引用，不能取消审核！"));
 }
 
+QSet<QString> ProductDocumentModel::lineProducts() const
+{
+    QSet<QString> products;
+    for (int row = 0; row < lines().rowCount(); ++row)
+        products.insert(lines().value(row, QStringLiteral("SPBM")).toString());
+    return products;
+}
+
+posting::StockRowKeys ProductDocumentModel::stockRowsToLock() const
+{
+    return {{masterText(QStringLiteral("CKBM")), lineProducts()}};
+}
+
 std::optional<QString> ProductDocumentModel::postStock(posting::StockEffect effect, StockDirection direction, int row,
                                                        bool withUserFields)
 {

@@ -140,6 +140,11 @@ protected:
     /// The prepayment (`YJS`) is carried by the first settlement line.
     void copyPrepaymentToSettlement();
 
+    /// The master warehouse's rows of the lines' products.
+    posting::StockRowKeys stockRowsToLock() const override;
+    /// The lines' products, for the kinds whose stock rows lie in other warehouses.
+    QSet<QString> lineProducts() const;
+
     void documentOpened() override;
     void documentClosed() override;
     void afterMasterChange(const QString& field) override;

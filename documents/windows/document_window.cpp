@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace documents {
 namespace {
@@ -901,7 +902,8 @@ QString DocumentWindow::exportTitle() const
 
 void DocumentWindow::tbExitClick()
 {
-    close();
+    // The frame and its tab go with the window, after the same question as its close button.
+    foundation::closeChildWindow(this);
 }
 
 void DocumentWindow::tbSZBLClick()
@@ -1111,10 +1113,22 @@ void DocumentWindow::showEvent(QShowEvent* event)
         main->PlaceChildForm(this, QStringLiteral("F"), QStringLiteral("H"));
 }
 
+bool DocumentWindow::agreeToClose()
+{
+    commitEdits();
+    m_closeAgreed = m_model->mayClose();
+    return m_closeAgreed;
+}
+
+void DocumentWindow::closeCancelled()
+{
+    m_closeAgreed = false;
+}
+
 void DocumentWindow::closeEvent(QCloseEvent* event)
 {
     commitEdits();
-    if (!m_model->mayClose()) {
+    if (!std::exchange(m_closeAgreed, false) && !m_model->mayClose()) {
         event->ignore();
         return;
     }

@@ -21,6 +21,7 @@
 
 #include "foundation/exchange/excel_export.h"
 #include "foundation/session/window_registry.h"
+#include "foundation/windows/unsaved_work_window.h"
 
 #include <QHash>
 #include <QList>
@@ -100,7 +101,7 @@ struct MasterField
     int span = 1;
 };
 
-class DocumentWindow : public QWidget
+class DocumentWindow : public QWidget, public foundation::UnsavedWorkWindow
 {
     Q_OBJECT
 public:
@@ -164,7 +165,11 @@ public:
     void tbDCClick();
     /// Print: the kind's format through the report engine; a kind that prints otherwise overrides it.
     virtual void tbPrintClick();
+    /// "退出[&E]": closes as the close button does, with the frame and tab of the main window.
     void tbExitClick();
+    /// Leaving the program: the unsaved-edits question, asked before any window closes.
+    bool agreeToClose() override;
+    void closeCancelled() override;
     void tbSZBLClick();
     /// The hot-key definition of the kind; a window with hot keys of its own shows those.
     virtual void tbHotKeyClick();
@@ -319,6 +324,7 @@ private:
     bool m_showing = false;     ///< widgets are being refreshed from the model
     bool m_stepRunning = false; ///< a box's text is being handed to the model
     bool m_placed = false;
+    bool m_closeAgreed = false; ///< leaving the program asked the unsaved-edits question already
 };
 
 /// The number opener every document window registers with: `window` is a `DocumentWindow`.

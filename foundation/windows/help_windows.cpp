@@ -16,7 +16,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -29,15 +28,6 @@ namespace {
 const QString kCaption = QStringLiteral("提示：");
 const QString kAnswerField = QStringLiteral("ANSWER");
 const QString kTextFilter = QStringLiteral("文本文件 (*.txt)");
-
-/// Closes an MDI child together with its frame (the frame frees it); a free window just closes.
-void closeChildWindow(QWidget* child)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget()))
-        sub->close();
-    else
-        child->close();
-}
 
 /// Child windows of the frame fill its client area when they first show.
 void fillClientArea(QWidget* child, bool& placed)

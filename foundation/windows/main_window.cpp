@@ -68,6 +68,15 @@ QMdiSubWindow* subWindowOf(QWidget* child)
 
 } // namespace
 
+bool closeChildWindow(QWidget* child)
+{
+    if (!child)
+        return true;
+    if (QMdiSubWindow* sub = subWindowOf(child))
+        return sub->close();
+    return child->close();
+}
+
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
@@ -93,7 +102,8 @@ TFormMain::~TFormMain()
     // The children die after this body has run: their bookkeeping must not reach the frame then.
     disconnect(m_mdi, nullptr, this, nullptr);
     disconnect(m_tabs, nullptr, this, nullptr);
-    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+    // A closed frame whose deferred deletion has not run yet is out of the list but still a child.
+    for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>()) {
         if (QWidget* child = sub->widget())
             disconnect(child, nullptr, this, nullptr);
     }
@@ -649,9 +659,51 @@ void TFormMain::FormClose()
     }
 }
 
+QList<QPointer<QWidget>> TFormMain::childWindows() const
+{
+    QList<QPointer<QWidget>> children;
+    for (int i = 1; i < m_childTabs.size(); ++i)
+        children.append(m_childTabs.at(i).window);
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        QWidget* child = sub->widget();
+        if (child && child != m_navigator && !children.contains(child))
+            children.append(child);
+    }
+    return children;
+}
+
+bool TFormMain::mayEndRun()
+{
+    const QList<QPointer<QWidget>> children = childWindows();
+    QList<QPointer<QWidget>> agreed;
+    const auto cancel = [&agreed] {
+        for (const QPointer<QWidget>& child : std::as_const(agreed)) {
+            if (auto* work = dynamic_cast<UnsavedWorkWindow*>(child.data()))
+                work->closeCancelled();
+        }
+        return false;
+    };
+    for (const QPointer<QWidget>& child : children) {
+        auto* work = dynamic_cast<UnsavedWorkWindow*>(child.data());
+        if (!work)
+            continue;
+        if (!work->agreeToClose())
+            return cancel();
+        agreed.append(child);
+    }
+    if (!FormCloseQuery())
+        return cancel();
+    // A child of another kind may still keep itself open with a question of its own.
+    for (const QPointer<QWidget>& child : children) {
+        if (child && !closeChildWindow(child))
+            return cancel();
+    }
+    return true;
+}
+
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    if (!m_closed && !FormCloseQuery()) {
+    if (!m_closed && !mayEndRun()) {
         event->ignore();
         return;
     }

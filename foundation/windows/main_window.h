@@ -3,6 +3,8 @@
 // status bar. It opens the windows of the registry by menu item name, guards every command by its
 // menu item, and ends the run when it closes. Texts and decisions come from main_window_model.
 
+#include "foundation/windows/unsaved_work_window.h"
+
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -23,6 +25,11 @@ namespace foundation {
 
 struct MenuItem;
 struct WindowRegistration;
+
+/// Closes a window through its MDI frame when it has one, as the frame's close button does: the
+/// window's own close question runs, and when it lets the window go, the frame, its tab and the
+/// window are freed. A window outside the MDI area just closes. False when the window stays open.
+bool closeChildWindow(QWidget* child);
 
 class TFormMain : public QMainWindow
 {
@@ -122,6 +129,11 @@ private:
     void onSubWindowActivated(QMdiSubWindow* window);
     void onChildCloseStarting();
     void onChildCloseFinished(QWidget* child, bool closed);
+    /// The MDI children but the navigator page, in the order of their tabs.
+    QList<QPointer<QWidget>> childWindows() const;
+    /// Whether the run may end: each child's question about unsaved work, then the frame's own
+    /// question, then every child closes through its frame. Any "No" closes nothing.
+    bool mayEndRun();
 
     QMdiArea* m_mdi = nullptr;
     QTabBar* m_tabs = nullptr;

@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace foundation {
 namespace {
 
@@ -259,10 +261,22 @@ void GlobalPrintFormatWindow::saveClicked()
     m_formats.save();
 }
 
+bool GlobalPrintFormatWindow::agreeToClose()
+{
+    finishEditing();
+    m_closeAgreed = m_formats.mayClose();
+    return m_closeAgreed;
+}
+
+void GlobalPrintFormatWindow::closeCancelled()
+{
+    m_closeAgreed = false;
+}
+
 void GlobalPrintFormatWindow::closeEvent(QCloseEvent* event)
 {
     finishEditing();
-    if (!m_formats.mayClose()) {
+    if (!std::exchange(m_closeAgreed, false) && !m_formats.mayClose()) {
         event->ignore();
         return;
     }

@@ -4,6 +4,7 @@
 // and `TFormPrintFormat_BB`. Their rules are in print_formats.h.
 
 #include "foundation/print/print_formats.h"
+#include "foundation/windows/unsaved_work_window.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -72,11 +73,14 @@ private:
 };
 
 /// The MDI window of the global formats of one kind.
-class GlobalPrintFormatWindow : public QWidget
+class GlobalPrintFormatWindow : public QWidget, public UnsavedWorkWindow
 {
     Q_OBJECT
 public:
     GlobalPrintFormats& formats() { return m_formats; }
+    /// Leaving the program: the unsaved-edits question, asked before any window closes.
+    bool agreeToClose() override;
+    void closeCancelled() override;
 
     QTableView* Grid = nullptr;
     QPushButton* btDesign = nullptr;
@@ -97,6 +101,7 @@ private:
     void finishEditing();
 
     GlobalPrintFormats m_formats;
+    bool m_closeAgreed = false; ///< leaving the program asked the unsaved-edits question already
 };
 
 class TFormPrintFormat_DJ : public GlobalPrintFormatWindow

@@ -399,7 +399,8 @@ void TFormKC_DRQR::DBGridEh1DblClick()
 
 void TFormKC_DRQR::tbExitClick()
 {
-    close();
+    // The frame and its tab go with the window, after the same question as its close button.
+    foundation::closeChildWindow(this);
 }
 
 void TFormKC_DRQR::showEvent(QShowEvent* event)

@@ -99,6 +99,7 @@ public:
     /// selected transfer.
     void sbCmdClick();
     void DBGridEh1DblClick();
+    /// "退出[&E]": closes as the close button does, with the frame and tab of the main window.
     void tbExitClick();
 
 protected:

@@ -3,6 +3,7 @@
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/core/prompter.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/database.h"
 #include "foundation/session/data_module.h"
@@ -16,10 +17,12 @@
 #include "tests/support/test_folder.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -29,6 +32,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 using namespace foundation;
 using testing_support::ScopedPrompter;
@@ -666,6 +671,115 @@ INSTANTIATE_TEST_SUITE_P(Answers, ClosingWithBackup,
                          ::testing::Values(BackupCase{"CancelKeepsTheWindowOpen", Answer::Cancel, false, 0},
                                            BackupCase{"YesBacksUpThenCloses", Answer::Yes, true, 1},
                                            BackupCase{"NoClosesWithoutBackup", Answer::No, true, 0}),
+                         [](const auto& p) { return std::string(p.param.title); });
+
+// An MDI child holding unsaved work: it asks its question when the program is left, and its close
+// asks again unless that question was answered Yes, as a document window does.
+class UnsavedChild : public QWidget, public UnsavedWorkWindow
+{
+public:
+    bool agreeToClose() override
+    {
+        m_agreed = ask();
+        return m_agreed;
+    }
+    void closeCancelled() override { m_agreed = false; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!std::exchange(m_agreed, false) && !ask()) {
+            event->ignore();
+            return;
+        }
+        QWidget::closeEvent(event);
+    }
+
+private:
+    static bool ask()
+    {
+        return prompter().ask(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                              Buttons::YesNo, Answer::No) == Answer::Yes;
+    }
+
+    bool m_agreed = false;
+};
+
+struct LeavingCase
+{
+    const char* title;
+    Answer child;                 ///< to the child's question about its unsaved work
+    std::optional<Answer> backup; ///< to the frame's backup question, when it comes
+};
+
+void PrintTo(const LeavingCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class LeavingWithUnsavedWork : public MainWindowTest, public ::testing::WithParamInterface<LeavingCase>
+{
+};
+
+TEST_P(LeavingWithUnsavedWork, AsksTheChildFirstAndAnyNoClosesNothing)
+{
+    const LeavingCase& c = GetParam();
+    int backups = 0;
+    windowRegistry().registerWindow(QStringLiteral("XT_Backup"), WindowKind::Modal, [&backups](QObject*) {
+        ++backups;
+        return new SelfClosingDialog;
+    });
+    windowRegistry().registerWindow(QStringLiteral("CG_RKD"), WindowKind::Mdi, [](QObject*) {
+        auto* child = new UnsavedChild;
+        child->setWindowTitle(QStringLiteral("采购入库单"));
+        return child;
+    });
+    registerMdi(QStringLiteral("XS_XSD"), QStringLiteral("销售出库单"));
+    TFormMain window;
+    window.setNavigatorFactory([](TFormMain& frame) { return new QWidget(&frame); });
+    window.show();
+    window.ShowNavigator();
+    // The window without work comes first: a later "No" must not have closed it.
+    const QPointer<QWidget> quiet = open(window, QStringLiteral("XS_XSD"));
+    const QPointer<QWidget> unsaved = open(window, QStringLiteral("CG_RKD"));
+    ASSERT_FALSE(quiet.isNull());
+    ASSERT_FALSE(unsaved.isNull());
+    const QString question = QStringLiteral("数据还没有保存，您确信要退出吗？");
+    const QString backupQuestion = QStringLiteral("退出时备份数据吗(是-备份；否-不备份；取消-不退出)?");
+
+    m_prompter.expectQuestion(QStringLiteral("提示"), question, c.child);
+    if (c.backup)
+        m_prompter.expectQuestion(QStringLiteral("提示"), backupQuestion, *c.backup);
+    const bool closes = c.child == Answer::Yes && c.backup == Answer::No;
+    EXPECT_EQ(window.close(), closes);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_prompter.verifyAllUsed();
+    EXPECT_EQ(backups, 0);
+    if (closes) {
+        EXPECT_TRUE(quiet.isNull());
+        EXPECT_TRUE(unsaved.isNull());
+        EXPECT_EQ(logLines(), (QStringList{QStringLiteral("进入系统(后台)"), QStringLiteral("退出系统(后台)")}));
+        return;
+    }
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_FALSE(quiet.isNull());
+    ASSERT_FALSE(unsaved.isNull());
+    EXPECT_TRUE(unsaved->isVisible());
+    EXPECT_EQ(window.tabStrip()->count(), 3);
+    EXPECT_EQ(window.tabWindow(1), quiet.data());
+    EXPECT_EQ(window.tabWindow(2), unsaved.data());
+    EXPECT_EQ(window.mdiArea()->activeSubWindow(), unsaved->parentWidget());
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("进入系统(后台)")});
+
+    // The child's own close asks again: the Yes of a cancelled leaving is not kept.
+    m_prompter.expectQuestion(QStringLiteral("提示"), question, Answer::No);
+    EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(unsaved->parentWidget())->close());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LeavingWithUnsavedWork,
+                         ::testing::Values(LeavingCase{"ChildNoKeepsEverything", Answer::No, std::nullopt},
+                                           LeavingCase{"FrameCancelKeepsEverything", Answer::Yes, Answer::Cancel},
+                                           LeavingCase{"BothLetGoEndsTheRun", Answer::Yes, Answer::No}),
                          [](const auto& p) { return std::string(p.param.title); });
 
 // A modal window that ends with a given result as soon as it shows, after `whileOpen` ran.

@@ -397,6 +397,25 @@ TEST_F(PrintFormatWindowsTest, ClosingWithUnsavedEditsAsksFirst)
     EXPECT_TRUE(window.close());
 }
 
+TEST_F(PrintFormatWindowsTest, LeavingTheProgramAsksOnceAndACancelledLeavingAsksAgain)
+{
+    foundation::TFormPrintFormat_BB window;
+    window.show();
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("new.frf")));
+    const QString question = QStringLiteral("数据还没有保存，您确信要退出吗？");
+    m_prompter.expectQuestion(QStringLiteral("提示"), question, Answer::Yes);
+    EXPECT_TRUE(window.agreeToClose());
+    window.closeCancelled();
+    m_prompter.expectQuestion(QStringLiteral("提示"), question, Answer::No);
+    EXPECT_FALSE(window.close());
+
+    m_prompter.expectQuestion(QStringLiteral("提示"), question, Answer::Yes);
+    EXPECT_TRUE(window.agreeToClose());
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(m_prompter.messages().size(), 3);
+}
+
 TEST_F(PrintFormatWindowsTest, GlobalWindowsAreRegisteredUnderTheirMenuItems)
 {
     foundation::registerPrintFormatWindows();

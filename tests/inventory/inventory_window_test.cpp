@@ -34,6 +34,9 @@
 using documents::DocumentWindow;
 using foundation::Answer;
 using testing_support::choose;
+using testing_support::ExitCase;
+using testing_support::exitCaseName;
+using testing_support::ExitState;
 using testing_support::openCell;
 using testing_support::openFromMenu;
 using testing_support::sendKey;
@@ -299,6 +302,33 @@ TEST_F(InventoryWindowTest, ReceivingConfirmationPostsTheInSideOfAWaitingTransfe
     EXPECT_EQ(w.DBGridEh1->model()->rowCount(), 0);
     EXPECT_FALSE(w.sbCmd->isEnabled());
 }
+
+class ExitingInventoryWindow : public InventoryWindowTest, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+TEST_P(ExitingInventoryWindow, ClosesTheWindowWithItsFrameAndTab)
+{
+    module().context().transfersNeedConfirmation = true;
+    setStock(kMain, kWater, 10, 40);
+    inventory::registerInventoryWindows();
+    foundation::TFormMain main;
+    expectExit(main, GetParam(), [this](DocumentWindow& w) {
+        auto* transfer = qobject_cast<inventory::TFormKC_DBD*>(&w);
+        ASSERT_NE(transfer, nullptr);
+        enterTransfer(*transfer, QStringLiteral("成本价"), {{kWater, QStringLiteral("3")}});
+    });
+    foundation::windowRegistry().clear();
+}
+
+// The transfer stands for the inventory documents; the receiving confirmation holds no edits.
+INSTANTIATE_TEST_SUITE_P(Cases, ExitingInventoryWindow,
+                         ::testing::Values(ExitCase{"KC_DBD", ExitState::Opened},
+                                           ExitCase{"KC_DBD", ExitState::EditedYes},
+                                           ExitCase{"KC_DBD", ExitState::EditedNo},
+                                           ExitCase{"KC_DBD", ExitState::Approved},
+                                           ExitCase{"KC_DRQR", ExitState::Opened}),
+                         [](const auto& p) { return exitCaseName(p.param); });
 
 TEST_F(InventoryWindowTest, MenuCommandsOpenTheInventoryWindows)
 {

@@ -30,6 +30,9 @@
 using documents::DocumentWindow;
 using foundation::Answer;
 using testing_support::clickNavigator;
+using testing_support::ExitCase;
+using testing_support::exitCaseName;
+using testing_support::ExitState;
 using testing_support::openFromMenu;
 using testing_support::typeCell;
 
@@ -289,6 +292,29 @@ TEST_F(OpeningWindowsTest, OpeningAccountBalancesRollUpBalanceAndFetchThroughThe
     EXPECT_EQ(w.ComboBox1->itemText(0), w.model().currentNumber());
     EXPECT_FALSE(w.DBEdit_ZY->isEnabled());
 }
+
+class ExitingOpeningDocument : public OpeningWindowsTest, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+TEST_P(ExitingOpeningDocument, ClosesTheWindowWithItsFrameAndTab)
+{
+    inventory::registerInventoryWindows();
+    foundation::TFormMain main;
+    expectExit(main, GetParam(), [](DocumentWindow& w) {
+        w.tbADDClick();
+        typeCell(w, 0, QStringLiteral("SPBM"), kWater);
+        typeCell(w, 0, QStringLiteral("SL"), QStringLiteral("10"));
+    });
+    foundation::windowRegistry().clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitingOpeningDocument,
+                         ::testing::Values(ExitCase{"ZT_SPKC", ExitState::Opened},
+                                           ExitCase{"ZT_SPKC", ExitState::EditedYes},
+                                           ExitCase{"ZT_SPKC", ExitState::EditedNo},
+                                           ExitCase{"ZT_SPKC", ExitState::Approved}),
+                         [](const auto& p) { return exitCaseName(p.param); });
 
 TEST_F(OpeningWindowsTest, MenuCommandsOpenTheOpeningDocuments)
 {

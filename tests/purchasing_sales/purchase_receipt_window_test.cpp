@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -36,6 +37,9 @@ using foundation::Answer;
 using purchasing_sales::TFormCG_RKD;
 using purchasing_sales::TFormCG_THD;
 using testing_support::choose;
+using testing_support::ExitCase;
+using testing_support::exitCaseName;
+using testing_support::ExitState;
 using testing_support::openFromMenu;
 using testing_support::pressKeyboard;
 using testing_support::sendKey;
@@ -371,6 +375,64 @@ TEST_F(DocumentWindowTest, EnterTabAndDownWalkTheEditableCells)
     // What was typed before an Enter is in the lines.
     EXPECT_EQ(w.model().lineNumber(0, QStringLiteral("SL")), 15);
     EXPECT_EQ(w.model().lines().value(2, QStringLiteral("SPMC")).toString(), QStringLiteral("矿泉水"));
+}
+
+class ExitingDocument : public DocumentWindowTest, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+TEST_P(ExitingDocument, ClosesTheWindowWithItsFrameAndTab)
+{
+    purchasing_sales::registerDocumentWindows();
+    foundation::TFormMain main;
+    expectExit(main, GetParam(), [](DocumentWindow& w) { enterDocument(w, kTwoLines); });
+    foundation::windowRegistry().clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitingDocument,
+                         ::testing::Values(ExitCase{"CG_RKD", ExitState::Opened},
+                                           ExitCase{"CG_RKD", ExitState::EditedYes},
+                                           ExitCase{"CG_RKD", ExitState::EditedNo},
+                                           ExitCase{"CG_RKD", ExitState::Approved}),
+                         [](const auto& p) { return exitCaseName(p.param); });
+
+TEST_F(DocumentWindowTest, LeavingTheProgramAsksAboutAnEditedReceiptAndNoKeepsEverything)
+{
+    purchasing_sales::registerDocumentWindows();
+    foundation::TFormMain main;
+    QMdiSubWindow* sub = openFromMenu(main, QStringLiteral("CG_RKD"));
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<TFormCG_RKD*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    enterDocument(*w, kTwoLines);
+    const QString id = w->model().currentNumber();
+
+    prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"), Answer::No);
+    EXPECT_FALSE(main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main.mdiArea()->subWindowList(), QList<QMdiSubWindow*>{sub});
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(main.tabStrip()->count(), 2);
+    EXPECT_EQ(main.tabWindow(1), w);
+    EXPECT_EQ(w->model().currentNumber(), id);
+    EXPECT_EQ(w->model().lines().rowCount(), 2);
+    EXPECT_TRUE(w->model().hasUnsavedChanges());
+    EXPECT_EQ(w->DBEdit_HJ->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(number(QStringLiteral("select count(*) from RKD_ZB")), 0);
+
+    // A Yes of a leaving that did not happen is not kept; an agreed leaving closes without asking again.
+    const QString question = QStringLiteral("数据还没有保存，您确信要退出吗？");
+    prompter.expectQuestion(QStringLiteral("提示"), question, Answer::Yes);
+    EXPECT_TRUE(w->agreeToClose());
+    w->closeCancelled();
+    prompter.expectQuestion(QStringLiteral("提示"), question, Answer::No);
+    EXPECT_FALSE(foundation::closeChildWindow(w));
+    prompter.expectQuestion(QStringLiteral("提示"), question, Answer::Yes);
+    EXPECT_TRUE(w->agreeToClose());
+    EXPECT_TRUE(foundation::closeChildWindow(w));
+    EXPECT_EQ(prompter.messages().size(), 4);
+    EXPECT_EQ(main.tabStrip()->count(), 1);
+    foundation::windowRegistry().clear();
 }
 
 TEST_F(DocumentWindowTest, MenuCommandsOpenOneWindowOfEachKind)

@@ -6,13 +6,16 @@
 #include "foundation/windows/main_window.h"
 #include "purchasing_sales/windows/window_setup.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -138,6 +141,35 @@ void expectMenuWindows(std::initializer_list<MenuWindow> windows, bool reopen)
     foundation::windowRegistry().clear();
 }
 
+namespace {
+
+const char* stateName(ExitState state)
+{
+    switch (state) {
+    case ExitState::Opened:
+        return "Opened";
+    case ExitState::EditedYes:
+        return "EditedYes";
+    case ExitState::EditedNo:
+        return "EditedNo";
+    case ExitState::Approved:
+        return "Approved";
+    }
+    return "?";
+}
+
+} // namespace
+
+std::string exitCaseName(const ExitCase& c)
+{
+    return std::string(c.command) + "_" + stateName(c.state);
+}
+
+void PrintTo(const ExitCase& c, std::ostream* os)
+{
+    *os << exitCaseName(c);
+}
+
 void WindowTest::SetUp()
 {
     ASSERT_TRUE(setUpAccountSet(foundation::DbKind::SQLite));
@@ -153,6 +185,63 @@ void WindowTest::approve(documents::DocumentWindow& w)
     prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("审核通过成功！"));
     w.btOKClick();
     ASSERT_TRUE(w.model().isApproved());
+}
+
+void WindowTest::expectExit(foundation::TFormMain& main, const ExitCase& c,
+                            const std::function<void(documents::DocumentWindow&)>& edit)
+{
+    const QString command = QString::fromLatin1(c.command);
+    const QPointer<QMdiSubWindow> frame = openFromMenu(main, command);
+    ASSERT_FALSE(frame.isNull());
+    const QPointer<QWidget> window = frame->widget();
+    ASSERT_FALSE(window.isNull());
+    const int tabs = main.tabStrip()->count();
+    ASSERT_EQ(main.tabWindow(tabs - 1), window.data());
+
+    auto* document = qobject_cast<documents::DocumentWindow*>(window.data());
+    const bool edited = c.state == ExitState::EditedYes || c.state == ExitState::EditedNo;
+    if (c.state != ExitState::Opened) {
+        ASSERT_NE(document, nullptr) << "only a document window is edited";
+        ASSERT_NO_FATAL_FAILURE(edit(*document));
+        ASSERT_TRUE(document->model().hasUnsavedChanges());
+    }
+    if (c.state == ExitState::Approved) {
+        prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+        document->tbSaveClick();
+        ASSERT_NO_FATAL_FAILURE(approve(*document));
+    }
+    const int lines = document ? document->model().lines().rowCount() : 0;
+    if (edited)
+        prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                                c.state == ExitState::EditedYes ? foundation::Answer::Yes : foundation::Answer::No);
+
+    auto* exit = window->findChild<QAbstractButton*>(QStringLiteral("tbExit"));
+    ASSERT_NE(exit, nullptr);
+    exit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    if (c.state == ExitState::EditedNo) {
+        ASSERT_FALSE(window.isNull());
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_FALSE(window->isHidden());
+        EXPECT_FALSE(frame->isHidden());
+        EXPECT_EQ(main.tabStrip()->count(), tabs);
+        EXPECT_EQ(main.tabWindow(tabs - 1), window.data());
+        EXPECT_EQ(document->model().lines().rowCount(), lines);
+        EXPECT_TRUE(document->model().hasUnsavedChanges());
+        return;
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(main.tabStrip()->count(), tabs - 1);
+
+    // Chosen again, the command opens a window of its own, not the frame of the closed one.
+    QMdiSubWindow* again = openFromMenu(main, command);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->widget(), nullptr);
+    EXPECT_FALSE(again->widget()->isHidden());
+    EXPECT_EQ(main.tabStrip()->count(), tabs);
+    EXPECT_EQ(main.tabWindow(tabs - 1), again->widget());
 }
 
 double WindowTest::stockOf(const QString& warehouse, const char* column, const QString& product)

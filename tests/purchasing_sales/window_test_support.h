@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
+#include <string>
 #include <utility>
 
 class QComboBox;
@@ -106,6 +108,25 @@ struct MenuWindow
 /// caption; with `reopen`, running a command again must bring back its window, not open a second.
 void expectMenuWindows(std::initializer_list<MenuWindow> windows, bool reopen);
 
+/// How a window stands when the clerk chooses "退出[&E]".
+enum class ExitState {
+    Opened,    ///< as the menu command opened it
+    EditedYes, ///< unsaved edits; the unsaved-edits question is answered Yes
+    EditedNo,  ///< unsaved edits; the question is answered No
+    Approved,  ///< the edits saved and approved
+};
+
+/// A "退出[&E]" case: the menu command of the window and how the window stands.
+struct ExitCase
+{
+    const char* command;
+    ExitState state;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os);
+/// "<command>_<state>", the name of a parameterised case.
+std::string exitCaseName(const ExitCase& c);
+
 /// A window test on a fresh SQLite account set; every scripted answer must have been used.
 class WindowTest : public ::testing::Test, protected DocumentFixture
 {
@@ -115,6 +136,14 @@ protected:
 
     /// Approves the document through its button and expects the confirmation.
     void approve(documents::DocumentWindow& w);
+
+    /// Opens the case's window from the menu of `main`, brings it into the case's state (`edit` types
+    /// the edits of a document window; an approved document is saved and approved after them) and
+    /// clicks its "退出[&E]". Edited: the unsaved-edits question is asked, and after No the window,
+    /// its frame, its tab and its edits stay. Otherwise the window, its frame and its tab are gone,
+    /// and the command opens a fresh window again.
+    void expectExit(foundation::TFormMain& main, const ExitCase& c,
+                    const std::function<void(documents::DocumentWindow&)>& edit);
 
     /// A column of the stock row of the product in the warehouse.
     double stockOf(const QString& warehouse, const char* column, const QString& product);
