@@ -284,12 +284,17 @@ void SalesDeliveryModel::receivedStep()
     m_settling = true;
     const double received = masterNumber(QStringLiteral("SK"));
     DataSet& js = settlement();
-    if (recalculating() && js.hasField(QStringLiteral("JSJE"))) {
+    const bool linesReset = recalculating() && js.hasField(QStringLiteral("JSJE"));
+    if (linesReset) {
         for (int row = js.rowCount() - 1; row >= 0; --row)
             js.setValue(row, QStringLiteral("JSJE"), QVariant());
         if (js.rowCount() > 0)
             js.setValue(0, QStringLiteral("JSJE"), received);
     }
+    // The lines now hold the whole amount received, so the change is booked here whether or not
+    // ZL moves: an equal change raises no signal, and the signal must not book it a second time.
+    const bool bookingChange = m_bookingChange;
+    m_bookingChange = linesReset;
     const double due = masterNumber(QStringLiteral("YJS"));
     if (due >= received) {
         setSettlementField(QStringLiteral("XJS"), received);
@@ -302,6 +307,9 @@ void SalesDeliveryModel::receivedStep()
         setSettlementField(QStringLiteral("ZL"), foundation::roundToDecimals(2, received - due));
         setSettlementField(QStringLiteral("WJS"), QVariant());
     }
+    m_bookingChange = bookingChange;
+    if (linesReset)
+        changeStep();
     m_settling = settling;
     emit totalsChanged();
 }
@@ -341,9 +349,10 @@ void SalesDeliveryModel::masterFieldChanged(const QString& field)
 {
     if (field == u"SK" && !m_settling)
         receivedStep();
-    else if (field == u"ZL")
-        changeStep();
-    else
+    else if (field == u"ZL") {
+        if (!m_bookingChange)
+            changeStep();
+    } else
         SalesDocumentModel::masterFieldChanged(field);
 }
 

@@ -87,6 +87,8 @@ private:
     double stockCost(int row);
 
     bool m_settling = false;
+    /// Set while the received step writes ZL: it books the change itself, once.
+    bool m_bookingChange = false;
     int m_rowsPerPage = 7;
     SourceOrderLines m_orderLines{QStringLiteral("XDD_MX"), QStringLiteral("YFSL"), QStringLiteral("WFSL")};
 };

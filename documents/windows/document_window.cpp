@@ -330,6 +330,7 @@ QWidget* DocumentWindow::buildGridPanel()
     DBGridEh1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->setEntryKeys(m_layout.lineKeyField, [this] { return appendLineBelow(); });
 
     m_gridButtons = new QHBoxLayout;
     m_gridButtons->setSpacing(2);
@@ -656,6 +657,17 @@ void DocumentWindow::goToLine(int row)
         DBGridEh1->setCurrentRow(row, std::max(DBGridEh1->columnOfField(m_layout.lineKeyField), 0));
     if (m_model->currentLine() != row)
         m_model->setCurrentLine(row);
+}
+
+int DocumentWindow::appendLineBelow()
+{
+    // A last line still without its key field is where the clerk goes on typing.
+    const foundation::DataSet& lines = m_model->lines();
+    const int last = lines.rowCount() - 1;
+    if (!m_layout.lineEditing || (last >= 0 && lines.hasField(m_layout.lineKeyField) &&
+                                  lines.value(last, m_layout.lineKeyField).toString().trimmed().isEmpty()))
+        return -1;
+    return m_model->appendLine();
 }
 
 void DocumentWindow::focusGridColumn(const QString& field)

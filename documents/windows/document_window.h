@@ -258,6 +258,9 @@ protected:
     void focusGridColumn(const QString& field);
     /// Makes `row` the grid's and the model's current line.
     void goToLine(int row);
+    /// Down on the grid's last line: a new line where the kind lets the clerk add one and the last
+    /// line has its key field; its row, or -1.
+    int appendLineBelow();
 
     /// The widgets are being refreshed from the model.
     bool showing() const { return m_showing; }

@@ -15,6 +15,9 @@ using foundation::DataSetModel;
 using foundation::FieldInfo;
 using foundation::FieldKind;
 
+/// The characters of a code the text of a cell with a button shows while it is typed.
+constexpr int kCodeCharacters = 20;
+
 /// The editor of a cell with a button: the typed text and the button that opens the cell's picker.
 class ButtonCellEditor final : public QWidget
 {
@@ -80,6 +83,21 @@ void LineCellEditor::setEditorData(QWidget* editor, const QModelIndex& index) co
 {
     if (QLineEdit* text = textOf(editor))
         text->setText(index.data(Qt::DisplayRole).toString());
+}
+
+void LineCellEditor::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    auto* withButton = dynamic_cast<ButtonCellEditor*>(editor);
+    if (!withButton)
+        return;
+    // The button takes part of the cell; the text beside it keeps room for the whole code.
+    const QFontMetrics metrics = withButton->text()->fontMetrics();
+    const int wanted = metrics.horizontalAdvance(QString(kCodeCharacters, QLatin1Char('0'))) +
+                       2 * metrics.averageCharWidth() + withButton->button()->sizeHint().width();
+    if (editor->width() < wanted)
+        editor->resize(wanted, editor->height());
 }
 
 void LineCellEditor::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

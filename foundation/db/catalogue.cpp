@@ -1,5 +1,6 @@
 #include "foundation/db/catalogue.h"
 
+#include "foundation/core/rounding.h"
 #include "foundation/db/database.h"
 
 #include <QDir>
@@ -186,7 +187,9 @@ Result<void> Catalogue::checkColumnValue(const CatalogueColumn& column, const QV
             return tooLarge(text);
     } else if (column.type == u"numeric" && column.width > 0) {
         bool ok = false;
-        const double number = value.toDouble(&ok);
+        // The value is stored rounded to the column's decimals, so that is the value that must fit:
+        // 9999999999.996 becomes 10000000000.00, which a numeric(12,2) cannot hold.
+        const double number = roundToDecimals(column.decimals, value.toDouble(&ok));
         if (ok && std::fabs(number) >= std::pow(10.0, column.width - column.decimals))
             return tooLarge(QString::number(number, 'g', 15));
     }

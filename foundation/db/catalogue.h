@@ -60,7 +60,8 @@ public:
     const CatalogueTable* table(const QString& name) const;
     bool hasColumn(const QString& table, const QString& column) const;
 
-    /// Checks a value against its column's width (text) or precision (numeric); the message is
+    /// Checks a value against its column's width (text) or precision (numeric, the value rounded to
+    /// the column's decimals as it will be stored); the message is
     /// "[caption]的值[value]超出允许范围！" with the column's comment, or its name, as caption.
     Result<void> checkValue(const QString& table, const QString& column, const QVariant& value) const;
     static Result<void> checkColumnValue(const CatalogueColumn& column, const QVariant& value);

@@ -6,15 +6,19 @@
 #include "foundation/session/data_module.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace foundation {
 namespace {
@@ -484,6 +488,8 @@ void DataGrid::resizeEvent(QResizeEvent* event)
 
 QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    if (m_entryKeys && (cursorAction == MoveNext || cursorAction == MovePrevious))
+        return entryCell(cursorAction == MoveNext);
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
     // Moving left onto a column that lies under the frozen ones scrolls it out from under them.
     if (cursorAction == MoveLeft && current.isValid() && !isFrozen(current.column())) {
@@ -509,6 +515,95 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
         if (left < frozenWidth())
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - frozenWidth());
     }
+}
+
+void DataGrid::setEntryKeys(const QString& firstField, std::function<int()> appendRow)
+{
+    m_entryKeys = true;
+    m_entryFirstField = firstField;
+    m_appendRow = std::move(appendRow);
+}
+
+bool DataGrid::isEntryColumn(int column) const
+{
+    return column >= 0 && !isColumnHidden(column) && !isColumnReadOnly(column);
+}
+
+QModelIndex DataGrid::entryCell(bool forward) const
+{
+    const QModelIndex current = currentIndex();
+    if (!model() || !current.isValid())
+        return {};
+    const QHeaderView* header = horizontalHeader();
+    const int columns = model()->columnCount();
+    const int step = forward ? 1 : -1;
+    for (int visual = header->visualIndex(current.column()) + step; visual >= 0 && visual < columns; visual += step)
+        if (const int column = header->logicalIndex(visual); isEntryColumn(column))
+            return model()->index(current.row(), column);
+    const int row = current.row() + step;
+    if (row < 0 || row >= model()->rowCount())
+        return {};
+    if (const int first = columnOfField(m_entryFirstField); forward && isEntryColumn(first))
+        return model()->index(row, first);
+    for (int i = 0; i < columns; ++i)
+        if (const int column = header->logicalIndex(forward ? i : columns - 1 - i); isEntryColumn(column))
+            return model()->index(row, column);
+    return {};
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const EditTrigger last = std::exchange(m_lastTrigger, trigger);
+    if (trigger == SelectedClicked) {
+        // The base would wait for a double click too, but drop every key typed while it waits.
+        m_clickEdit.stop();
+        if (last == DoubleClicked || !(editTriggers() & SelectedClicked) || !index.isValid() ||
+            !(model()->flags(index) & Qt::ItemIsEditable) || indexWidget(index))
+            return false;
+        m_clickEditIndex = index;
+        m_clickEdit.start(QApplication::doubleClickInterval(), this);
+        return true;
+    }
+    m_clickEdit.stop();
+    return QTableView::edit(index, trigger, event);
+}
+
+void DataGrid::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_clickEdit.timerId()) {
+        QTableView::timerEvent(event);
+        return;
+    }
+    m_clickEdit.stop();
+    if (m_clickEditIndex.isValid() && m_clickEditIndex == currentIndex())
+        QTableView::edit(m_clickEditIndex, AllEditTriggers, nullptr);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (m_entryKeys && plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Also the Enter an open editor passes on: moving away commits the cell.
+        const QModelIndex next = entryCell(true);
+        if (next.isValid())
+            setCurrentIndex(next);
+        else
+            postEdit();
+        event->accept();
+        return;
+    }
+    if (m_entryKeys && plain && event->key() == Qt::Key_Down && m_appendRow && model() &&
+        currentRow() == model()->rowCount() - 1) {
+        postEdit();
+        const int row = m_appendRow();
+        if (row >= 0 && row < model()->rowCount()) {
+            const int first = columnOfField(m_entryFirstField);
+            setCurrentIndex(model()->index(row, isEntryColumn(first) ? first : std::max(currentIndex().column(), 0)));
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void ApplyGridStyle(DataGrid* grid, const QString& gridName, const QString& extraCostFields)

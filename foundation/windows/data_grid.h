@@ -6,8 +6,10 @@
 
 #include "foundation/display/grid_style.h"
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -25,6 +27,7 @@ class DataGrid : public QTableView
 public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
+    using QTableView::edit;
 
     /// Writes the value of a cell still being edited into the set and closes its editor, so the
     /// set holds every edit before it is checked or saved.
@@ -90,6 +93,12 @@ public:
     /// The columns as the style code sees them.
     QList<GridColumnState> columnStates() const;
 
+    /// The keys of a grid of document lines: Enter commits the cell and moves on as Tab does; Tab,
+    /// Shift+Tab and Enter pass over hidden and read-only columns, from the last editable column of a
+    /// line to the column of `firstField` on the next; Down on the last line asks `appendRow` for a
+    /// new line, which returns its row or -1 when none may be added.
+    void setEntryKeys(const QString& firstField, std::function<int()> appendRow);
+
 signals:
     /// A click on a column title (frozen or not).
     void titleClicked(int column);
@@ -99,6 +108,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     friend class GridFooter;
@@ -111,6 +123,9 @@ private:
     bool isFrozen(int column) const;
     int frozenWidth() const;
     std::optional<double> columnSum(int column) const;
+    /// The next (or previous) cell the entry keys go to; invalid past the first or last line.
+    QModelIndex entryCell(bool forward) const;
+    bool isEntryColumn(int column) const;
 
     QTableView* m_frozen;
     QWidget* m_footer;
@@ -127,6 +142,14 @@ private:
     QString m_footerSumFields;
     FooterTexts m_footerTexts;
     mutable QHash<int, std::optional<double>> m_sums;
+    bool m_entryKeys = false;
+    QString m_entryFirstField;
+    std::function<int()> m_appendRow;
+    // A click on the selected cell opens its editor once no double click can follow; a key typed
+    // meanwhile opens it at once instead.
+    QBasicTimer m_clickEdit;
+    QPersistentModelIndex m_clickEditIndex;
+    EditTrigger m_lastTrigger = NoEditTriggers;
 };
 
 /// Applies the account set's number formats and attribute captions, the operator's saved layout

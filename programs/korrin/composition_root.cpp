@@ -9,7 +9,32 @@
 #include "inventory/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace korrin {
+
+bool installTranslations()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
+void installProgramIcon()
+{
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korrin/korrin.png")));
+}
 
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Korrin's composition root: everything the back office binds late is installed here and only here —
 // the desktop prompter, pickers and data module as the run's services, and every library's windows,
-// hooks and services in the window registry, through which a lower library reaches a higher one.
+// hooks and services in the window registry, through which a lower library reaches a higher one —
+// and the toolkit's own texts and the program's icon.
 
 #include <memory>
 
@@ -13,6 +14,15 @@ class TFormMain;
 } // namespace foundation
 
 namespace korrin {
+
+/// Qt's own texts — the buttons of message boxes (是, 否, 确定, 取消), the file chooser, the standard
+/// context menus — in the program's language: installs Qt's translation "qtbase_zh_CN" from the folder
+/// Qt looks in for its translations. Installed once however often it is called; false when the
+/// translation is missing, and Qt's texts then stay in English.
+bool installTranslations();
+
+/// Makes the program's own icon the one every window shows, in place of the toolkit's.
+void installProgramIcon();
 
 /// The services every library finds through `prompter()`, `pickers()` and `dm()`. The caller owns
 /// them for the whole run.

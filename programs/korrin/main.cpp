@@ -22,6 +22,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korrin"));
     // One date form everywhere: yyyy-MM-dd and hh:mm:ss.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    korrin::installTranslations();
+    korrin::installProgramIcon();
     foundation::QtPrompter prompter;
     foundation::DesktopPickers pickers;
     foundation::DataModule dm;

@@ -1,5 +1,6 @@
 // DataSet on both engines: editing by field name, filter, sort, and all-or-nothing batch writes.
 
+#include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
@@ -203,6 +204,78 @@ TEST_P(DataSetTest, CatalogueChecksWidthsAndRoundsNumbers)
     set.setValue(0, QStringLiteral("SL"), 2.123456);
     set.applyUpdates(db());
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select SL from MX where XH=1")).toDouble(), 2.1235);
+}
+
+TEST_P(DataSetTest, NumbersAreCheckedAgainstTheirRoomAsRounded)
+{
+    // A numeric(12,2) column holds 10 integer digits; what is checked is the value as stored.
+    db().exec(QStringLiteral("create table PZ (ID varchar(20) not null, JFJE numeric(12,2), "
+                             "constraint PZ_INDEX primary key(ID))"));
+    db().exec(QStringLiteral("insert into PZ (ID) values ('P1')"));
+    foundation::Catalogue catalogue;
+    foundation::CatalogueTable table;
+    table.id = QStringLiteral("00001");
+    table.tableName = QStringLiteral("PZ");
+    foundation::CatalogueColumn id;
+    id.name = QStringLiteral("ID");
+    id.type = QStringLiteral("varchar");
+    id.width = 20;
+    foundation::CatalogueColumn amount;
+    amount.name = QStringLiteral("JFJE");
+    amount.type = QStringLiteral("numeric");
+    amount.width = 12;
+    amount.decimals = 2;
+    amount.comment = QStringLiteral("借方金额");
+    table.columns = {id, amount};
+    catalogue.addTable(table);
+
+    struct Case
+    {
+        double value;
+        QString refusal; // empty: stored
+        double stored;
+    };
+    const Case cases[] = {
+        {9999999999.996, QStringLiteral("[借方金额]的值[10000000000]超出允许范围！"), 0},
+        {-9999999999.996, QStringLiteral("[借方金额]的值[-10000000000]超出允许范围！"), 0},
+        {9999999999.994, QString(), 9999999999.99},
+        {-9999999999.99, QString(), -9999999999.99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(c.value, 'f', 3).toStdString());
+        DataSet set;
+        set.setCatalogue(&catalogue);
+        set.open(db(), QStringLiteral("select * from PZ"));
+        set.setUpdateTable(QStringLiteral("PZ"));
+        set.setValue(0, QStringLiteral("JFJE"), c.value);
+        if (c.refusal.isEmpty()) {
+            set.applyUpdates(db());
+            EXPECT_EQ(db().scalar(QStringLiteral("select JFJE from PZ")).toDouble(), c.stored);
+            continue;
+        }
+        try {
+            set.applyUpdates(db());
+            ADD_FAILURE() << "stored";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+    }
+}
+
+TEST_P(DataSetTest, RoundedAmountReadsBackAsItWasWritten)
+{
+    // 0.35 at 50% with three price decimals: the rounding gives the double nearest to 0.175 (175 / 1000,
+    // not 175 × 0.001 = 0.17500000000000002), so a save and read-back changes nothing.
+    const double amount = foundation::RoundDecimals(3, std::nullopt, 0.35 * 50 / 100);
+    EXPECT_EQ(amount, 0.175);
+    DataSet set;
+    set.open(db(), QStringLiteral("select * from MX where XH=1"));
+    set.setUpdateTable(QStringLiteral("MX"));
+    set.setValue(0, QStringLiteral("SL"), amount);
+    set.applyUpdates(db());
+    set.open(db(), QStringLiteral("select * from MX where XH=1"));
+    EXPECT_EQ(set.value(0, QStringLiteral("SL")).toDouble(), amount);
+    EXPECT_EQ(foundation::RoundDecimals(3, std::nullopt, set.value(0, QStringLiteral("SL")).toDouble()), amount);
 }
 
 TEST_P(DataSetTest, FilterSortLocateAndModel)

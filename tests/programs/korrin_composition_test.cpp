@@ -1,5 +1,6 @@
 // Korrin's composition root: the main window it makes finds every library's windows and services
-// registered, so the commands of built windows are enabled and the counter split is offered.
+// registered, so the commands of built windows are enabled and the counter split is offered; Qt's own
+// texts are in Chinese and every window shows the program's icon.
 
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/main_window.h"
@@ -9,6 +10,12 @@
 #include "tests/purchasing_sales/window_test_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +45,43 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
     // No members gateway is built: the sale's spend notice has no service and stays silent.
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+}
+
+TEST(KorrinLookTest, QtsOwnDialogTextsAreInChinese)
+{
+    ASSERT_TRUE(korrin::installTranslations());
+    // A second call installs nothing more.
+    EXPECT_TRUE(korrin::installTranslations());
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+    const std::pair<QMessageBox::StandardButton, QString> buttons[] = {
+        {QMessageBox::Yes, QStringLiteral("是")},
+        {QMessageBox::No, QStringLiteral("否")},
+        {QMessageBox::Ok, QStringLiteral("确定")},
+        {QMessageBox::Cancel, QStringLiteral("取消")},
+    };
+    for (const auto& [button, text] : buttons) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_NE(box.button(button), nullptr);
+        // The mnemonic, if any, follows the word: "是(&Y)".
+        EXPECT_TRUE(box.button(button)->text().startsWith(text)) << box.button(button)->text().toStdString();
+    }
+    // The file chooser's own labels come from the same translation.
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* lookIn = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_EQ(lookIn->text(), QStringLiteral("查找范围："));
+}
+
+TEST(KorrinLookTest, EveryWindowShowsTheProgramsIcon)
+{
+    korrin::installProgramIcon();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(64, 64)});
+    QWidget window;
+    EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
 }
 
 } // namespace

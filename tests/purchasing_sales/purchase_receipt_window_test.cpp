@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -35,7 +37,10 @@ using purchasing_sales::TFormCG_RKD;
 using purchasing_sales::TFormCG_THD;
 using testing_support::choose;
 using testing_support::openFromMenu;
+using testing_support::pressKeyboard;
 using testing_support::sendKey;
+using testing_support::takeKeyboard;
+using testing_support::typeKeys;
 using testing_support::typeLines;
 
 namespace {
@@ -66,6 +71,20 @@ protected:
     }
 
     double stock(const QString& product) { return stockOf(kWarehouse, "KCSL", product); }
+
+    /// Makes a cell of the grid current without opening its editor.
+    static void select(DocumentWindow& w, int row, const char* field)
+    {
+        w.DBGridEh1->setCurrentIndex(
+            w.DBGridEh1->model()->index(row, w.DBGridEh1->columnOfField(QLatin1String(field))));
+    }
+
+    /// Clicks a cell of the grid, as the clerk does before typing into it.
+    static void clickCell(DocumentWindow& w, int row, const char* field)
+    {
+        const QModelIndex cell = w.DBGridEh1->model()->index(row, w.DBGridEh1->columnOfField(QLatin1String(field)));
+        QTest::mouseClick(w.DBGridEh1->viewport(), Qt::LeftButton, {}, w.DBGridEh1->visualRect(cell).center());
+    }
 
     bool readOnly(DocumentWindow& w, const char* field)
     {
@@ -258,6 +277,100 @@ TEST_F(DocumentWindowTest, ReturnTakesStockOut)
     EXPECT_EQ(number(QStringLiteral("select YINSYE from BM_WLDW where BM=:bm"), {{"bm", kSupplier}}), 25);
     EXPECT_FALSE(w.btOK->isEnabled());
     EXPECT_TRUE(readOnly(w, "SL"));
+}
+
+TEST_F(DocumentWindowTest, KeysTypedIntoAClosedCellAllLandInIt)
+{
+    addProduct(QStringLiteral("02010001"), QStringLiteral("绿茶"), 3, 5);
+    addProduct(QStringLiteral("02010002"), QStringLiteral("红茶"), 4, 6, QStringLiteral("6900000000048"));
+    TFormCG_RKD w;
+    enterDocument(w, {});
+    ASSERT_EQ(w.model().lines().rowCount(), 1);
+
+    // The key that opens a cell's editor is the first character of its text, also right after a
+    // click on the current cell, while the grid still waits to tell it from a double click.
+    select(w, 0, "SPBM");
+    ASSERT_NO_FATAL_FAILURE(takeKeyboard(w.DBGridEh1));
+    clickCell(w, 0, "SPBM");
+    typeKeys(QStringLiteral("02010001"));
+    pressKeyboard(Qt::Key_Return);
+    EXPECT_EQ(w.model().lines().value(0, QStringLiteral("SPBM")).toString(), QStringLiteral("02010001"));
+    EXPECT_EQ(w.model().lines().value(0, QStringLiteral("SPMC")).toString(), QStringLiteral("绿茶"));
+    const struct
+    {
+        const char* field;
+        const char* typed;
+        double stored;
+    } cases[] = {{"SL", "12", 12}, {"DJ", "3.5", 3.5}, {"JE", "48", 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        select(w, 0, c.field);
+        ASSERT_NO_FATAL_FAILURE(takeKeyboard(w.DBGridEh1));
+        clickCell(w, 0, c.field);
+        typeKeys(QString::fromLatin1(c.typed));
+        pressKeyboard(Qt::Key_Return);
+        EXPECT_EQ(w.model().lineNumber(0, QLatin1String(c.field)), c.stored);
+    }
+
+    // The barcode box takes every key as well.
+    ASSERT_NO_FATAL_FAILURE(takeKeyboard(w.Edit_TXM));
+    typeKeys(QStringLiteral("6900000000048"));
+    pressKeyboard(Qt::Key_Return);
+    ASSERT_EQ(w.model().lines().rowCount(), 2);
+    EXPECT_EQ(w.model().lines().value(1, QStringLiteral("SPBM")).toString(), QStringLiteral("02010002"));
+}
+
+TEST_F(DocumentWindowTest, EnterTabAndDownWalkTheEditableCells)
+{
+    TFormCG_RKD w;
+    enterDocument(w, kTwoLines);
+    select(w, 0, "SPBM");
+    ASSERT_NO_FATAL_FAILURE(takeKeyboard(w.DBGridEh1));
+
+    // The code cell's editor shows a whole code beside its button.
+    typeKeys(QStringLiteral("P"));
+    const QWidget* editor = w.DBGridEh1->indexWidget(w.DBGridEh1->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    const auto* code = editor->findChild<QLineEdit*>();
+    ASSERT_NE(code, nullptr);
+    EXPECT_GE(code->width(), code->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('0'))));
+    pressKeyboard(Qt::Key_Escape);
+
+    const struct
+    {
+        const char* typed; // before the key, into the cell's editor
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        const char* field;
+        int lines;
+    } steps[] = {
+        {"", Qt::Key_Return, Qt::NoModifier, 0, "SL", 2}, // past the name, the attributes and the unit
+        {"15", Qt::Key_Return, Qt::NoModifier, 0, "JS", 2},   {"", Qt::Key_Tab, Qt::NoModifier, 0, "SS", 2},
+        {"", Qt::Key_Enter, Qt::KeypadModifier, 0, "DJ", 2},  {"", Qt::Key_Backtab, Qt::ShiftModifier, 0, "SS", 2},
+        {"", Qt::Key_Tab, Qt::NoModifier, 0, "DJ", 2},        {"", Qt::Key_Return, Qt::NoModifier, 0, "JE", 2},
+        {"", Qt::Key_Return, Qt::NoModifier, 1, "SPBM", 2}, // the last editable column to the next line
+        {"", Qt::Key_Tab, Qt::NoModifier, 1, "SL", 2},        {"", Qt::Key_Backtab, Qt::ShiftModifier, 1, "SPBM", 2},
+        {"", Qt::Key_Backtab, Qt::ShiftModifier, 0, "JE", 2}, {"", Qt::Key_Down, Qt::NoModifier, 1, "JE", 2},
+        {"", Qt::Key_Down, Qt::NoModifier, 2, "SPBM", 3}, // a new line below the last
+        {"", Qt::Key_Down, Qt::NoModifier, 2, "SPBM", 3}, // not while the last has no product
+        {"P01", Qt::Key_Return, Qt::NoModifier, 2, "SL", 3},  {"", Qt::Key_Up, Qt::NoModifier, 1, "SL", 3},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.typed << " " << QKeySequence(s.key).toString().toStdString() << " to "
+                                        << s.row << " " << s.field);
+        typeKeys(QString::fromLatin1(s.typed));
+        pressKeyboard(s.key, s.modifiers);
+        const QModelIndex current = w.DBGridEh1->currentIndex();
+        EXPECT_EQ(current.row(), s.row);
+        EXPECT_EQ(w.DBGridEh1->fieldName(current.column()), QLatin1String(s.field));
+        EXPECT_EQ(w.DBGridEh1->indexWidget(current), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), w.DBGridEh1);
+        EXPECT_EQ(w.model().lines().rowCount(), s.lines);
+    }
+    // What was typed before an Enter is in the lines.
+    EXPECT_EQ(w.model().lineNumber(0, QStringLiteral("SL")), 15);
+    EXPECT_EQ(w.model().lines().value(2, QStringLiteral("SPMC")).toString(), QStringLiteral("矿泉水"));
 }
 
 TEST_F(DocumentWindowTest, MenuCommandsOpenOneWindowOfEachKind)

@@ -258,6 +258,38 @@ TEST_P(SalesDeliveryTest, AmountReceivedDecidesPaidNowChangeAndSettlementLines)
     EXPECT_FALSE(m_model->setMasterText(QStringLiteral("SK"), QStringLiteral("abc")));
 }
 
+TEST_P(SalesDeliveryTest, ReceivedStepRunAgainWithTheSameChangeBooksTheChangeOnce)
+{
+    struct Case
+    {
+        const char* name;
+        QString method;
+        std::vector<std::pair<QString, double>> settlementLines;
+    };
+    const Case cases[] = {
+        {"cash", kCash, {{kCash, 100}}},
+        {"bank, change on cash", kBank, {{kBank, 120}, {kCash, -20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(QString());
+        addLine(QStringLiteral("P02"), 1);
+        m_model->setSettlementMethod(c.method);
+        m_model->setMasterText(QStringLiteral("SK"), QStringLiteral("120"));
+        ASSERT_EQ(m_model->masterNumber(QStringLiteral("ZL")), 20);
+        // A 0 typed into the empty reduction, then cleared again, runs the received step twice
+        // more with the change unchanged at 20.
+        m_model->setMasterText(QStringLiteral("TJE"), QStringLiteral("0"));
+        m_model->setMasterText(QStringLiteral("TJE"), QString());
+        EXPECT_EQ(m_model->masterNumber(QStringLiteral("ZL")), 20);
+        ASSERT_EQ(m_model->settlement().rowCount(), static_cast<int>(c.settlementLines.size()));
+        for (int i = 0; i < m_model->settlement().rowCount(); ++i) {
+            EXPECT_EQ(m_model->settlement().value(i, QStringLiteral("BM")).toString(), c.settlementLines[i].first);
+            EXPECT_EQ(m_model->settlement().value(i, QStringLiteral("JSJE")).toDouble(), c.settlementLines[i].second);
+        }
+    }
+}
+
 TEST_P(SalesDeliveryTest, ApprovalPostsStockReceivableAndMemberAccountAndWithdrawalRestoresThem)
 {
     start();

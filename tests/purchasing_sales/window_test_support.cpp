@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace testing_support {
@@ -68,6 +69,29 @@ void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
+}
+
+void takeKeyboard(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    widget->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), widget);
+}
+
+void typeKeys(const QString& keys)
+{
+    // Sent to no widget, each key goes where the focus is at that moment, as an editor opened by
+    // the first key takes the rest.
+    for (const QChar key : keys)
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key.toLatin1());
+}
+
+void pressKeyboard(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(static_cast<QWidget*>(nullptr), static_cast<Qt::Key>(key), modifiers);
 }
 
 bool pressKey(documents::DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers)

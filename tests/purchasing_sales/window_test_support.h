@@ -55,6 +55,16 @@ void typeLines(documents::DocumentWindow& w, const TypedLines& lines);
 /// Sends a key press to `target` as the keyboard would.
 void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+/// Shows the window as the active one with the keyboard in `widget`; fails the test when the
+/// platform does not activate it.
+void takeKeyboard(QWidget* widget);
+
+/// Presses and releases each key of `keys` where the keyboard focus is, as the clerk types them.
+void typeKeys(const QString& keys);
+
+/// Presses and releases a key where the keyboard focus is.
+void pressKeyboard(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 /// Hands a key press to the window's own key handling; true when it took the key.
 bool pressKey(documents::DocumentWindow& w, int key, Qt::KeyboardModifiers modifiers);
 

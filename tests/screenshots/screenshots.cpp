@@ -1,6 +1,7 @@
 // Writes the pictures the README shows into the folder named on the command line: the log-in window,
 // the main window with a menu open, the navigator page, the purchase receipt, the sales delivery with
-// its print format in the report designer, and the stock count. Each picture is made as a clerk
+// its print format in the report designer, the stock count, and a message box and the file chooser with
+// Qt's own texts in Chinese. Each picture is made as a clerk
 // would make the window look, on a temporary program folder and account set. Run it on an X screen
 // (scripts/screenshots): an open menu is a window of its own, caught only by a grab of the screen.
 
@@ -19,10 +20,12 @@
 #include "foundation/windows/login_window.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
+#include "foundation/windows/qt_prompter.h"
 #include "foundation/windows/report_designer.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/stock_count_window.h"
 #include "inventory/windows/window_setup.h"
+#include "programs/korrin/composition_root.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
 #include "purchasing_sales/windows/window_setup.h"
@@ -34,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -43,6 +47,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -299,6 +304,41 @@ void documentPictures(Pictures& out)
     shop.verifyScriptsAndTearDown();
 }
 
+/// Grabs the dialog the program's prompter has open, once it is up, and closes it unanswered.
+void grabDialog(Pictures& out, const char* name)
+{
+    QTimer::singleShot(300, [&out, name] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            out.fail("no dialog came up");
+            return;
+        }
+        settle();
+        out.save(dialog->grab(), name);
+        dialog->close();
+    });
+}
+
+/// A question and the save-as chooser exactly as the program's prompter shows them, with Qt's own
+/// buttons and labels in Chinese.
+void dialogPictures(Pictures& out)
+{
+    foundation::QtPrompter prompter;
+    grabDialog(out, "message-box.png");
+    prompter.ask(QStringLiteral("提示"), QStringLiteral("您确信要删除该单吗?"), foundation::Buttons::YesNo,
+                 foundation::Answer::No);
+    // A folder with two earlier exports, not whatever the computer's temporary folder holds.
+    QTemporaryDir folder;
+    for (const char* earlier : {"采购入库单.xlsx", "库存盘点单.xlsx"}) {
+        QFile file(QDir(folder.path()).filePath(QString::fromUtf8(earlier)));
+        if (!file.open(QIODevice::WriteOnly))
+            out.fail("an earlier export was not made");
+    }
+    grabDialog(out, "file-chooser.png");
+    prompter.saveFileName(QStringLiteral("另存为"), QDir(folder.path()).filePath(QStringLiteral("销售出库单.xlsx")),
+                          QStringLiteral("Excel files (*.xlsx)"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,6 +355,8 @@ int main(int argc, char** argv)
     }
     // One date form everywhere, as the program has it.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    korrin::installTranslations();
+    korrin::installProgramIcon();
     // The secrets of the temporary account sets never touch the user's own key file.
     QTemporaryDir keyFolder;
     foundation::setSecretKeyFile(keyFolder.filePath(QStringLiteral("secret.key")));
@@ -322,6 +364,7 @@ int main(int argc, char** argv)
     Pictures out(folder);
     desktopPictures(out);
     documentPictures(out);
+    dialogPictures(out);
     // A step of the shared window helpers that went wrong has reported itself as a failure.
     if (::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())
         out.fail("a step failed");
