@@ -10,6 +10,7 @@
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/print/print_formats.h"
+#include "foundation/rules/codes.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
@@ -207,6 +208,13 @@ void DocumentModel::leaveNumberBox()
     if (!m_toLoad)
         return;
     m_toLoad = false;
+    // A number with a control character could be stored but never typed or printed again.
+    if (foundation::HasControlCharacters(m_numberText)) {
+        warn(QStringLiteral("单号中含有控制字符，不能使用！"));
+        m_number.clear();
+        emit documentLoaded();
+        return;
+    }
     m_number = m_numberText;
     if (m_number.isEmpty() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("See")))
         return;
@@ -807,8 +815,9 @@ bool DocumentModel::Save(bool silent)
             m_settlement.writeChanges(db());
         tx.commit();
     } catch (const DbError& e) {
-        // The clerk's edits stay in the window, still pending, to be saved again.
-        warn(QStringLiteral("保存失败！原因：") + e.message());
+        // The clerk's edits stay in the window, still pending, to be saved again. A new document whose
+        // number another clerk saved meanwhile is told so, not in the server's words.
+        warn(QStringLiteral("保存失败！原因：") + (m_new && numberTaken() ? numberTakenMessage() : e.message()));
         return false;
     }
     m_master.commitChanges();
@@ -828,6 +837,23 @@ bool DocumentModel::Save(bool silent)
         inform(QStringLiteral("保存成功！"));
     emit stateChanged();
     return true;
+}
+
+bool DocumentModel::numberTaken()
+{
+    try {
+        return !db().scalar(QStringLiteral("select 1 from ") + table(QStringLiteral("_ZB")) +
+                                QStringLiteral(" where ID=:ID") + db().dialect().limit(1),
+                            {{"ID", m_number}})
+                    .isNull();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+QString DocumentModel::numberTakenMessage() const
+{
+    return QStringLiteral("单号[%1]已经存在！").arg(m_number);
 }
 
 bool DocumentModel::hasUnsavedChanges() const

@@ -321,6 +321,9 @@ private:
     void closeDocument();
     void loadDocument();
     void openQueries(const QString& number);
+    /// Whether the master table holds a document of the current number (false when it cannot be read).
+    bool numberTaken();
+    QString numberTakenMessage() const;
     void startNewDocument();
     void onMasterChanged(int row, int field);
     void claimDocument(posting::StockDirection direction);

@@ -396,6 +396,63 @@ TEST_P(PurchaseReceiptTest, LastPriceOfTheSupplierAndBarcodeBox)
     EXPECT_EQ(m_model.lines().rowCount(), 2);
 }
 
+// A typed number is refused whole: by its text ("1e11" is no plain decimal), by a line figure that
+// does not fit, or by a document total that does not fit. The line keeps every value it had, the
+// totals stay the sum of the lines, and the save stores the lines as they were before the refusal.
+TEST_P(PurchaseReceiptTest, TypedNumbersThatDoNotFitAreRefusedWithTheLineKept)
+{
+    const QString id = startReceipt();
+    addLine(QStringLiteral("P01"), 1000, 5);
+    addLine(QStringLiteral("P02"), 1000, 2.5);
+    m_model.setLineText(1, QStringLiteral("DJ"), QStringLiteral("6000000"));
+    const foundation::DataSet& lines = m_model.lines();
+    const auto snapshot = [&] {
+        QList<QVariantList> rows;
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            QVariantList values;
+            for (int field = 0; field < lines.fieldCount(); ++field)
+                values << lines.value(row, field);
+            rows << values;
+        }
+        return rows;
+    };
+    const QList<QVariantList> before = snapshot();
+    const double totalBefore = m_model.masterNumber(QStringLiteral("ZHJ"));
+    ASSERT_DOUBLE_EQ(totalBefore,
+                     lines.value(0, QStringLiteral("HJ")).toDouble() + lines.value(1, QStringLiteral("HJ")).toDouble());
+
+    struct Case
+    {
+        const char* field;
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {
+        {"SL", QStringLiteral("1e11"), QStringLiteral("[数量]的值[1e11]不是合法的数字！")},
+        {"DJ", QStringLiteral("1e11"), QStringLiteral("[单价]的值[1e11]不是合法的数字！")},
+        {"JE", QStringLiteral("1e11"), QStringLiteral("[金额]的值[1e11]不是合法的数字！")},
+        {"SL", QStringLiteral("1 000"), QStringLiteral("[数量]的值[1 000]不是合法的数字！")},
+        // 1000 x 99999999 is eleven digits before the point.
+        {"DJ", QStringLiteral("99999999"), QStringLiteral("[金额]的值[99999999000]超出允许范围！")},
+        // Each line fits, their sum does not.
+        {"DJ", QStringLiteral("6000000"), QStringLiteral("[总金额]的值[12000000000]超出允许范围！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        prompter.expectMessage(QStringLiteral("提示"), c.message);
+        m_model.setLineText(0, QString::fromLatin1(c.field), c.text);
+        prompter.verifyAllUsed();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_DOUBLE_EQ(m_model.masterNumber(QStringLiteral("ZHJ")), totalBefore);
+    }
+
+    save();
+    EXPECT_EQ(number(QStringLiteral("select sum(SL) from RKD_MX where ID=:id"), {{"id", id}}), 2000);
+    EXPECT_EQ(number(QStringLiteral("select sum(HJ) from RKD_MX where ID=:id"), {{"id", id}}), totalBefore);
+    EXPECT_EQ(number(QStringLiteral("select ZHJ from RKD_ZB where ID=:id"), {{"id", id}}), totalBefore);
+    EXPECT_EQ(number(QStringLiteral("select max(DJ) from RKD_MX where ID=:id"), {{"id", id}}), 6000000);
+}
+
 TEST_P(PurchaseReceiptTest, TwoClerksApprovingAtOncePostOnce)
 {
     if (GetParam() != DbKind::PostgreSQL)
