@@ -111,8 +111,8 @@ void ProductDocumentModel::setLineText(int row, const QString& field, const QStr
     // so that no line keeps a typed value beside amounts that were not computed.
     QVariantList before;
     before.reserve(lines().fieldCount());
-    for (int field = 0; field < lines().fieldCount(); ++field)
-        before << lines().value(row, field);
+    for (int column = 0; column < lines().fieldCount(); ++column)
+        before << lines().value(row, column);
     m_editRefused = false;
     m_editing = true;
     applyLineText(row, name, text);
@@ -120,8 +120,8 @@ void ProductDocumentModel::setLineText(int row, const QString& field, const QStr
     if (!m_editRefused)
         return;
     setRecalculating(false);
-    for (int field = 0; field < lines().fieldCount(); ++field)
-        lines().setValue(row, field, before.at(field));
+    for (int column = 0; column < lines().fieldCount(); ++column)
+        lines().setValue(row, column, before.at(column));
     setRecalculating(true);
     Calculate();
 }
