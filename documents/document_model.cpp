@@ -1,5 +1,6 @@
 #include "documents/document_model.h"
 
+#include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
 #include "foundation/core/rounding.h"
 #include "foundation/db/catalogue.h"
@@ -9,6 +10,7 @@
 #include "foundation/pickers/pickers.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/print/print_formats.h"
+#include "foundation/rules/codes.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
@@ -206,6 +208,13 @@ void DocumentModel::leaveNumberBox()
     if (!m_toLoad)
         return;
     m_toLoad = false;
+    // A number with a control character could be stored but never typed or printed again.
+    if (foundation::HasControlCharacters(m_numberText)) {
+        warn(QStringLiteral("单号中含有控制字符，不能使用！"));
+        m_number.clear();
+        emit documentLoaded();
+        return;
+    }
     m_number = m_numberText;
     if (m_number.isEmpty() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("See")))
         return;
@@ -252,8 +261,10 @@ void DocumentModel::loadDocument()
                   {{"ID", m_number}});
     m_loading = false;
     if (isOpen()) {
-        if (masterText(QStringLiteral("ZDR")) != context().operatorName &&
-            foundation::LacksOtherRight(this, QStringLiteral("SEE_ALL_DJ"))) {
+        // A number typed or opened from elsewhere reaches documents the lists keep out of sight.
+        if ((masterText(QStringLiteral("ZDR")) != context().operatorName &&
+             foundation::LacksOtherRight(this, QStringLiteral("SEE_ALL_DJ"))) ||
+            foundation::OutsideWarehouseScope(this, m_kind.code, m_number)) {
             numberTextChanged(QString());
             m_toLoad = false;
             return;
@@ -333,7 +344,16 @@ void DocumentModel::GoNeighbour(foundation::NeighbourDirection direction)
 {
     QString result;
     try {
+        // The neighbours are those of the operator's warehouses; a number made up past the last one
+        // may still be stored for another warehouse, and is stepped over like the others.
         result = foundation::NeighbourDocumentId(m_kind.code, m_numberText, direction);
+        QString from = m_numberText;
+        for (int step = 0;
+             step < 10000 && result != from && foundation::OutsideWarehouseScope(nullptr, m_kind.code, result);
+             ++step) {
+            from = result;
+            result = foundation::NeighbourDocumentId(m_kind.code, from, direction);
+        }
     } catch (const DbError& e) {
         warn(e.message());
         return;
@@ -795,8 +815,9 @@ bool DocumentModel::Save(bool silent)
             m_settlement.writeChanges(db());
         tx.commit();
     } catch (const DbError& e) {
-        // The clerk's edits stay in the window, still pending, to be saved again.
-        warn(QStringLiteral("保存失败！原因：") + e.message());
+        // The clerk's edits stay in the window, still pending, to be saved again. A new document whose
+        // number another clerk saved meanwhile is told so, not in the server's words.
+        warn(QStringLiteral("保存失败！原因：") + (m_new && numberTaken() ? numberTakenMessage() : e.message()));
         return false;
     }
     m_master.commitChanges();
@@ -816,6 +837,23 @@ bool DocumentModel::Save(bool silent)
         inform(QStringLiteral("保存成功！"));
     emit stateChanged();
     return true;
+}
+
+bool DocumentModel::numberTaken()
+{
+    try {
+        return !db().scalar(QStringLiteral("select 1 from ") + table(QStringLiteral("_ZB")) +
+                                QStringLiteral(" where ID=:ID") + db().dialect().limit(1),
+                            {{"ID", m_number}})
+                    .isNull();
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+QString DocumentModel::numberTakenMessage() const
+{
+    return QStringLiteral("单号[%1]已经存在！").arg(m_number);
 }
 
 bool DocumentModel::hasUnsavedChanges() const
@@ -951,7 +989,10 @@ bool DocumentModel::WriteKC(StockDirection direction)
         foundation::BusyCursor busy(prompter());
         try {
             foundation::Transaction tx(db());
+            posting::LimitLockWait(db(), posting::lockTimeoutSeconds(foundation::defaultIni()));
             claimDocument(direction);
+            posting::LockStockRows(db(), stockRowsToLock());
+            posting::LockPartners(db(), partnersToLock());
             beginPosting(direction);
             m_recalc = false;
             for (int row = m_lines.rowCount() - 1; row >= 0; --row)
@@ -968,7 +1009,7 @@ bool DocumentModel::WriteKC(StockDirection direction)
         } catch (const DbError& e) {
             m_recalc = true;
             m_loading = false;
-            failure = e.message();
+            failure = posting::isLockConflict(e) ? posting::lockConflictMessage() : e.message();
         }
     }
     endPosting(committed);
@@ -1003,6 +1044,11 @@ bool DocumentModel::WriteKC(StockDirection direction)
         warn(notice);
     inform(word + QStringLiteral("成功！"));
     return true;
+}
+
+QSet<QString> DocumentModel::partnersToLock() const
+{
+    return {masterText(QStringLiteral("DWBM"))};
 }
 
 void DocumentModel::postPartnerBalance(const QString& field, StockDirection direction, double amount)

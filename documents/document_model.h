@@ -12,6 +12,7 @@
 #include "foundation/rules/line_arithmetic.h"
 #include "foundation/rules/numbering.h"
 #include "foundation/rules/numeric_input.h"
+#include "posting/row_locks.h"
 #include "posting/stock_posting.h"
 
 #include <QDate>
@@ -228,7 +229,13 @@ protected:
     void recheckStoredSettlement(const QString& settledPair);
     /// After a save committed (silent or not), before its message.
     virtual void afterSave() {}
-    /// Inside the approval transaction, before the lines are walked (the master is claimed).
+    /// The stock rows the approval will post, locked in one order right after the claim so that
+    /// approvals sharing rows wait for each other; none here, the product-line layer gives its lines'.
+    virtual posting::StockRowKeys stockRowsToLock() const { return {}; }
+    /// The partner rows the approval will post, locked after the stock rows: the master's partner.
+    virtual QSet<QString> partnersToLock() const;
+    /// Inside the approval transaction, before the lines are walked (the master is claimed and the
+    /// rows of `stockRowsToLock` and `partnersToLock` are locked).
     virtual void beginPosting(posting::StockDirection) {}
     /// One line's effects, walked from the last line to the first. Throws DbError.
     virtual void postLine(int row, posting::StockDirection direction) = 0;
@@ -314,6 +321,9 @@ private:
     void closeDocument();
     void loadDocument();
     void openQueries(const QString& number);
+    /// Whether the master table holds a document of the current number (false when it cannot be read).
+    bool numberTaken();
+    QString numberTakenMessage() const;
     void startNewDocument();
     void onMasterChanged(int row, int field);
     void claimDocument(posting::StockDirection direction);

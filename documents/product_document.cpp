@@ -107,6 +107,27 @@ void ProductDocumentModel::setLineText(int row, const QString& field, const QStr
             FillSP(text, LookUpMode::Typed);
         return;
     }
+    // A typed value whose line arithmetic or totals do not fit is refused: the line goes back as it was,
+    // so that no line keeps a typed value beside amounts that were not computed.
+    QVariantList before;
+    before.reserve(lines().fieldCount());
+    for (int column = 0; column < lines().fieldCount(); ++column)
+        before << lines().value(row, column);
+    m_editRefused = false;
+    m_editing = true;
+    applyLineText(row, name, text);
+    m_editing = false;
+    if (!m_editRefused)
+        return;
+    setRecalculating(false);
+    for (int column = 0; column < lines().fieldCount(); ++column)
+        lines().setValue(row, column, before.at(column));
+    setRecalculating(true);
+    Calculate();
+}
+
+void ProductDocumentModel::applyLineText(int row, const QString& name, const QString& text)
+{
     if (name == u"JS") {
         setCurrentLine(row);
         const foundation::NumericField* check = lineField(name);
@@ -119,6 +140,28 @@ void ProductDocumentModel::setLineText(int row, const QString& field, const QStr
     if (isSalePriceField(name))
         m_salePriceEdited = true;
     DocumentModel::setLineText(row, name, text);
+}
+
+bool ProductDocumentModel::lineArithmetic(const QString& name, int row)
+{
+    if (foundation::RecalcDetailRow(name, lines(), row, recalculationGuard(), kind().side))
+        return true;
+    m_editRefused = true;
+    // Outside a typed edit there is no line to go back to: the totals follow what the line holds.
+    return !m_editing;
+}
+
+// A total or line figure that does not fit shows the range message and is 0; during a typed edit the
+// edit is refused, so that the totals stay the sum of the lines.
+double ProductDocumentModel::fittedMoney(const QString& label, double value)
+{
+    // One message per refused edit: the line is restored and summed again afterwards.
+    if (m_editing && m_editRefused)
+        return foundation::roundToDecimals(2, value);
+    const double result = foundation::RoundMoney(label, value);
+    if (result == 0 && foundation::roundToDecimals(2, value) != 0)
+        m_editRefused = true;
+    return result;
 }
 
 bool ProductDocumentModel::runHotKeyAction(int code)
@@ -186,7 +229,8 @@ void ProductDocumentModel::runLineArithmetic(int row, int field)
         return;
     const QString name = lines().fieldNames().value(field).toUpper();
     if (name == u"SL") {
-        foundation::RecalcDetailRow(name, lines(), row, recalculationGuard(), kind().side);
+        if (!lineArithmetic(name, row))
+            return;
         if (recalculating()) {
             foundation::SplitBoxQuantity(name, lines(), row);
             Calculate();
@@ -196,7 +240,8 @@ void ProductDocumentModel::runLineArithmetic(int row, int field)
             foundation::SplitBoxQuantity(name, lines(), row);
     } else if (name == u"YJ" || name == u"YJ_HS" || name == u"ZK" || name == u"DJ" || name == u"DJ_HS" ||
                name == u"RT" || name == u"JE" || name == u"SE" || name == u"HJ") {
-        foundation::RecalcDetailRow(name, lines(), row, recalculationGuard(), kind().side);
+        if (!lineArithmetic(name, row))
+            return;
         if (recalculating())
             Calculate();
     }
@@ -463,8 +508,8 @@ void ProductDocumentModel::Calculate()
         return;
     double sums[std::size(kTotals)] = {};
     for (int row = 0; row < lines().rowCount(); ++row) {
-        const double listAmount = foundation::RoundMoney(
-            QStringLiteral("折扣额"), lineNumber(row, QStringLiteral("YJ")) * lineNumber(row, QStringLiteral("SL")));
+        const double listAmount = fittedMoney(QStringLiteral("折扣额"), lineNumber(row, QStringLiteral("YJ")) *
+                                                                            lineNumber(row, QStringLiteral("SL")));
         const double discount = foundation::roundToDecimals(2, listAmount - lineNumber(row, QStringLiteral("JE")));
         const QVariant stored = discount > 0 ? QVariant(discount) : QVariant();
         const QVariant current = lines().value(row, QStringLiteral("ZKJE"));
@@ -476,7 +521,7 @@ void ProductDocumentModel::Calculate()
     m_footers.clear();
     for (size_t i = 0; i < std::size(kTotals); ++i) {
         const QString total = QString::fromLatin1(kTotals[i].master);
-        const double value = foundation::RoundMoney(QString::fromUtf8(kTotals[i].label), sums[i]);
+        const double value = fittedMoney(QString::fromUtf8(kTotals[i].label), sums[i]);
         if (master().hasField(total) && !same(master().value(0, total), value))
             setMaster(total, value);
         const QString line = QString::fromLatin1(kTotals[i].line);
@@ -531,6 +576,19 @@ void ProductDocumentModel::recheckOrderUnapproval(const std::function<QString()>
     if (!referring.isEmpty())
         throw DbError(QStringLiteral("该单已被") + referrerCaption + QStringLiteral("(") + referring +
                       QStringLiteral(")引用，不能取消审核！"));
+}
+
+QSet<QString> ProductDocumentModel::lineProducts() const
+{
+    QSet<QString> products;
+    for (int row = 0; row < lines().rowCount(); ++row)
+        products.insert(lines().value(row, QStringLiteral("SPBM")).toString());
+    return products;
+}
+
+posting::StockRowKeys ProductDocumentModel::stockRowsToLock() const
+{
+    return {{masterText(QStringLiteral("CKBM")), lineProducts()}};
 }
 
 std::optional<QString> ProductDocumentModel::postStock(posting::StockEffect effect, StockDirection direction, int row,

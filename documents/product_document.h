@@ -50,7 +50,9 @@ public:
     void AskWholeDiscount();
 
     // --- lines -------------------------------------------------------------------------------
-    /// Text typed into a line cell: the product code runs `FillSP` (mode 2), numbers their checks.
+    /// Text typed into a line cell: the product code runs `FillSP` (mode 2), numbers their checks. A
+    /// number whose line arithmetic or document totals do not fit is refused after the range message,
+    /// and the line is put back as it was.
     void setLineText(int row, const QString& field, const QString& text) override;
     /// The product cell's button (`DBGridEh1Columns1EditButtonClick`): the multi-select product picker.
     virtual void chooseProducts();
@@ -140,6 +142,11 @@ protected:
     /// The prepayment (`YJS`) is carried by the first settlement line.
     void copyPrepaymentToSettlement();
 
+    /// The master warehouse's rows of the lines' products.
+    posting::StockRowKeys stockRowsToLock() const override;
+    /// The lines' products, for the kinds whose stock rows lie in other warehouses.
+    QSet<QString> lineProducts() const;
+
     void documentOpened() override;
     void documentClosed() override;
     void afterMasterChange(const QString& field) override;
@@ -148,9 +155,18 @@ protected:
 private:
     /// A line field changed: the line arithmetic on the kind's side, the boxes split and the totals.
     void runLineArithmetic(int row, int field);
+    /// `setLineText` past the product code, without the refusal's restore.
+    void applyLineText(int row, const QString& name, const QString& text);
+    /// The line arithmetic of a changed field; false when the computation refused and the totals must
+    /// not follow (the typed edit is being refused).
+    bool lineArithmetic(const QString& name, int row);
+    /// RoundMoney that marks the running edit refused when the value does not fit.
+    double fittedMoney(const QString& label, double value);
 
     double m_wholeDiscount = 100;
     bool m_salePriceEdited = false;
+    bool m_editing = false;     // a typed line edit is running
+    bool m_editRefused = false; // ... and a value it computed did not fit
     QHash<QString, QString> m_footers;
 };
 

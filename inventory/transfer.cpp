@@ -434,6 +434,14 @@ void TransferModel::beginPosting(posting::StockDirection direction)
     m_postInSide = received;
 }
 
+posting::StockRowKeys TransferModel::stockRowsToLock() const
+{
+    const QSet<QString> products = lineProducts();
+    posting::StockRowKeys rows = {{masterText(kOut), products}};
+    rows[masterText(kIn)].unite(products);
+    return rows;
+}
+
 void TransferModel::postLine(int row, posting::StockDirection direction)
 {
     const QString product = lines().value(row, QStringLiteral("SPBM")).toString();

@@ -69,6 +69,8 @@ protected:
     void newDocumentDefaults() override;
     void fillLinePrices(int row, const foundation::DataSet& product) override;
     bool unapproveGuards() override;
+    /// The lines' rows in the out warehouse and in the in warehouse.
+    posting::StockRowKeys stockRowsToLock() const override;
     void beginPosting(posting::StockDirection direction) override;
     void postLine(int row, posting::StockDirection direction) override;
     void postDocument(posting::StockDirection direction) override;

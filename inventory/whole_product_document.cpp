@@ -98,6 +98,13 @@ QString WholeProductDocumentModel::definitionProduct() const
     return isOpen() ? masterText(kSPBM) : QString();
 }
 
+posting::StockRowKeys WholeProductDocumentModel::stockRowsToLock() const
+{
+    posting::StockRowKeys rows = StockDocumentModel::stockRowsToLock();
+    rows[stockWarehouse()].insert(masterText(kSPBM));
+    return rows;
+}
+
 void WholeProductDocumentModel::beginPosting(posting::StockDirection direction)
 {
     StockDocumentModel::beginPosting(direction);

@@ -55,6 +55,8 @@ protected:
     void setFooters(QHash<QString, QString> footers);
 
     /// The whole product enters (or leaves) stock before the lines are walked.
+    /// The lines' rows and the master product's row.
+    posting::StockRowKeys stockRowsToLock() const override;
     void beginPosting(posting::StockDirection direction) override;
     void postLine(int row, posting::StockDirection direction) override;
 

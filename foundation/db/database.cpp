@@ -21,6 +21,11 @@ QString errorText(const QSqlError& error)
     return db.isEmpty() ? error.text().trimmed() : db;
 }
 
+DbError failed(const QSqlError& error, const QString& sql, std::source_location where = std::source_location::current())
+{
+    return DbError(errorText(error), sql, where).withCode(error.nativeErrorCode());
+}
+
 } // namespace
 
 Database::Database(ConnectionParams params, QSqlDatabase db)
@@ -106,7 +111,7 @@ void Database::bindAll(QSqlQuery& query, const Params& params)
 void Database::execPrepared(QSqlQuery& query, const QString& sql)
 {
     if (!query.exec())
-        throw DbError(errorText(query.lastError()), sql);
+        throw failed(query.lastError(), sql);
 }
 
 // PostgreSQL streams a forward-only result row by row, and a second statement on the connection
@@ -137,11 +142,11 @@ QSqlQuery Database::exec(const QString& sql, const Params& params)
     setForwardOnlyWhereSafe(query, kind());
     if (params.isEmpty()) {
         if (!query.exec(sql))
-            throw DbError(errorText(query.lastError()), sql);
+            throw failed(query.lastError(), sql);
         return query;
     }
     if (!query.prepare(sql))
-        throw DbError(errorText(query.lastError()), sql);
+        throw failed(query.lastError(), sql);
     bindAll(query, params);
     execPrepared(query, sql);
     return query;
@@ -186,7 +191,7 @@ QSqlQuery Database::prepare(const QString& sql)
     QSqlQuery query(m_db);
     setForwardOnlyWhereSafe(query, kind());
     if (!query.prepare(sql))
-        throw DbError(errorText(query.lastError()), sql);
+        throw failed(query.lastError(), sql);
     return query;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
 #include "foundation/db/report_failure.h"
+#include "foundation/print/report_format.h"
 #include "foundation/session/data_module.h"
 
 #include <QDir>
@@ -199,7 +200,10 @@ FormatEngine formatEngine(const QString& path)
 
 ResolvedFormat LoadDocumentFormat(const QString& code)
 {
-    return resolve(FormatKind::Document, code);
+    ResolvedFormat result = resolve(FormatKind::Document, code);
+    if (const std::optional<QString> refusal = printCountsRefusal(result.allCopies, result.allRows))
+        throw DbError(QStringLiteral("单据[%1]的打印设置有误：%2！").arg(code, *refusal));
+    return result;
 }
 
 Result<ResolvedFormat> documentFormatToPrint(const QString& code)

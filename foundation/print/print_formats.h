@@ -39,7 +39,8 @@ struct ResolvedFormat
     FormatEngine engine() const { return formatEngine(path); }
 };
 
-/// The format file of a document type ("RKD", "XSD", …). Database errors (DbError) reach the caller.
+/// The format file of a document type ("RKD", "XSD", …). Database errors (DbError) reach the caller,
+/// and so does the refusal of copies or lines per page past `maxPrintCopies` or `maxRowsPerPage`.
 ResolvedFormat LoadDocumentFormat(const QString& code);
 /// `LoadDocumentFormat` as a document's print asks it: a database failure is warned of (caption
 /// "提示：") and gives the failure.

@@ -321,6 +321,15 @@ QByteArray reportFormatToJson(const ReportFormat& format)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+std::optional<QString> printCountsRefusal(int copies, int rowsPerPage)
+{
+    if (copies > maxPrintCopies)
+        return QStringLiteral("打印份数[%1]超出允许范围（最多%2份）").arg(copies).arg(maxPrintCopies);
+    if (rowsPerPage > maxRowsPerPage)
+        return QStringLiteral("每页行数[%1]超出允许范围（最多%2行）").arg(rowsPerPage).arg(maxRowsPerPage);
+    return std::nullopt;
+}
+
 Result<ReportFormat> reportFormatFromJson(const QByteArray& json, const QString& fileName)
 {
     QJsonParseError parseError;
@@ -357,6 +366,8 @@ Result<ReportFormat> reportFormatFromJson(const QByteArray& json, const QString&
     }
     p.rowsPerPage = qMax(0, page.integer("rowsPerPage", 0));
     p.copies = qMax(1, page.integer("copies", 1));
+    if (const std::optional<QString> refusal = printCountsRefusal(p.copies, p.rowsPerPage); refusal && error.isEmpty())
+        error = *refusal;
     if (!error.isEmpty())
         return Result<ReportFormat>::fail(QStringLiteral("打印格式文件[%1]有误：%2").arg(fileName, error));
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace foundation {
 
 enum class BandKind { Title, PageHeader, Master, Detail, GroupFooter, PageFooter, Summary };
@@ -90,8 +92,8 @@ struct ReportPage
     double marginTop = 10;
     double marginRight = 10;
     double marginBottom = 10;
-    int rowsPerPage = 0; ///< detail lines per page; 0: as many as fit
-    int copies = 1;
+    int rowsPerPage = 0; ///< detail lines per page; 0: as many as fit; at most maxRowsPerPage
+    int copies = 1;      ///< at most maxPrintCopies
 
     bool operator==(const ReportPage&) const = default;
 };
@@ -107,6 +109,14 @@ struct ReportFormat
     double pageWidth() const;
     double pageHeight() const;
 };
+
+/// The most copies and detail lines per page a format may ask for: a file or setting past them is refused
+/// when it is loaded, before a print loop runs through them.
+inline constexpr int maxPrintCopies = 99;
+inline constexpr int maxRowsPerPage = 1000;
+
+/// The refusal of copies or lines per page past the bounds above; nullopt when both are within them.
+std::optional<QString> printCountsRefusal(int copies, int rowsPerPage);
 
 /// The marker and version our format files carry.
 inline constexpr const char* reportFormatMarker = "korrin-print-format";

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <array>
 
 namespace foundation {
@@ -142,6 +143,11 @@ bool fillFromBarcodeCatalogue(DataSet& products, int row, const QString& barcode
 }
 
 } // namespace
+
+bool HasControlCharacters(const QString& code)
+{
+    return std::any_of(code.cbegin(), code.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 
 void GetNextCode(QString& code, const QString& classValue, const QString& firstCode, const QString& rule,
                  const QString& table)

@@ -57,6 +57,10 @@ const QString& barcodeCatalogueTableSql();
 /// the account set's own query.
 bool CheckBarcode(DataSet& products, int row, const QString& table, const QString& barcode);
 
+/// True when a code or number a clerk typed holds a control character (a tab, line break, escape or
+/// any other of Unicode's control category): such a code cannot be shown, printed or typed again.
+bool HasControlCharacters(const QString& code);
+
 /// The buttons, icon and default button of a message box. Without a default button the box's
 /// first button is the default.
 struct BoxStyle

@@ -73,12 +73,21 @@ private:
     const DataSet& m_lines;
 };
 
+// Thrown by a computation that refuses values which do not fit, at the first of them.
+struct DoesNotFit
+{
+};
+
+// What becomes of a rounded value that does not fit its column: it is 0 and the computation goes on, or
+// the computation stops (the caller restores the line).
+enum class Overflow { Zero, Refuse };
+
 // One line under computation: f and z are read once, when the computation starts.
 class LineCalc
 {
 public:
-    LineCalc(DataSet& lines, int row, LineSide side)
-        : m_lines(lines), m_row(row), m_side(side), m_context(dm().context()),
+    LineCalc(DataSet& lines, int row, LineSide side, Overflow overflow = Overflow::Zero)
+        : m_lines(lines), m_row(row), m_side(side), m_overflow(overflow), m_context(dm().context()),
           m_f(static_cast<double>(1 + Extended(get(column::RT)) / 100)), m_z(get(column::ZK))
     {
     }
@@ -178,17 +187,23 @@ private:
     double get(const QString& field) const { return number(m_lines, m_row, field); }
     void set(const QString& field, double value) { setNumber(m_lines, m_row, field, value); }
 
-    double price(const QString& label, Extended value) const
+    // The range message is shown either way; a refusing computation stops after it.
+    double rounded(int decimals, const QString& label, Extended value) const
     {
-        return RoundDecimals(m_context.priceDecimals, label, static_cast<double>(value));
+        const double exact = static_cast<double>(value);
+        const double result = RoundDecimals(decimals, label, exact);
+        if (m_overflow == Overflow::Refuse && result == 0 && roundToDecimals(decimals, exact) != 0)
+            throw DoesNotFit{};
+        return result;
     }
-    static double money(const QString& label, Extended value) { return RoundMoney(label, static_cast<double>(value)); }
+    double price(const QString& label, Extended value) const { return rounded(m_context.priceDecimals, label, value); }
+    double money(const QString& label, Extended value) const { return rounded(2, label, value); }
     // Only the sales side knows the configurable amount decimals.
     double amount(const QString& label, Extended value) const
     {
         if (m_side == LineSide::Purchase)
             return money(label, value);
-        return RoundDecimals(m_context.amountDecimals, label, static_cast<double>(value));
+        return rounded(m_context.amountDecimals, label, value);
     }
 
     bool isGift() const
@@ -202,6 +217,7 @@ private:
     DataSet& m_lines;
     int m_row;
     LineSide m_side;
+    Overflow m_overflow;
     const OperatorContext& m_context;
     double m_f;
     double m_z;
@@ -267,22 +283,28 @@ void ApplyDiscountAndTax(const QString& kind, DataSet& lines, int row, int mode,
     calc.amountsFromPrices();
 }
 
-void RecalcDetailRow(const QString& changedField, DataSet& lines, int row, bool& guard, LineSide side)
+bool RecalcDetailRow(const QString& changedField, DataSet& lines, int row, bool& guard, LineSide side)
 {
     if (!guard)
-        return;
+        return true;
     guard = false;
 
     // Field names of PostgreSQL sets come in lower case.
     const QString changed = changedField.toUpper();
-    LineCalc calc(lines, row, side);
-    calc.typedFieldRow(changed);
-    if (changed == column::JE || changed == column::SE)
-        calc.totalFromAmounts();
-    else if (changed != column::HJ)
-        calc.amountsFromPrices();
+    bool fits = true;
+    try {
+        LineCalc calc(lines, row, side, Overflow::Refuse);
+        calc.typedFieldRow(changed);
+        if (changed == column::JE || changed == column::SE)
+            calc.totalFromAmounts();
+        else if (changed != column::HJ)
+            calc.amountsFromPrices();
+    } catch (const DoesNotFit&) {
+        fits = false;
+    }
 
     guard = true;
+    return fits;
 }
 
 } // namespace foundation

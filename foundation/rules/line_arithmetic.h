@@ -3,8 +3,9 @@
 // tax, discount, and the line amounts. Every routine works on one row of the window's line set; none
 // of them writes to the database or touches the document master (the window adds up its totals).
 // Prices are rounded to the price decimals of the operator context, quantities to its quantity
-// decimals, money to 2 decimals (sales amounts to the amount decimals `JD`); a rounded value that does
-// not fit becomes 0 with the range message, and the computation goes on with the 0.
+// decimals, money to 2 decimals (sales amounts to the amount decimals `JD`). A rounded value that does
+// not fit shows the range message; after a typed change (RecalcDetailRow) the computation stops there
+// and the caller puts the line back as it was, elsewhere the value becomes 0 and the computation goes on.
 
 #include <QString>
 
@@ -30,7 +31,9 @@ void ApplyDiscountAndTax(const QString& kind, DataSet& lines, int row, int mode,
 /// Recomputes `row` after the user changed `changedField` ("YJ", "DJ", "YJ_HS", "DJ_HS", "ZK", "RT",
 /// "HJ", "JE", "SE", "SL", or "SL_DH"/"SL_XD" for the quantity of a purchase or sales order line).
 /// Does nothing while `guard` is false; clears it while it writes, so that the change events of the
-/// fields it sets do not start it again, and sets it afterwards.
-void RecalcDetailRow(const QString& changedField, DataSet& lines, int row, bool& guard, LineSide side);
+/// fields it sets do not start it again, and sets it afterwards. False when a computed value did not
+/// fit its column: the range message was shown, the computation stopped with the line partly written,
+/// and the caller must restore the line (the typed change is refused); true otherwise.
+bool RecalcDetailRow(const QString& changedField, DataSet& lines, int row, bool& guard, LineSide side);
 
 } // namespace foundation

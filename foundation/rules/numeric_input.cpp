@@ -15,6 +15,26 @@ namespace {
 // included) before it.
 constexpr int kColumnRoom = 12;
 
+// What a clerk types as a number: ASCII digits with at most one point and a leading minus. Exponents,
+// blanks, group separators and a plus sign are refused: "1e11" is four characters but eleven digits,
+// and the column room below is counted in characters. "12." and ".5" are plain decimals (12 and 0.5,
+// their parts counted like any other text's); a lone "-" or "." is no number.
+bool isPlainDecimal(QStringView text)
+{
+    bool point = false;
+    bool digit = false;
+    for (qsizetype i = text.startsWith(u'-') ? 1 : 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 std::optional<double> toNumber(const QString& text)
 {
     bool ok = false;
@@ -28,7 +48,7 @@ std::optional<double> toNumber(const QString& text)
 // The refusal for a typed decimal, with %1 for the label and %2 for the text; nullopt when it passes.
 std::optional<QString> decimalTextRefusal(int decimals, const QString& text)
 {
-    if (!toNumber(text))
+    if (!isPlainDecimal(text) || !toNumber(text))
         return QStringLiteral("[%1]的值[%2]不是合法的数字！");
     const qsizetype point = text.indexOf(u'.');
     const qsizetype before = point < 0 ? text.size() : point;
@@ -121,12 +141,13 @@ bool IsNumber(const QString& text)
 
 bool IsDecimalText(const QString& text)
 {
-    return text.contains(u'.') && text.size() <= kColumnRoom && IsNumber(text);
+    return text.contains(u'.') && text.size() <= kColumnRoom && isPlainDecimal(text) && IsNumber(text);
 }
 
 bool IsPlusNumber(const QString& text)
 {
-    return text.startsWith(u'+') && text.size() - 1 <= kColumnRoom && IsNumber(text.mid(1));
+    const QString number = text.mid(1);
+    return text.startsWith(u'+') && number.size() <= kColumnRoom && isPlainDecimal(number) && IsNumber(number);
 }
 
 std::optional<int> LocateShortCode(const QString& text, const DataSet& codes)

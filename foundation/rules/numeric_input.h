@@ -28,9 +28,10 @@ struct NumericField
 };
 
 /// The text-setting handler of decimal fields. An empty text makes the field of `row` null. A text
-/// that is no number, or has more than 12 - decimals characters before the first "." or more than
-/// decimals after it, is refused with its message (naming `label`, else the field's display label, and
-/// the typed text) and the field keeps its value. Otherwise the typed number is assigned unrounded.
+/// that is no plain decimal (ASCII digits, at most one ".", a leading "-"; no exponent, blank, group
+/// separator or "+"; "12." and ".5" are plain), or has more than 12 - decimals characters before the first "." or more
+/// than decimals after it, is refused with its message (naming `label`, else the field's display label, and the typed
+/// text) and the field keeps its value. Otherwise the typed number is assigned unrounded.
 void CheckNumericText(DataSet& set, int row, const NumericField& field, const QString& text,
                       const std::optional<QString>& label = std::nullopt);
 
@@ -83,11 +84,11 @@ void HookNumericInput(NumericInputHooks& hooks, const QList<NumericField>& decim
 /// False for an empty text; true when the text converts to a finite floating-point number.
 bool IsNumber(const QString& text);
 
-/// The text contains ".", has at most 12 characters and is a number (a unit price typed into the
+/// The text contains ".", has at most 12 characters and is a plain decimal (a unit price typed into the
 /// barcode box).
 bool IsDecimalText(const QString& text);
 
-/// The text is "+" followed by a number of at most 12 characters (a quantity typed into the barcode
+/// The text is "+" followed by a plain decimal of at most 12 characters (a quantity typed into the barcode
 /// box).
 bool IsPlusNumber(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "foundation/windows/print_format_windows.h"
 
 #include "foundation/core/prompter.h"
+#include "foundation/print/report_format.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/report_print.h"
 
@@ -122,10 +123,10 @@ TFormPrintFormat_ALL::TFormPrintFormat_ALL(FormatKind kind, const QString& code,
     CheckBox_Preview = new QCheckBox(QStringLiteral("预览"), this);
     Label_Rows = new QLabel(QStringLiteral("每页打印行数："), this);
     SpinEdit_Rows = new QSpinBox(this);
-    SpinEdit_Rows->setRange(0, 9999);
+    SpinEdit_Rows->setRange(0, maxRowsPerPage);
     Label_Copies = new QLabel(QStringLiteral("打印份数："), this);
     SpinEdit_Copies = new QSpinBox(this);
-    SpinEdit_Copies->setRange(0, 999);
+    SpinEdit_Copies->setRange(0, maxPrintCopies);
     Label_Path = new QLabel(this);
     Label_Path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     btDesign = new QPushButton(QStringLiteral("设计[&D]"), this);

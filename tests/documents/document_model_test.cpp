@@ -119,6 +119,35 @@ TEST_P(MasterOnlyDocumentTest, NewSaveLoadApproveUnapproveAndDeleteOnTheBaseAlon
     EXPECT_EQ(number(QStringLiteral("select count(*) from TSD_ZB where ID=:id"), {{"id", id}}), 0);
 }
 
+// A number typed by a clerk: a control character is refused in the box, and a new number another
+// clerk saved first is told in our words, not the server's.
+TEST_P(MasterOnlyDocumentTest, TypedNumbersRefuseControlCharactersAndATakenNumber)
+{
+    MasterOnlyModel typing;
+    typing.FormCreate();
+    typing.numberTextChanged(QStringLiteral("T\t0001"));
+    prompter.expectMessage(kNotice, QStringLiteral("单号中含有控制字符，不能使用！"));
+    typing.leaveNumberBox();
+    EXPECT_FALSE(typing.isOpen());
+    EXPECT_TRUE(typing.currentNumber().isEmpty());
+
+    const QString id = QStringLiteral("T0001");
+    MasterOnlyModel first;
+    first.FormCreate();
+    for (MasterOnlyModel* model : {&first, &typing}) {
+        model->numberTextChanged(id);
+        model->leaveNumberBox();
+        ASSERT_TRUE(model->isNew());
+        model->setMasterValue(QStringLiteral("JE"), 10.0);
+    }
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    first.saveDocument();
+    prompter.expectMessage(kNotice, QStringLiteral("保存失败！原因：单号[T0001]已经存在！"));
+    typing.saveDocument();
+    EXPECT_TRUE(typing.isNew());
+    EXPECT_EQ(number(QStringLiteral("select count(*) from TSD_ZB where ID=:id"), {{"id", id}}), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MasterOnlyDocumentTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
                          testing_support::engineParamName);
 

@@ -406,3 +406,24 @@ TEST(MessageBoxTest, FailureMessageJoinsActionAndReason)
 }
 
 } // namespace
+
+TEST(TypedCodeTest, ControlCharactersAreFoundAnywhereInTheCode)
+{
+    struct Case
+    {
+        QString code;
+        bool control;
+    };
+    const Case cases[] = {
+        {QString(), false},
+        {QStringLiteral("2612170000100001"), false},
+        {QStringLiteral("RK-01 甲"), false},
+        {QStringLiteral("RK\t01"), true},
+        {QStringLiteral("RK01\n"), true},
+        {QStringLiteral("\x1b[2J"), true},
+        {QString(QChar(0x7f)), true},
+        {QString(QChar(0x85)), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(foundation::HasControlCharacters(c.code), c.control) << c.code.toStdString();
+}

@@ -311,14 +311,25 @@ TEST_F(LineArithmeticTest, RecalcDoesNothingWithoutTheGuard)
     expectLine({{"DJ_HS", 0}, {"YJ", 0}, {"JE", 0}});
 }
 
-TEST_F(LineArithmeticTest, APriceThatDoesNotFitBecomesZeroAndTheRestGoesOn)
+// The caller restores the line; the computation neither writes a 0 for the value nor goes on past it.
+TEST_F(LineArithmeticTest, AValueThatDoesNotFitStopsTheComputationAndReportsIt)
 {
     m_prompter.expectMessage(kCaption, QStringLiteral("[含税单价]的值[10530000000]超出允许范围！"));
-    m_prompter.expectMessage(kCaption, QStringLiteral("[含税原价]的值[10530000000]超出允许范围！"));
-    fill({{"RT", 17}, {"ZK", 100}, {"DJ", 9e9}});
+    fill({{"RT", 17}, {"ZK", 100}, {"DJ", 9e9}, {"DJ_HS", 1}, {"SL", 2}, {"JE", 3}});
     bool guard = true;
-    RecalcDetailRow(QStringLiteral("DJ"), m_lines, m_row, guard, LineSide::Purchase);
-    expectLine({{"DJ_HS", 0}, {"YJ", 9e9}, {"YJ_HS", 0}, {"JE", 0}, {"HJ", 0}, {"SE", 0}});
+    EXPECT_FALSE(RecalcDetailRow(QStringLiteral("DJ"), m_lines, m_row, guard, LineSide::Purchase));
+    EXPECT_TRUE(guard);
+    expectLine({{"DJ_HS", 1}, {"YJ", 0}, {"JE", 3}});
+
+    // An amount past the column's room is refused the same way.
+    m_prompter.expectMessage(kCaption, QStringLiteral("[金额]的值[20000000000]超出允许范围！"));
+    fill({{"RT", 0}, {"ZK", 100}, {"DJ", 1e10}, {"DJ_HS", 1e10}, {"SL", 2}, {"JE", 3}});
+    EXPECT_FALSE(RecalcDetailRow(QStringLiteral("SL"), m_lines, m_row, guard, LineSide::Purchase));
+    expectLine({{"JE", 3}});
+
+    fill({{"RT", 0}, {"ZK", 100}, {"DJ", 10}, {"DJ_HS", 10}, {"SL", 2}});
+    EXPECT_TRUE(RecalcDetailRow(QStringLiteral("SL"), m_lines, m_row, guard, LineSide::Purchase));
+    expectLine({{"JE", 20}});
 }
 
 // ---- ApplyDiscountAndTax

@@ -110,7 +110,32 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"FourDecimalsRefuseNine", 4, QStringLiteral("123456789"), std::nullopt,
                              QStringLiteral("对于[金额]的值[123456789],其整数部分超出允许范围！"), Outcome::Kept},
                     TextCase{"GivenLabel", 2, QStringLiteral("1.567"), QStringLiteral("实收金额"),
-                             QStringLiteral("对于[实收金额]的值[1.567],其小数部分超出允许范围！"), Outcome::Kept}),
+                             QStringLiteral("对于[实收金额]的值[1.567],其小数部分超出允许范围！"), Outcome::Kept},
+                    // Only digits, one point and a leading minus: the room is counted in characters.
+                    TextCase{"Digits", 2, QStringLiteral("12"), std::nullopt, QString(), Outcome::Assigned, 12},
+                    TextCase{"LeadingMinus", 2, QStringLiteral("-3.5"), std::nullopt, QString(), Outcome::Assigned,
+                             -3.5},
+                    TextCase{"ExponentIsNoNumber", 2, QStringLiteral("1e11"), std::nullopt,
+                             QStringLiteral("[金额]的值[1e11]不是合法的数字！"), Outcome::Kept},
+                    TextCase{"BlankSeparatorIsNoNumber", 2, QStringLiteral("1 000"), std::nullopt,
+                             QStringLiteral("[金额]的值[1 000]不是合法的数字！"), Outcome::Kept},
+                    TextCase{"GroupSeparatorIsNoNumber", 2, QStringLiteral("1,000"), std::nullopt,
+                             QStringLiteral("[金额]的值[1,000]不是合法的数字！"), Outcome::Kept},
+                    TextCase{"LeadingBlankIsNoNumber", 2, QStringLiteral(" 12"), std::nullopt,
+                             QStringLiteral("[金额]的值[ 12]不是合法的数字！"), Outcome::Kept},
+                    TextCase{"PlusSignIsNoNumber", 2, QStringLiteral("+12"), std::nullopt,
+                             QStringLiteral("[金额]的值[+12]不是合法的数字！"), Outcome::Kept},
+                    // A point with digits on one side only is a plain decimal.
+                    TextCase{"TrailingPoint", 2, QStringLiteral("12."), std::nullopt, QString(), Outcome::Assigned, 12},
+                    TextCase{"LeadingPoint", 2, QStringLiteral(".5"), std::nullopt, QString(), Outcome::Assigned, 0.5},
+                    TextCase{"LonePointIsNoNumber", 2, QStringLiteral("."), std::nullopt,
+                             QStringLiteral("[金额]的值[.]不是合法的数字！"), Outcome::Kept},
+                    TextCase{"TwoMinusSignsAreNoNumber", 2, QStringLiteral("--1"), std::nullopt,
+                             QStringLiteral("[金额]的值[--1]不是合法的数字！"), Outcome::Kept},
+                    TextCase{"TwoPointsAreNoNumber", 2, QStringLiteral("1.2.3"), std::nullopt,
+                             QStringLiteral("[金额]的值[1.2.3]不是合法的数字！"), Outcome::Kept},
+                    TextCase{"FullWidthDigitsAreNoNumber", 2, QStringLiteral("１２"), std::nullopt,
+                             QStringLiteral("[金额]的值[１２]不是合法的数字！"), Outcome::Kept}),
     caseName<TextCase>);
 
 TEST_F(NumericInputTest, FieldWithoutDisplayLabelIsNamedByItsName)
@@ -246,7 +271,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextKindTest,
                                          TextKindCase{QStringLiteral("+"), false, false, false},
                                          TextKindCase{QStringLiteral("+abc"), false, false, false},
                                          TextKindCase{QStringLiteral("+123456789012"), true, false, true},
-                                         TextKindCase{QStringLiteral("+1234567890123"), true, false, false}));
+                                         TextKindCase{QStringLiteral("+1234567890123"), true, false, false},
+                                         // The barcode box takes plain decimals only.
+                                         TextKindCase{QStringLiteral("+1e11"), true, false, false},
+                                         TextKindCase{QStringLiteral("1e1.5"), false, false, false},
+                                         TextKindCase{QStringLiteral("+ 12"), false, false, false}));
 
 TEST(LocateShortCodeTest, FindsCodesOfAtMostTwoCharactersIgnoringCase)
 {

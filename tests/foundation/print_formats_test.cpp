@@ -205,6 +205,26 @@ TEST_P(PrintFormatsTest, PerComputerSettingsGivePreviewAndForListedKindsRowsAndC
     EXPECT_EQ(other.allCopies, 2);
 }
 
+TEST_P(PrintFormatsTest, CopiesOrRowsPastTheirBoundsAreRefusedWhenLoaded)
+{
+    login(Who::PerComputer);
+    setIni(QStringLiteral("XSD"), QStringLiteral("AllCopies"), QStringLiteral("99"));
+    setIni(QStringLiteral("XSD"), QStringLiteral("AllRows"), QStringLiteral("1000"));
+    EXPECT_EQ(foundation::LoadDocumentFormat(QStringLiteral("XSD")).allCopies, 99);
+
+    setIni(QStringLiteral("XSD"), QStringLiteral("AllCopies"), QStringLiteral("2147483647"));
+    m_prompter.expectMessage(QStringLiteral("提示："),
+                             QStringLiteral("单据[XSD]的打印设置有误：打印份数[2147483647]超出允许范围（最多99份）！"));
+    EXPECT_FALSE(foundation::documentFormatToPrint(QStringLiteral("XSD")));
+
+    setIni(QStringLiteral("XSD"), QStringLiteral("AllCopies"), QStringLiteral("1"));
+    setIni(QStringLiteral("XSD"), QStringLiteral("AllRows"), QStringLiteral("1001"));
+    m_prompter.expectMessage(QStringLiteral("提示："),
+                             QStringLiteral("单据[XSD]的打印设置有误：每页行数[1001]超出允许范围（最多1000行）！"));
+    EXPECT_FALSE(foundation::documentFormatToPrint(QStringLiteral("XSD")));
+    m_prompter.verifyAllUsed();
+}
+
 struct CacheCase
 {
     const char* title;

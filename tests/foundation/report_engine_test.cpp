@@ -294,7 +294,14 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("打印格式文件[%1]有误（第1个带区）：带区的种类[script]不可识别")},
         RefusalCase{"DetailWithoutSource",
                     R"({"format": "korrin-print-format", "version": 1, "bands": [{"kind": "detail", "height": 5}]})",
-                    QStringLiteral("打印格式文件[%1]有误（第1个带区）：明细带区没有数据源")}),
+                    QStringLiteral("打印格式文件[%1]有误（第1个带区）：明细带区没有数据源")},
+        // Counts past the bounds would keep the print loop going for ever.
+        RefusalCase{"CopiesPastTheBound",
+                    R"({"format": "korrin-print-format", "version": 1, "page": {"copies": 2147483647}, "bands": []})",
+                    QStringLiteral("打印格式文件[%1]有误：打印份数[2147483647]超出允许范围（最多99份）")},
+        RefusalCase{"RowsPerPagePastTheBound",
+                    R"({"format": "korrin-print-format", "version": 1, "page": {"rowsPerPage": 1001}, "bands": []})",
+                    QStringLiteral("打印格式文件[%1]有误：每页行数[1001]超出允许范围（最多1000行）")}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ReportEngineTest, MissingFileAndMissingSourceAreRefused)
@@ -352,6 +359,16 @@ TEST(ReportFormat, JsonRoundTripKeepsEveryProperty)
     const Result<ReportFormat> loaded = loadReportFormat(file);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, format);
+}
+
+TEST(ReportFormat, CopiesAndRowsPerPageAtTheirBoundsAreTaken)
+{
+    const Result<ReportFormat> format = reportFormatFromJson(
+        R"({"format": "korrin-print-format", "version": 1, "page": {"copies": 99, "rowsPerPage": 1000}, "bands": []})",
+        QStringLiteral("x.frf"));
+    ASSERT_TRUE(format) << format.message().toStdString();
+    EXPECT_EQ(format.value().page.copies, 99);
+    EXPECT_EQ(format.value().page.rowsPerPage, 1000);
 }
 
 TEST(ReportFormat, NumberFormats)

@@ -1,11 +1,13 @@
 // Balance and member postings to a partner row on both engines: the net balance after every move,
-// re-grading across a level band and back, and the card refusal that leaves the database unchanged.
+// re-grading across a level band and back, the card refusal that leaves the database unchanged, and
+// the row locks of the posting and of an approval's up-front step.
 
 #include "administration/account_set_creation.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
 #include "foundation/session/data_module.h"
 #include "posting/partner_posting.h"
+#include "posting/row_locks.h"
 #include "tests/support/test_folder.h"
 
 #include <QDateTime>
@@ -307,6 +309,23 @@ TEST_P(PartnerPostingTest, ReopenLocksTheRowForTheTransaction)
         EXPECT_THROW(other->exec(grab, {{"bm", kMember}}), DbError);
         EXPECT_NO_THROW(other->exec(grab, {{"bm", kCustomer}}));
         tx.commit();
+    }
+    EXPECT_NO_THROW(other->exec(grab, {{"bm", kMember}}));
+}
+
+TEST_P(PartnerPostingTest, LockPartnersHoldsTheirRowsForTheTransaction)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "SQLite's immediate transaction already holds the whole database";
+    auto other = m_test.connectAgain();
+    ASSERT_NE(other, nullptr);
+    const QString grab = QStringLiteral("select BM from BM_WLDW where BM=:bm for update nowait");
+    {
+        Transaction tx(db());
+        posting::LockPartners(db(), {kMember, kSupplier, QString()});
+        for (const QString& held : {kMember, kSupplier})
+            EXPECT_THROW(other->exec(grab, {{"bm", held}}), DbError) << held.toStdString();
+        EXPECT_NO_THROW(other->exec(grab, {{"bm", kCustomer}}));
     }
     EXPECT_NO_THROW(other->exec(grab, {{"bm", kMember}}));
 }

@@ -1,13 +1,17 @@
 // The stock posting rule on both engines: every row of the effects table in both directions, the
-// moving average cost, the negative-quantity refusal and its rollback, the row lock, and the batch
-// form giving what posting the lines one by one gives.
+// moving average cost, the negative-quantity refusal and its rollback, the row lock, the batch
+// form giving what posting the lines one by one gives, and the approval's up-front row locks with
+// their time-out.
 
 #include "administration/account_set_creation.h"
+#include "foundation/core/ini_file.h"
 #include "foundation/db/catalogue.h"
 #include "foundation/db/db_error.h"
+#include "posting/row_locks.h"
 #include "posting/stock_posting.h"
 #include "tests/support/test_folder.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -494,6 +498,55 @@ TEST_P(StockPostingTest, BatchKeepsItsRowsLockedUntilTheTransactionEnds)
         EXPECT_THROW(other->exec(lock, key), DbError);
     }
     EXPECT_NO_THROW(other->exec(lock, key));
+}
+
+TEST_P(StockPostingTest, LockedStockRowsStayLockedAndAWaitStopsAtTheTimeOut)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "row locks are PostgreSQL's";
+    putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+    std::unique_ptr<Database> other = m_test.connectAgain();
+    ASSERT_NE(other, nullptr);
+    const posting::StockRowKeys rows = {{kWarehouse, {kProduct, kOtherProduct}}, {QStringLiteral("02"), {kProduct}}};
+    {
+        Transaction tx(db());
+        // A missing row and a warehouse without rows lock nothing and refuse nothing.
+        posting::LockStockRows(db(), rows);
+        Transaction otherTx(*other);
+        posting::LimitLockWait(*other, 1);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            posting::LockStockRows(*other, {{kWarehouse, {kProduct}}});
+            ADD_FAILURE() << "the held row was locked again";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(posting::isLockConflict(e)) << e.message().toStdString();
+        }
+        EXPECT_GE(timer.elapsed(), 900);
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+    Transaction otherTx(*other);
+    EXPECT_NO_THROW(posting::LockStockRows(*other, rows));
+}
+
+TEST(RowLocksTest, LockTimeoutIsTheSettingWithTenSecondsByDefault)
+{
+    const struct
+    {
+        const char* ini;
+        int seconds;
+    } cases[] = {
+        {"", 10},
+        {"[Public]\nLockTimeout=1\n", 1},
+        {"[Public]\nLockTimeout=30\n", 30},
+        {"[Public]\nLockTimeout=0\n", 10},
+        {"[Public]\nLockTimeout=soon\n", 10},
+    };
+    for (const auto& c : cases) {
+        foundation::IniFile ini;
+        ini.parse(QString::fromUtf8(c.ini));
+        EXPECT_EQ(posting::lockTimeoutSeconds(ini), c.seconds) << c.ini;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockPostingTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),

@@ -1,18 +1,24 @@
 // The purchase receipt on both engines, through its headless model: a new receipt's number, checks
 // and save; approval into stock, moving-average cost, the supplier's payable and the product's
 // purchase prices; un-approval and its refusals; the rollback of a failed approval; the source
-// order's arrived quantities; the price memory with its two mended cases; and two clerks approving
-// at once.
+// order's arrived quantities; the price memory with its two mended cases; two clerks approving
+// at once; and the row locks of an approval: taken in code order before posting, so approvals of
+// shared products wait for each other, and limited by the lock time-out.
 
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/db_error.h"
 #include "foundation/pickers/source_document_picker.h"
 #include "foundation/session/operator_context.h"
+#include "posting/row_locks.h"
 #include "purchasing_sales/purchase_receipt.h"
 #include "tests/purchasing_sales/document_fixture.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
@@ -390,6 +396,63 @@ TEST_P(PurchaseReceiptTest, LastPriceOfTheSupplierAndBarcodeBox)
     EXPECT_EQ(m_model.lines().rowCount(), 2);
 }
 
+// A typed number is refused whole: by its text ("1e11" is no plain decimal), by a line figure that
+// does not fit, or by a document total that does not fit. The line keeps every value it had, the
+// totals stay the sum of the lines, and the save stores the lines as they were before the refusal.
+TEST_P(PurchaseReceiptTest, TypedNumbersThatDoNotFitAreRefusedWithTheLineKept)
+{
+    const QString id = startReceipt();
+    addLine(QStringLiteral("P01"), 1000, 5);
+    addLine(QStringLiteral("P02"), 1000, 2.5);
+    m_model.setLineText(1, QStringLiteral("DJ"), QStringLiteral("6000000"));
+    const foundation::DataSet& lines = m_model.lines();
+    const auto snapshot = [&] {
+        QList<QVariantList> rows;
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            QVariantList values;
+            for (int field = 0; field < lines.fieldCount(); ++field)
+                values << lines.value(row, field);
+            rows << values;
+        }
+        return rows;
+    };
+    const QList<QVariantList> before = snapshot();
+    const double totalBefore = m_model.masterNumber(QStringLiteral("ZHJ"));
+    ASSERT_DOUBLE_EQ(totalBefore,
+                     lines.value(0, QStringLiteral("HJ")).toDouble() + lines.value(1, QStringLiteral("HJ")).toDouble());
+
+    struct Case
+    {
+        const char* field;
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {
+        {"SL", QStringLiteral("1e11"), QStringLiteral("[数量]的值[1e11]不是合法的数字！")},
+        {"DJ", QStringLiteral("1e11"), QStringLiteral("[单价]的值[1e11]不是合法的数字！")},
+        {"JE", QStringLiteral("1e11"), QStringLiteral("[金额]的值[1e11]不是合法的数字！")},
+        {"SL", QStringLiteral("1 000"), QStringLiteral("[数量]的值[1 000]不是合法的数字！")},
+        // 1000 x 99999999 is eleven digits before the point.
+        {"DJ", QStringLiteral("99999999"), QStringLiteral("[金额]的值[99999999000]超出允许范围！")},
+        // Each line fits, their sum does not.
+        {"DJ", QStringLiteral("6000000"), QStringLiteral("[总金额]的值[12000000000]超出允许范围！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        prompter.expectMessage(QStringLiteral("提示"), c.message);
+        m_model.setLineText(0, QString::fromLatin1(c.field), c.text);
+        prompter.verifyAllUsed();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_DOUBLE_EQ(m_model.masterNumber(QStringLiteral("ZHJ")), totalBefore);
+    }
+
+    save();
+    EXPECT_EQ(number(QStringLiteral("select sum(SL) from RKD_MX where ID=:id"), {{"id", id}}), 2000);
+    EXPECT_EQ(number(QStringLiteral("select sum(HJ) from RKD_MX where ID=:id"), {{"id", id}}), totalBefore);
+    EXPECT_EQ(number(QStringLiteral("select ZHJ from RKD_ZB where ID=:id"), {{"id", id}}), totalBefore);
+    EXPECT_EQ(number(QStringLiteral("select max(DJ) from RKD_MX where ID=:id"), {{"id", id}}), 6000000);
+}
+
 TEST_P(PurchaseReceiptTest, TwoClerksApprovingAtOncePostOnce)
 {
     if (GetParam() != DbKind::PostgreSQL)
@@ -420,6 +483,143 @@ TEST_P(PurchaseReceiptTest, TwoClerksApprovingAtOncePostOnce)
     EXPECT_EQ(stock("KCSL", QStringLiteral("P01")), 10);
     EXPECT_EQ(supplier("YINFYE"), 0);
     EXPECT_TRUE(m_model.isApproved()); // reloaded as stored
+}
+
+// Another clerk's approval of a receipt of the same products, on its own connection: the frame's
+// steps (lock time-out, the stock rows locked in code order, the lines posted) with its lines
+// walked in `products`' order and a pause between them.
+void postOtherReceipt(foundation::Database& other, const QStringList& products)
+{
+    foundation::Transaction tx(other);
+    posting::LimitLockWait(other, posting::lockTimeoutSeconds(foundation::defaultIni()));
+    posting::LockStockRows(other, {{kWarehouse, QSet<QString>(products.begin(), products.end())}});
+    for (const QString& product : products) {
+        posting::StockLineValues line;
+        line.quantity = 1;
+        line.amount = 5;
+        posting::PostStockEffect(other, posting::StockEffect::PurchaseReceipt, posting::StockDirection::Approve,
+                                 kWarehouse, product, line, {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    tx.commit();
+}
+
+TEST_P(PurchaseReceiptTest, ApprovalsOfSharedProductsInOppositeOrdersAllSucceed)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "row locks are a PostgreSQL matter; SQLite serialises writers";
+    setStock(kWarehouse, QStringLiteral("P01"), 100, 500);
+    setStock(kWarehouse, QStringLiteral("P02"), 100, 250);
+    auto other = testDatabase().connectAgain();
+    ASSERT_NE(other, nullptr);
+    constexpr int kPairs = 30;
+    int otherFailures = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        // This receipt's lines are walked P02 then P01, the other clerk's P01 then P02.
+        startReceipt();
+        addLine(QStringLiteral("P01"), 1, 5);
+        addLine(QStringLiteral("P02"), 1, 2.5);
+        save();
+        std::atomic<bool> started = false;
+        std::thread competitor([&] {
+            started = true;
+            // A start a little later each pair, so the two meet at different points of their walks.
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * pair));
+            try {
+                postOtherReceipt(*other, {QStringLiteral("P01"), QStringLiteral("P02")});
+            } catch (const foundation::DbError& e) {
+                ++otherFailures;
+                ADD_FAILURE() << "the other approval failed: " << e.message().toStdString();
+            }
+        });
+        while (!started)
+            std::this_thread::yield();
+        approve();
+        competitor.join();
+    }
+    EXPECT_EQ(otherFailures, 0);
+    EXPECT_EQ(stock("KCSL", QStringLiteral("P01")), 100 + 2 * kPairs);
+    EXPECT_EQ(stock("KCSL", QStringLiteral("P02")), 100 + 2 * kPairs);
+    EXPECT_EQ(stock("KCJE", QStringLiteral("P01")), 500 + 10 * kPairs);
+    EXPECT_EQ(stock("KCJE", QStringLiteral("P02")), 250 + 5 * kPairs + 2.5 * kPairs);
+}
+
+TEST_P(PurchaseReceiptTest, ApprovalLocksItsStockRowsInCodeOrderBeforePosting)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "row locks are a PostgreSQL matter; SQLite serialises writers";
+    setStock(kWarehouse, QStringLiteral("P01"), 10, 50);
+    setStock(kWarehouse, QStringLiteral("P02"), 10, 25);
+    auto holder = testDatabase().connectAgain();
+    auto probe = testDatabase().connectAgain();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(probe, nullptr);
+    const QString lockRow = QStringLiteral("select SPBM from KC_KCDTB where CKBM=:ck and SPBM=:sp for update nowait");
+    // Whichever order the lines list them in, P01 comes first: while the approval waits for P02,
+    // which another connection holds, it already holds P01.
+    for (const QStringList& order : {QStringList{QStringLiteral("P01"), QStringLiteral("P02")},
+                                     QStringList{QStringLiteral("P02"), QStringLiteral("P01")}}) {
+        SCOPED_TRACE(order.join(u',').toStdString());
+        startReceipt();
+        for (const QString& product : order)
+            addLine(product, 1, 5);
+        const double before = stock("KCSL", QStringLiteral("P01"));
+        holder->begin();
+        holder->exec(lockRow, {{"ck", kWarehouse}, {"sp", QStringLiteral("P02")}});
+        std::atomic<bool> waited = false;
+        std::atomic<bool> firstHeld = false;
+        std::thread watcher([&] {
+            QElapsedTimer timer;
+            timer.start();
+            while (!waited && timer.elapsed() < 5000) {
+                waited = probe
+                             ->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                                                     "datname=current_database() and wait_event_type='Lock'"))
+                             .toInt() > 0;
+                if (!waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            try {
+                probe->exec(lockRow, {{"ck", kWarehouse}, {"sp", QStringLiteral("P01")}});
+            } catch (const foundation::DbError&) {
+                firstHeld = true;
+            }
+            holder->commit();
+        });
+        approve();
+        watcher.join();
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(firstHeld);
+        EXPECT_EQ(stock("KCSL", QStringLiteral("P01")), before + 1);
+    }
+}
+
+TEST_P(PurchaseReceiptTest, ApprovalBehindAHeldLockStopsAtTheTimeOut)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "row locks are a PostgreSQL matter; SQLite serialises writers";
+    foundation::defaultIni().writeInt(QStringLiteral("Public"), QStringLiteral("LockTimeout"), 1);
+    setStock(kWarehouse, QStringLiteral("P01"), 10, 50);
+    const QString id = startReceipt();
+    addLine(QStringLiteral("P01"), 2, 5);
+    save();
+    auto holder = testDatabase().connectAgain();
+    ASSERT_NE(holder, nullptr);
+    holder->begin();
+    holder->exec(QStringLiteral("select SPBM from KC_KCDTB where CKBM='01' and SPBM='P01' for update"));
+
+    prompter.expectMessage(kNotice, QStringLiteral("审核通过失败！原因：数据被其他操作员锁定，请稍后再试！"));
+    QElapsedTimer timer;
+    timer.start();
+    m_model.approve();
+    const qint64 waited = timer.elapsed();
+    holder->rollback();
+
+    EXPECT_GE(waited, 900);
+    EXPECT_LT(waited, 3000);
+    EXPECT_FALSE(m_model.isApproved());
+    EXPECT_EQ(approvedFlag(id), QStringLiteral("F"));
+    EXPECT_EQ(stock("KCSL", QStringLiteral("P01")), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseReceiptTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
