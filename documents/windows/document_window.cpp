@@ -227,7 +227,7 @@ QWidget* DocumentWindow::buildMasterPanel()
     m_masterFields << MasterField{QStringLiteral("经办人："), DBLookupComboboxEh_JBR};
     // The term and the partner's balances belong to the settlement.
     if (kind.hasSettlement) {
-        m_masterFields << MasterField{m_layout.termLabel, term} << MasterField{QString(), balances};
+        m_masterFields << MasterField{m_layout.termLabel, term} << MasterField{kBalancesCaption, balances};
     } else {
         term->hide();
         balances->hide();
@@ -443,8 +443,12 @@ void DocumentWindow::connectControls()
             m_model->setHandler(DBLookupComboboxEh_JBR->currentData().toString());
     });
     connect(DBLookupComboboxEh_JSFS, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_showing)
-            m_model->setSettlementMethod(DBLookupComboboxEh_JSFS->currentData().toString());
+        if (m_showing)
+            return;
+        m_model->setSettlementMethod(DBLookupComboboxEh_JSFS->currentData().toString());
+        // The method's name shows as soon as it is chosen, not at the next refresh of the master.
+        const QScopedValueRollback showing(m_showing, true);
+        setTextKeepingCursor(DBEdit_JSFSMC, m_model->masterText(QStringLiteral("JSFSMC")));
     });
     connect(DBComboBox_QX, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (m_showing || !m_model->isOpen())
@@ -1081,7 +1085,8 @@ void DocumentWindow::fillLookUpBox(QComboBox* box, const foundation::DataSet& li
     for (int row = 0; row < list.rowCount(); ++row) {
         const QString code = list.value(row, QStringLiteral("BM")).toString();
         const QString name = list.value(row, QStringLiteral("MC")).toString();
-        box->addItem(showCode ? code : name, code);
+        // A code shown beside its name lets the clerk pick by either.
+        box->addItem(showCode ? code + QStringLiteral("  ") + name : name, code);
         if (showCode)
             box->setItemData(box->count() - 1, name, Qt::ToolTipRole);
     }

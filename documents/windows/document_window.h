@@ -101,6 +101,9 @@ struct MasterField
     int span = 1;
 };
 
+/// The caption of the partner's balances in the master panel.
+inline const QString kBalancesCaption = QStringLiteral("往来余额：");
+
 class DocumentWindow : public QWidget, public foundation::UnsavedWorkWindow
 {
     Q_OBJECT
@@ -198,7 +201,7 @@ public:
 
     /// A look-up box of code lists: editable while the document is (tag 9).
     static QComboBox* makeLookUpBox(const char* name, QWidget* parent);
-    /// Fills a look-up box with a list's `MC` (or `BM`, with `MC` as hint), keeping `BM` as data.
+    /// Fills a look-up box with a list's `MC` (or `BM` and `MC`, with `MC` as hint), keeping `BM` as data.
     static void fillLookUpBox(QComboBox* box, const foundation::DataSet& list, bool showCode);
     /// Selects the item of a code, none for an empty or unknown code.
     static void selectCode(QComboBox* box, const QString& code);

@@ -61,6 +61,36 @@ QString valueText(const QVariant& value)
     }
 }
 
+/// A datetime column's value: most of them (the document dates) hold a day, and print without a
+/// time when theirs is midnight. SQLite gives the stored text, PostgreSQL a date-time.
+QString dateTimeColumnText(const QVariant& value)
+{
+    const QDateTime moment = toDateTime(value);
+    if (!moment.isValid())
+        return valueText(value);
+    if (moment.time() == QTime(0, 0))
+        return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dateTimeText(moment);
+}
+
+bool isDateTimeColumn(const CatalogueColumn& column)
+{
+    return column.type.compare(u"datetime", Qt::CaseInsensitive) == 0;
+}
+
+/// Whether a field of the document's master is a datetime column: the master tables (`<KIND>_ZB`)
+/// share their field names, so the catalogue is asked for the name among them.
+bool isMasterDateTimeField(const QString& field)
+{
+    QSqlQuery query = dm().accountSet().exec(QStringLiteral("select TableName,LX from GG_TB_MX where upper(MC)=:mc"),
+                                             {{"mc", field.toUpper()}});
+    while (query.next())
+        if (query.value(0).toString().trimmed().toUpper().endsWith(u"_ZB") &&
+            query.value(1).toString().trimmed().compare(u"datetime", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 /// First column of the first row; nullopt when there is no row.
 std::optional<QVariant> firstValue(const QString& sql, const Params& params = {})
 {
@@ -197,7 +227,12 @@ QString PrintValues::reference(const QString& source, const QString& field)
             return {};
         if (!m_master->hasField(field))
             return kUnknownPrintVariable;
-        return isWithheld(field, nullptr) ? QString() : valueText(m_master->value(0, field));
+        if (isWithheld(field, nullptr))
+            return {};
+        const QVariant stored = m_master->value(0, field);
+        if (toDateTime(stored).isValid() && isMasterDateTimeField(field))
+            return dateTimeColumnText(stored);
+        return valueText(stored);
     }
     for (const ReferenceTable& table : kReferenceTables)
         if (source == QLatin1String(table.source))
@@ -225,6 +260,8 @@ QString PrintValues::tableReference(const ReferenceTable& table, const QString& 
         sql += QStringLiteral(" where BM=:bm");
         params << Param("bm", code.toString());
     }
+    if (isDateTimeColumn(*column))
+        return dateTimeColumnText(firstValue(sql, params).value_or(QVariant()));
     return firstText(sql, params);
 }
 

@@ -23,6 +23,9 @@
 namespace foundation {
 namespace {
 
+// Room between a footer text and its cell's edges.
+constexpr int kFooterPadding = 3;
+
 bool isNumberKind(FieldKind kind)
 {
     return kind == FieldKind::Integer || kind == FieldKind::Number;
@@ -66,7 +69,7 @@ protected:
                 const QRect cell(origin + header->sectionViewportPosition(column), 0, m_grid->columnWidth(column),
                                  height());
                 const bool number = m_grid->dataModel() && isNumberKind(m_grid->dataModel()->fieldKind(column));
-                painter.drawText(cell.adjusted(3, 0, -3, 0),
+                painter.drawText(cell.adjusted(kFooterPadding, 0, -kFooterPadding, 0),
                                  Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft), text);
             }
         }
@@ -137,7 +140,7 @@ void DataGrid::setModel(QAbstractItemModel* model)
     if (model) {
         const auto invalidate = [this] {
             m_sums.clear();
-            m_footer->update();
+            updateFooter();
         };
         m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::modelWasReset)
                            << connect(model, &QAbstractItemModel::dataChanged, this, invalidate)
@@ -299,17 +302,35 @@ void DataGrid::setFooter(const QString& labelField, const QString& labelText, co
     m_sums.clear();
     m_footer->show();
     updateGeometries();
-    m_footer->update();
+    updateFooter();
 }
 
 void DataGrid::setFooterTexts(FooterTexts texts)
 {
     m_footerTexts = std::move(texts);
-    m_footer->update();
+    updateFooter();
 }
 
 void DataGrid::refreshFooter()
 {
+    updateFooter();
+}
+
+void DataGrid::updateFooter()
+{
+    if (m_hasFooter && model()) {
+        // A total is wider than the figures above it once they add up: its column widens rather
+        // than cut the total off.
+        const QFontMetrics metrics = m_footer->fontMetrics();
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            if (isColumnHidden(column) || !dataModel() || !isNumberKind(dataModel()->fieldKind(column)))
+                continue;
+            const QString text = footerText(column);
+            const int needed = metrics.horizontalAdvance(text) + kFooterPadding * 2 + 2;
+            if (!text.isEmpty() && columnWidth(column) < needed)
+                setColumnWidth(column, needed);
+        }
+    }
     m_footer->update();
 }
 
@@ -386,7 +407,7 @@ void DataGrid::modelWasReset()
             header->setSortIndicator(sorted, m_sortOrder);
     }
     syncFrozen();
-    m_footer->update();
+    updateFooter();
 }
 
 void DataGrid::fieldInfoChanged(int column)
@@ -396,7 +417,7 @@ void DataGrid::fieldInfoChanged(int column)
     applyFieldToColumn(column);
     syncFrozen();
     m_sums.remove(column);
-    m_footer->update();
+    updateFooter();
 }
 
 void DataGrid::applyFieldToColumn(int column)

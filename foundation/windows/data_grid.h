@@ -120,6 +120,8 @@ private:
     void syncFrozen();
     void placeOverlays();
     int footerHeight() const;
+    /// Widens the number columns whose footer text is wider, and redraws the footer.
+    void updateFooter();
     bool isFrozen(int column) const;
     int frozenWidth() const;
     std::optional<double> columnSum(int column) const;

@@ -503,6 +503,29 @@ void TFormMain::onSubWindowActivated(QMdiSubWindow* window)
         ActivateChildTab(window->widget());
 }
 
+void TFormMain::markActiveChildTab()
+{
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    if (m_syncing || !sub || !sub->widget())
+        return;
+    for (int i = m_childTabs.size() - 1; i >= 0; --i) {
+        if (m_childTabs.at(i).key == sub->widget()) {
+            if (m_tabs->currentIndex() != i)
+                selectTab(i);
+            return;
+        }
+    }
+}
+
+void TFormMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Back from a modal prompt the area activates a child again by its own order; the strip follows
+    // once that is done.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QMetaObject::invokeMethod(this, &TFormMain::markActiveChildTab, Qt::QueuedConnection);
+}
+
 void TFormMain::onChildCloseStarting()
 {
     m_closingActiveTab = m_tabs->currentIndex();

@@ -101,6 +101,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct ChildTab
@@ -127,6 +128,8 @@ private:
     void removeTabOf(const QObject* key, int activeIndex);
     void selectTab(int index);
     void onSubWindowActivated(QMdiSubWindow* window);
+    /// Marks the tab of the active child without showing anything.
+    void markActiveChildTab();
     void onChildCloseStarting();
     void onChildCloseFinished(QWidget* child, bool closed);
     /// The MDI children but the navigator page, in the order of their tabs.

@@ -79,7 +79,7 @@ TFormCG_DHD::TFormCG_DHD(QWidget* parent)
                       {QStringLiteral("供货商："), DBEdit_DW->parentWidget(), 2},
                       {QStringLiteral("经办人："), DBLookupComboboxEh_JBR},
                       {QStringLiteral("到货地点："), DBEdit_DHDD, 2},
-                      {QString(), stYUFYE->parentWidget()},
+                      {documents::kBalancesCaption, stYUFYE->parentWidget()},
                       {QStringLiteral("联系人："), DBEdit_LXR},
                       {QStringLiteral("联系电话："), DBEdit_LXDH},
                       {QStringLiteral("合同号："), DBEdit_HTH},

@@ -184,6 +184,17 @@ TEST_F(DataGridTest, FooterShowsLiveSumsAndTheRowCountOfTheCall)
     EXPECT_EQ(m_grid.footerText(column("BM")), QString());
 }
 
+TEST_F(DataGridTest, FooterTotalWidensItsColumnInsteadOfBeingClipped)
+{
+    foundation::ApplyGridStyle(&m_grid);
+    foundation::SetGridFooterTotals(&m_grid, QStringLiteral("BM"), QStringLiteral("JE"));
+    m_grid.setColumnWidth(column("JE"), 20);
+    m_lines.setValue(0, QStringLiteral("JE"), 12345678.5);
+    const QString total = m_grid.footerText(column("JE"));
+    ASSERT_EQ(total, QStringLiteral("12345688.00"));
+    EXPECT_GE(m_grid.columnWidth(column("JE")), m_grid.footerWidget()->fontMetrics().horizontalAdvance(total) + 6);
+}
+
 TEST_F(DataGridTest, DisplayStyleFormatsNumbersDatesAndAttributeCaptions)
 {
     db().exec(QStringLiteral("insert into GG_TB_XS (XH,XM,XSW,FW) values (1,'单价',3,',JJ,CBJJ,')"));

@@ -17,9 +17,11 @@
 #include "tests/support/test_folder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -538,6 +540,49 @@ TEST_F(MainWindowTest, TabsBelongToTheirWindowsEvenWithOneCaption)
     ASSERT_EQ(window.tabStrip()->count(), 2);
     EXPECT_EQ(window.tabWindow(1), second);
     EXPECT_EQ(window.tabStrip()->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, TabOfTheShownWindowStaysMarkedAfterAModalPrompt)
+{
+    const QStringList kinds = {QStringLiteral("CG_RKD"), QStringLiteral("XS_XSD"), QStringLiteral("KC_DBD")};
+    for (const QString& kind : kinds)
+        windowRegistry().registerWindow(kind, WindowKind::Mdi, [kind](QObject*) {
+            auto* child = new QWidget;
+            child->setWindowTitle(kind);
+            auto* box = new QLineEdit(child);
+            box->setObjectName(QStringLiteral("box"));
+            return child;
+        });
+    TFormMain window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QList<QWidget*> children;
+    for (const QString& kind : kinds)
+        children.append(open(window, kind));
+    // The clerk types in a window, then another is chosen by its tab or by the frame.
+    const struct
+    {
+        int typedIn;
+        int tab;
+        bool byTab;
+    } steps[] = {{1, 2, true}, {2, 3, false}, {3, 1, true}, {1, 1, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tab);
+        window.tabWindow(step.typedIn)->findChild<QLineEdit*>(QStringLiteral("box"))->setFocus();
+        QCoreApplication::processEvents();
+        if (step.byTab)
+            window.tabStrip()->setCurrentIndex(step.tab);
+        else
+            window.ActivateChildTab(window.tabWindow(step.tab));
+        QCoreApplication::processEvents();
+        SelfClosingDialog prompt(&window);
+        prompt.exec();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.tabStrip()->currentIndex(), step.tab);
+        ASSERT_NE(window.mdiArea()->activeSubWindow(), nullptr);
+        EXPECT_EQ(window.mdiArea()->activeSubWindow()->widget(), window.tabWindow(step.tab));
+    }
 }
 
 struct CloseChildCase

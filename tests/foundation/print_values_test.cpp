@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using foundation::CatalogueColumn;
 using foundation::DataSet;
@@ -333,6 +334,36 @@ TEST_P(PrintValuesTest, FieldReferencesReadCataloguedColumnsOnly)
     for (const VariableCase& c : cases) {
         SCOPED_TRACE(c.variable);
         EXPECT_EQ(value(QString::fromUtf8(c.variable), c.lineRow), c.value);
+    }
+}
+
+TEST_P(PrintValuesTest, DateColumnsOfTheMasterPrintWithoutAMidnightTime)
+{
+    for (const auto& [xh, field, type] : {std::tuple{10, "RQ", "datetime"}, std::tuple{20, "BZ", "varchar"}})
+        db().exec(QStringLiteral("insert into GG_TB_MX (TableName,XH,MC,LX,KD,XSW,AllowNull) values "
+                                 "('XSD_ZB',:xh,:mc,:lx,0,0,'T')"),
+                  {{"xh", xh}, {"mc", QLatin1String(field)}, {"lx", QLatin1String(type)}});
+    const struct
+    {
+        const char* field;
+        QVariant stored;
+        const char* printed;
+    } cases[] = {
+        {"RQ", QDateTime(QDate(2024, 3, 15), QTime(0, 0)), "2024-03-15"},
+        {"RQ", QStringLiteral("2024-03-15 00:00:00"), "2024-03-15"}, // as SQLite gives it
+        {"RQ", QDateTime(QDate(2024, 3, 15), QTime(14, 30, 5)), "2024-03-15 14:30:05"},
+        {"BZ", QStringLiteral("2024-03-15 00:00:00"), "2024-03-15 00:00:00"}, // a text stays as typed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.stored.toString().toStdString());
+        DataSet master;
+        master.setFields({QStringLiteral("ID"), QLatin1String(c.field)});
+        master.append();
+        master.setValue(0, QLatin1String(c.field), c.stored);
+        EXPECT_EQ(GetPrintValue(&master, &m_lines, 0, QStringLiteral("SQL_ZB.\"%1\"").arg(QLatin1String(c.field)),
+                                kTitle, kAmount)
+                      .toStdString(),
+                  c.printed);
     }
 }
 

@@ -18,8 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -98,6 +100,39 @@ protected:
 
 const QList<std::pair<QString, QString>> kTwoLines = {{QStringLiteral("P01"), QStringLiteral("10")},
                                                       {QStringLiteral("P02"), QStringLiteral("20")}};
+
+TEST_F(DocumentWindowTest, SettlementMethodShowsCodeAndNameAndItsNameBoxFillsAtOnce)
+{
+    TFormCG_RKD w;
+    w.tbADDClick();
+    choose(w.DBLookupComboboxEh_JSFS, QStringLiteral("2"));
+    EXPECT_EQ(w.DBLookupComboboxEh_JSFS->currentText(), QStringLiteral("2  银行存款"));
+    EXPECT_EQ(w.DBEdit_JSFSMC->text(), QStringLiteral("银行存款"));
+}
+
+TEST_F(DocumentWindowTest, PartnerBalancesBesideTheTermHaveTheirCaption)
+{
+    TFormCG_RKD receipt;
+    TFormCG_THD back;
+    for (DocumentWindow* w : std::initializer_list<DocumentWindow*>{&receipt, &back}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        QWidget* balances = w->stYUFYE->parentWidget();
+        auto* grid = qobject_cast<QGridLayout*>(balances->parentWidget()->layout());
+        ASSERT_TRUE(grid);
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(balances), &row, &column, &rows, &columns);
+        ASSERT_GT(column, 0);
+        QLayoutItem* before = grid->itemAtPosition(row, column - 1);
+        auto* caption = before ? qobject_cast<QLabel*>(before->widget()) : nullptr;
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->text(), QStringLiteral("往来余额："));
+        // The balances follow the payment term in the same row.
+        const int term = grid->indexOf(w->DBComboBox_QX->parentWidget());
+        int termRow = -1, termColumn = 0;
+        grid->getItemPosition(term, &termRow, &termColumn, &rows, &columns);
+        EXPECT_EQ(termRow, row);
+    }
+}
 
 TEST_F(DocumentWindowTest, ReceiptTypedIntoTheWindowIsSaved)
 {
