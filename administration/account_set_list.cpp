@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace administration {
 
 using foundation::CatalogueColumn;
@@ -88,58 +90,150 @@ void writeCatalogue(Database& db, const foundation::Catalogue& catalogue, const 
     tx.commit();
 }
 
+namespace {
+
+std::function<void(FirstStartStep)>& firstStartProbe()
+{
+    static std::function<void(FirstStartStep)> probe;
+    return probe;
+}
+
+void reach(FirstStartStep step)
+{
+    if (firstStartProbe())
+        firstStartProbe()(step);
+}
+
+// Set on a list whose first start finished; an older list counts as finished when it lists a set.
+constexpr int kFinishedListVersion = 1;
+
+void removeSqliteFile(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// A first start cut short (by a kill, or by an older program that wrote into the list in place)
+// leaves a list without its tables or without the demonstration set; such a list holds nothing
+// and is built again. A finished list is kept even after its last account set was deleted.
+bool isUnfinishedList(Database& listDb)
+{
+    for (const char* table : {"GG_ZT", "GG_DL", "TB_ZB", "TB_MX"})
+        if (!listDb.hasTable(QString::fromLatin1(table)))
+            return !listDb.hasTable(QStringLiteral("GG_ZT")) ||
+                   listDb.scalar(QStringLiteral("select count(*) from GG_ZT")).toInt() == 0;
+    if (listDb.scalar(QStringLiteral("pragma user_version")).toInt() >= kFinishedListVersion)
+        return false;
+    return listDb.scalar(QStringLiteral("select count(*) from GG_ZT")).toInt() == 0;
+}
+
+} // namespace
+
+void setFirstStartProbe(std::function<void(FirstStartStep)> probe)
+{
+    firstStartProbe() = std::move(probe);
+}
+
 Result<std::unique_ptr<Database>> openAccountSetList(foundation::Prompter& prompter)
 {
     using ListResult = Result<std::unique_ptr<Database>>;
     const QString path = accountSetListPath();
-    const bool exists = QFileInfo::exists(path);
-    if (!exists && !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (QFileInfo::exists(path)) {
+        auto opened = Database::openSqlite(path);
+        if (!opened)
+            return opened;
+        try {
+            if (!isUnfinishedList(*opened.value()))
+                return opened;
+        } catch (const DbError&) {
+            // Not a list this program can read: it is shown as it is, never deleted.
+            return opened;
+        }
+        opened.value().reset();
+        qWarning("account-set list %s was left unfinished by an interrupted first start; building it again",
+                 qPrintable(path));
+        removeSqliteFile(path);
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return ListResult::fail(QStringLiteral("无法创建文件夹") + QFileInfo(path).absolutePath());
-    auto opened = Database::openSqlite(path);
-    if (!opened || exists)
-        return opened;
-    std::unique_ptr<Database> listDb = std::move(opened).value();
 
+    // Both databases are built under temporary names beside their final ones and renamed when
+    // complete, the list last: a first start cut short at any point leaves no list, and the next
+    // start builds it again, replacing what the interrupted one left.
+    const QString partPath = path + QStringLiteral(".part");
+    AccountSetRow demo;
+    demo.mc = QStringLiteral("演示帐套");
+    demo.dbName1 = QStringLiteral("demo.db");
+    const QString demoPath = AccountSetSetup::accessFilePath(demo.dbName1);
+    AccountSetRow demoPart = demo;
+    demoPart.dbName1 = demo.dbName1 + QStringLiteral(".part");
+    const QString demoPartPath = AccountSetSetup::accessFilePath(demoPart.dbName1);
+    removeSqliteFile(partPath);
+    removeSqliteFile(demoPartPath);
+
+    std::unique_ptr<Database> listDb;
     auto failFirstStart = [&](const QString& reason) {
         listDb.reset();
-        QFile::remove(path);
+        removeSqliteFile(partPath);
+        removeSqliteFile(demoPartPath);
         return ListResult::fail(reason);
     };
     const auto catalogue =
         foundation::Catalogue::fromTsvFolder(foundation::ProgramFolder::filePath(QStringLiteral("catalogue")));
     if (!catalogue)
         return failFirstStart(catalogue.message());
-    AccountSetRow demo;
-    demo.mc = QStringLiteral("演示帐套");
-    demo.dbName1 = QStringLiteral("demo.db");
     // The server passwords of the list are encrypted with a key of the program folder, beside the
     // list, so that every user of the programs can connect; without it they are created later.
     foundation::makeSecretKey(foundation::SecretKey::ProgramFolder);
     try {
+        {
+            auto opened = Database::openSqlite(partPath);
+            if (!opened)
+                return failFirstStart(opened.message());
+            listDb = std::move(opened).value();
+        }
+        reach(FirstStartStep::ListTables);
         createAccountSetListTables(*listDb);
+        reach(FirstStartStep::Catalogue);
         writeCatalogue(*listDb, catalogue.value());
         AccountSetSetup setup(*listDb, prompter,
                               foundation::defaultIni().readInt(QStringLiteral("Public"), QStringLiteral("CM_MAX"), 0));
+        {
+            reach(FirstStartStep::DemoFile);
+            if (!setup.CreateAccessDB(demoPart))
+                return failFirstStart(QStringLiteral("创建演示数据库失败！"));
+            auto demoDb = Database::openSqlite(demoPartPath);
+            if (!demoDb)
+                return failFirstStart(demoDb.message());
+            demoDb.value()->exec(QStringLiteral("pragma synchronous=off"));
+            reach(FirstStartStep::DemoTables);
+            if (!setup.CreateTable(*demoDb.value()))
+                return failFirstStart(QStringLiteral("创建演示数据库失败！"));
+            reach(FirstStartStep::DemoData);
+            if (!setup.InputData(*demoDb.value(), InitialData::Demonstration))
+                return failFirstStart(QStringLiteral("创建演示数据库失败！"));
+            demoDb.value()->exec(QStringLiteral("pragma synchronous=full"));
+        }
+        reach(FirstStartStep::DemoRename);
         // A leftover demonstration file from an earlier installation is replaced without asking.
-        QFile::remove(AccountSetSetup::accessFilePath(demo.dbName1));
-        if (!setup.CreateAccessDB(demo))
+        removeSqliteFile(demoPath);
+        if (!QFile::rename(demoPartPath, demoPath))
             return failFirstStart(QStringLiteral("创建演示数据库失败！"));
-        auto demoDb = Database::openSqlite(AccountSetSetup::accessFilePath(demo.dbName1));
-        if (!demoDb)
-            return failFirstStart(demoDb.message());
-        demoDb.value()->exec(QStringLiteral("pragma synchronous=off"));
-        if (!setup.CreateTable(*demoDb.value()) || !setup.InputData(*demoDb.value(), InitialData::Demonstration))
-            return failFirstStart(QStringLiteral("创建演示数据库失败！"));
-        demoDb.value()->exec(QStringLiteral("pragma synchronous=full"));
+        reach(FirstStartStep::ListRow);
         listDb->exec(
             QStringLiteral("insert into GG_ZT (XH,MC,RQ,DBType,DBName1,DBName2,ServerName,UserID,UserPass,"
                            "TimeOut,%1,ZTType,Detail) values (1,:mc,:rq,0,:file,'','127.0.0.1','sa','',15,1,0,'')")
                 .arg(listDb->dialect().identifier(QStringLiteral("Default"))),
             {{"mc", demo.mc}, {"rq", QDateTime::currentDateTime()}, {"file", demo.dbName1}});
+        listDb->exec(QStringLiteral("pragma user_version=%1").arg(kFinishedListVersion));
     } catch (const DbError& e) {
         return failFirstStart(e.message());
     }
-    return listDb;
+    listDb.reset();
+    reach(FirstStartStep::ListRename);
+    if (!QFile::rename(partPath, path))
+        return failFirstStart(QStringLiteral("无法创建文件") + path);
+    return Database::openSqlite(path);
 }
 
 } // namespace administration

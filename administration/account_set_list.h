@@ -6,6 +6,7 @@
 #include "foundation/db/catalogue.h"
 #include "foundation/db/database.h"
 
+#include <functional>
 #include <memory>
 
 namespace foundation {
@@ -24,9 +25,17 @@ void writeCatalogue(foundation::Database& db, const foundation::Catalogue& catal
 /// The path of the account-set list database in the program folder.
 QString accountSetListPath();
 
-/// Opens `data/zt.db`. When it is missing, creates it from the catalogue in the program folder's
+/// The steps of the first start, in order.
+enum class FirstStartStep { ListTables, Catalogue, DemoFile, DemoTables, DemoData, DemoRename, ListRow, ListRename };
+/// Called before each step of the first start (none in the program); an exception it throws leaves
+/// the files as a kill at that point would, so that a test can show the next start repairing them.
+void setFirstStartProbe(std::function<void(FirstStartStep)> probe);
+
+/// Opens `data/zt.db`. When it is missing, or was left without its tables or without any account
+/// set by a first start cut short, creates it from the catalogue in the program folder's
 /// `catalogue/`, with the key file of its secrets (`data/zt.key`), and creates the demonstration
-/// account set `data/demo.db` listed as the default.
+/// account set `data/demo.db` listed as the default. Both are built as `.part` files beside their
+/// final names and renamed when complete, the list last.
 foundation::Result<std::unique_ptr<foundation::Database>> openAccountSetList(foundation::Prompter& prompter);
 
 } // namespace administration

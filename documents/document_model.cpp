@@ -261,8 +261,10 @@ void DocumentModel::loadDocument()
                   {{"ID", m_number}});
     m_loading = false;
     if (isOpen()) {
-        if (masterText(QStringLiteral("ZDR")) != context().operatorName &&
-            foundation::LacksOtherRight(this, QStringLiteral("SEE_ALL_DJ"))) {
+        // A number typed or opened from elsewhere reaches documents the lists keep out of sight.
+        if ((masterText(QStringLiteral("ZDR")) != context().operatorName &&
+             foundation::LacksOtherRight(this, QStringLiteral("SEE_ALL_DJ"))) ||
+            foundation::OutsideWarehouseScope(this, m_kind.code, m_number)) {
             numberTextChanged(QString());
             m_toLoad = false;
             return;
@@ -342,7 +344,16 @@ void DocumentModel::GoNeighbour(foundation::NeighbourDirection direction)
 {
     QString result;
     try {
+        // The neighbours are those of the operator's warehouses; a number made up past the last one
+        // may still be stored for another warehouse, and is stepped over like the others.
         result = foundation::NeighbourDocumentId(m_kind.code, m_numberText, direction);
+        QString from = m_numberText;
+        for (int step = 0;
+             step < 10000 && result != from && foundation::OutsideWarehouseScope(nullptr, m_kind.code, result);
+             ++step) {
+            from = result;
+            result = foundation::NeighbourDocumentId(m_kind.code, from, direction);
+        }
     } catch (const DbError& e) {
         warn(e.message());
         return;

@@ -20,11 +20,6 @@ const QString kCaption = QStringLiteral("提示");
 constexpr int kSerialWidth = 4;
 constexpr int kLastSerial = 9999;
 
-// Types whose documents belong to a warehouse (`CKBM`): every code that occurs in this list.
-const QString kWarehouseTypes = QStringLiteral("BJD,RKD,THD,XDD,XSD,XTD,BHD,SFD,BSD,BYD,CLD,ASS,PDD,ORD,OCD,YHD");
-// A transfer belongs to its issuing warehouse.
-const QString kTransferType = QStringLiteral("DBD");
-
 QString workingDay()
 {
     return dm().context().workingDate.toString(QStringLiteral("yyyyMMdd"));
@@ -139,11 +134,7 @@ QString NeighbourDocumentId(const QString& type, const QString& current, Neighbo
         sql += QStringLiteral(" and ZDR=:zdr");
         params << Param("zdr", dm().context().operatorName);
     }
-    QString warehouseField;
-    if (kWarehouseTypes.contains(type))
-        warehouseField = QStringLiteral("CKBM");
-    else if (type == kTransferType)
-        warehouseField = QStringLiteral("DCCKBM");
+    const QString warehouseField = DocumentWarehouseField(type);
     if (!warehouseField.isEmpty()) {
         const SqlClause scope = WarehouseScopeClause(warehouseField, QStringLiteral("and"));
         sql += scope.text;

@@ -144,4 +144,35 @@ SqlClause WarehouseScopeClause(const QString& field, const QString& leadingWord,
     return clause;
 }
 
+QString DocumentWarehouseField(const QString& type)
+{
+    // Types whose documents belong to a warehouse (`CKBM`); a transfer belongs to its issuing one.
+    static const QStringList warehouseTypes =
+        QStringLiteral("BJD,RKD,THD,XDD,XSD,XTD,BHD,SFD,BSD,BYD,CLD,ASS,PDD,ORD,OCD,YHD").split(u',');
+    if (warehouseTypes.contains(type))
+        return QStringLiteral("CKBM");
+    if (type == u"DBD")
+        return QStringLiteral("DCCKBM");
+    return {};
+}
+
+bool OutsideWarehouseScope(const void* owner, const QString& type, const QString& id)
+{
+    const QString field = DocumentWarehouseField(type);
+    if (field.isEmpty() || dm().context().isAdministrator())
+        return false;
+    Database& db = dm().accountSet();
+    const QString stored = QStringLiteral("select count(*) from ") + type + QStringLiteral("_ZB where ID=:id");
+    if (db.scalar(stored, {{"id", id}}).toInt() == 0)
+        return false;
+    const SqlClause scope = WarehouseScopeClause(field, QStringLiteral("and"));
+    Params params{{"id", id}};
+    params += scope.params;
+    if (db.scalar(stored + scope.text, params).toInt() > 0)
+        return false;
+    if (owner)
+        refuse(QStringLiteral("对不起，您没有该仓库单据的权限！"));
+    return true;
+}
+
 } // namespace foundation

@@ -39,4 +39,15 @@ bool LacksMenuRight(const QString& itemName, const QString& caption);
 SqlClause WarehouseScopeClause(const QString& field, const QString& leadingWord,
                                const QString& placeholderPrefix = QStringLiteral("ck"));
 
+/// The master field that places a stored document of `type` (the kind code, e.g. "XSD") in a
+/// warehouse for the warehouse scope: `CKBM`, the issuing warehouse `DCCKBM` of a transfer, empty
+/// for a type outside warehouses.
+QString DocumentWarehouseField(const QString& type);
+
+/// True when the stored document `id` of `type` lies outside the operator's warehouse scope, by
+/// the same condition as the document lists. With an owner (any non-null pointer) the refusal
+/// "对不起，您没有该仓库单据的权限！" is shown first. A number not stored, a type outside
+/// warehouses and the administrator are never outside. Throws DbError.
+bool OutsideWarehouseScope(const void* owner, const QString& type, const QString& id);
+
 } // namespace foundation

@@ -65,13 +65,38 @@ QString keyFileLocked(const KeyCache& cache, SecretKey which)
     return cache.overridePath.isEmpty() ? defaultKeyFile() : cache.overridePath;
 }
 
-std::optional<Key> readKey(const QString& path)
+// The user's key is the user's alone; the program folder's key is read by the folder's group too.
+mode_t allowedKeyMode(SecretKey which)
+{
+    return which == SecretKey::ProgramFolder ? 0640 : 0600;
+}
+
+std::optional<Key> readKey(const QString& path, SecretKey which)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("secret store: cannot read the key file %s: %s", qUtf8Printable(path),
                  qUtf8Printable(file.errorString()));
         return std::nullopt;
+    }
+    // A key others could read (a copy restored with the wrong mode, a umask) is closed before it is
+    // used; one whose mode cannot be mended is not used at all.
+    struct stat info = {};
+    if (::fstat(file.handle(), &info) != 0) {
+        qWarning("secret store: cannot read the mode of the key file %s", qUtf8Printable(path));
+        return std::nullopt;
+    }
+    const mode_t mode = info.st_mode & 0777;
+    const mode_t allowed = allowedKeyMode(which);
+    if ((mode & ~allowed) != 0) {
+        if (::fchmod(file.handle(), mode & allowed) != 0) {
+            qWarning("secret store: the key file %s has mode %o, open to more users than %o, and its mode "
+                     "cannot be changed: %s; it is not used",
+                     qUtf8Printable(path), unsigned(mode), unsigned(allowed), qUtf8Printable(qt_error_string(errno)));
+            return std::nullopt;
+        }
+        qWarning("secret store: the key file %s had mode %o, open to more users than %o; its mode was set to %o",
+                 qUtf8Printable(path), unsigned(mode), unsigned(allowed), unsigned(mode & allowed));
     }
     QByteArray bytes = file.read(crypto_secretbox_KEYBYTES + 1);
     if (bytes.size() != crypto_secretbox_KEYBYTES) {
@@ -124,7 +149,7 @@ std::optional<Key> createKey(const QString& path, SecretKey which)
     if (::link(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         sodium_memzero(key.data(), key.size());
         if (errno == EEXIST)
-            return readKey(path);
+            return readKey(path, which);
         qWarning("secret store: cannot create the key file %s: %s", qUtf8Printable(path),
                  qUtf8Printable(qt_error_string(errno)));
         return std::nullopt;
@@ -141,7 +166,7 @@ std::optional<Key> loadKey(SecretKey which, bool create)
         return *found;
     std::optional<Key> key;
     if (QFileInfo::exists(path))
-        key = readKey(path);
+        key = readKey(path, which);
     else if (create)
         key = createKey(path, which);
     if (key)

@@ -2,8 +2,9 @@
 // Server passwords, remembered log-in passwords and other secrets are stored encrypted with a
 // random key kept in a key file. A user's own secrets (remembered log-ins) use a key of that user,
 // readable by nobody else; secrets of the shared account-set list use the program folder's key,
-// which every user of the programs can read, so that each of them can connect. Values written in
-// the older forms are still read.
+// which every user of the programs can read, so that each of them can connect. A key file open to
+// more users than that has its mode closed before use, with a warning in the log, and is not used
+// when its mode cannot be changed. Values written in the older forms are still read.
 
 #include <QString>
 

@@ -132,13 +132,14 @@ bool Login::FormCreate()
         m_remembered.open(*m_dm.ztConnection(), QStringLiteral("select * from GG_DL order by BM"));
         m_remembered.setUpdateTable(QStringLiteral("GG_DL"), {QStringLiteral("BM")});
         if (m_remembered.rowCount() == 0) {
-            // Written together with the first successful log-in.
+            // Written together with the first successful log-in. The initial password is not
+            // remembered for it: anyone at the machine would log in as the administrator.
             const int row = m_remembered.append();
             m_remembered.setValue(row, QStringLiteral("BM"), QStringLiteral("000"));
             m_remembered.setValue(row, QStringLiteral("MC"), QStringLiteral("管理员"));
             m_remembered.setValue(row, QStringLiteral("DLMC"), QStringLiteral("admin"));
-            m_remembered.setValue(row, QStringLiteral("JZMM"), QStringLiteral("T"));
-            m_remembered.setValue(row, QStringLiteral("MM"), protectSecret(initialAdminPassword()));
+            m_remembered.setValue(row, QStringLiteral("JZMM"), QStringLiteral("F"));
+            m_remembered.setValue(row, QStringLiteral("MM"), QString());
         }
     } catch (const DbError& e) {
         readFailed(e.message());

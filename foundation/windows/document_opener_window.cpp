@@ -1,5 +1,6 @@
 #include "foundation/windows/document_opener_window.h"
 
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/rights.h"
 #include "foundation/session/document_opener.h"
 #include "foundation/session/window_registry.h"
@@ -21,6 +22,13 @@ void OpenDocumentForm(const QString& kindText, const QString& number)
     if (!registration || !registration->openNumber)
         return;
     if (!kind->menuItem.isEmpty() && LacksMenuRight(kind->menuItem, kind->rightCaption))
+        return;
+    // The master table names the type; a document of a warehouse outside the operator's scope opens
+    // no window.
+    const QString type = kind->entry.section(u',', 0, 0).section(u'_', 0, 0);
+    const Result<bool> outside =
+        reportFailure(QStringLiteral("提示："), [&] { return OutsideWarehouseScope(registration, type, number); });
+    if (!outside || outside.value())
         return;
 
     TFormMain* main = TFormMain::current();

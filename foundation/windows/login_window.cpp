@@ -43,6 +43,10 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     CheckBox_Password = new QCheckBox(QStringLiteral("记住密码"), this);
     spClearList = new QPushButton(QStringLiteral("<= 清空列表"), this);
     spClearList->setFlat(true);
+    // Emptying the remembered list is a deliberate click: the button takes no focus, so that no
+    // run of Enter presses reaches its question.
+    spClearList->setFocusPolicy(Qt::NoFocus);
+    spClearList->setAutoDefault(false);
     btLogin = new QPushButton(QStringLiteral("登录[&L]"), this);
     btAccount = new QPushButton(QStringLiteral("帐套[&A]"), this);
     btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
@@ -91,6 +95,11 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     // A dialog of one size: only the help panel changes its height.
     setFixedSize(sizeHint());
     FormCreate();
+    // The usual case is a known name: the window opens ready for its password.
+    if (DBLookupComboboxEh_LoginName->currentText().isEmpty())
+        DBLookupComboboxEh_LoginName->setFocus();
+    else
+        Edit_Password->setFocus();
 }
 
 void TFormLogin::FormCreate()
@@ -186,6 +195,11 @@ void TFormLogin::keyPressEvent(QKeyEvent* event)
         break;
     }
     int key = event->key();
+    // Enter in the password box logs in, as the default button does; elsewhere it moves on.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && QApplication::focusWidget() == Edit_Password) {
+        btLogin->click();
+        return;
+    }
     if (EnterToNextControl(this, QApplication::focusWidget(), key, 0))
         return;
     QDialog::keyPressEvent(event);

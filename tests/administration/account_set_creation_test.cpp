@@ -9,9 +9,11 @@
 #include "tests/support/test_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using administration::AccountSetRow;
@@ -297,6 +299,110 @@ TEST_F(CreationTest, FirstStartCreatesTheListAndTheDemonstrationSetOnce)
     auto again = administration::openAccountSetList(m_prompter);
     ASSERT_TRUE(again);
     EXPECT_EQ(demo.value()->scalar(QStringLiteral("select DWMC from GG_XTBL")).toString(), QStringLiteral("改名"));
+}
+
+TEST_F(CreationTest, AFirstStartCutShortIsBuiltAgainByTheNextStart)
+{
+    using administration::FirstStartStep;
+    m_list.reset();
+    const QString list = m_folder.filePath(QStringLiteral("data/zt.db"));
+    const QString demo = m_folder.filePath(QStringLiteral("data/demo.db"));
+    auto removeAll = [&] {
+        for (const QString& base : {list, demo})
+            for (const char* suffix : {"", ".part", ".part-journal", "-journal"})
+                QFile::remove(base + QLatin1String(suffix));
+    };
+    auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto killedAt = [this](FirstStartStep step) {
+        return [this, step] {
+            struct Killed
+            {
+            };
+            administration::setFirstStartProbe([step](FirstStartStep reached) {
+                if (reached == step)
+                    throw Killed{};
+            });
+            bool killed = false;
+            try {
+                (void)administration::openAccountSetList(m_prompter);
+            } catch (const Killed&) {
+                killed = true;
+            }
+            administration::setFirstStartProbe({});
+            ASSERT_TRUE(killed);
+        };
+    };
+    // What an older program left when killed in place: the list without tables or without rows.
+    auto oldList = [&](bool tables) {
+        return [&, tables] {
+            auto db = Database::openSqlite(list);
+            ASSERT_TRUE(db);
+            db.value()->exec(QStringLiteral("pragma user_version=0"));
+            if (tables)
+                administration::createAccountSetListTables(*db.value());
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"killed before the list tables", killedAt(FirstStartStep::ListTables)},
+        {"killed before the catalogue", killedAt(FirstStartStep::Catalogue)},
+        {"killed before the demonstration file", killedAt(FirstStartStep::DemoFile)},
+        {"killed before the demonstration tables", killedAt(FirstStartStep::DemoTables)},
+        {"killed before the demonstration data", killedAt(FirstStartStep::DemoData)},
+        {"killed before the demonstration rename", killedAt(FirstStartStep::DemoRename)},
+        {"killed before the list row", killedAt(FirstStartStep::ListRow)},
+        {"killed before the list rename", killedAt(FirstStartStep::ListRename)},
+        {"a list without tables", oldList(false)},
+        {"a list with tables and no account set", oldList(true)},
+        {"leftover part files that are no databases",
+         [&] {
+             writeFile(list + QStringLiteral(".part"), "not a database");
+             writeFile(list + QStringLiteral(".part-journal"), "not a journal");
+             writeFile(demo + QStringLiteral(".part"), "not a database");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeAll();
+        ASSERT_NO_FATAL_FAILURE(c.leave());
+        auto opened = administration::openAccountSetList(m_prompter);
+        ASSERT_TRUE(opened) << opened.message().toStdString();
+        QSqlQuery q = opened.value()->exec(QStringLiteral("select MC, DBName1, \"Default\" from GG_ZT"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("演示帐套"));
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("demo.db"));
+        EXPECT_EQ(q.value(2).toInt(), 1);
+        EXPECT_FALSE(q.next());
+        EXPECT_GT(count(*opened.value(), QStringLiteral("TB_MX")), 0);
+        auto demoDb = Database::openSqlite(demo);
+        ASSERT_TRUE(demoDb);
+        EXPECT_EQ(count(*demoDb.value(), QStringLiteral("GG_XTBL")), 1);
+        EXPECT_GT(count(*demoDb.value(), QStringLiteral("GG_TB_MX")), 0);
+        EXPECT_FALSE(QFileInfo::exists(list + QStringLiteral(".part")));
+        EXPECT_FALSE(QFileInfo::exists(demo + QStringLiteral(".part")));
+    }
+}
+
+TEST_F(CreationTest, AFinishedListWhoseSetsWereDeletedIsKept)
+{
+    m_list.reset();
+    QFile::remove(m_folder.filePath(QStringLiteral("data/zt.db")));
+    auto list = administration::openAccountSetList(m_prompter);
+    ASSERT_TRUE(list) << list.message().toStdString();
+    list.value()->exec(QStringLiteral("delete from GG_ZT"));
+    list.value()->exec(QStringLiteral("insert into GG_DL (BM,MC) values ('kept','kept')"));
+    list.value().reset();
+    auto again = administration::openAccountSetList(m_prompter);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(count(*again.value(), QStringLiteral("GG_ZT")), 0);
+    EXPECT_EQ(count(*again.value(), QStringLiteral("GG_DL")), 1);
 }
 
 /// The same catalogue on PostgreSQL gives the same tables and columns as on SQLite.

@@ -67,6 +67,12 @@ TEST_F(LoginTest, FirstAdministratorLogIn)
     EXPECT_EQ(login.selectedIndex(), 0);
     // The new list offers the administrator, stored with the first log-in.
     EXPECT_EQ(login.remembered().value(0, QStringLiteral("DLMC")).toString(), QStringLiteral("admin"));
+    // ... without the initial password remembered for it.
+    const auto offered = login.findRemembered(QStringLiteral("admin"));
+    ASSERT_TRUE(offered);
+    EXPECT_FALSE(offered->remember);
+    EXPECT_TRUE(offered->password.isEmpty());
+    EXPECT_TRUE(login.remembered().value(0, QStringLiteral("MM")).toString().isEmpty());
 
     EXPECT_EQ(login.logIn(QStringLiteral("Admin"), QStringLiteral("846"), true), Login::Outcome::Accepted);
     const auto& c = m_dm.context();

@@ -1,5 +1,5 @@
 // The log-in window on the demonstration account set: its account-set list and progress label, what
-// exec() returns after a log-in or the last wrong password, and the Enter key.
+// exec() returns after a log-in or the last wrong password, the first focus and the Enter key.
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
@@ -140,7 +140,7 @@ TEST_F(LoginWindowTest, EnterMovesToTheNextControl)
         QWidget* to;
     } cases[] = {
         {window.ComboBox_ZT, window.DBLookupComboboxEh_LoginName},
-        {window.Edit_Password, window.CheckBox_Password},
+        {window.CheckBox_Password, window.btLogin},
     };
     for (const auto& c : cases) {
         c.from->setFocus();
@@ -217,6 +217,83 @@ TEST_F(LoginWindowTest, EnterLeavesTheNameBoxWithTheTypedName)
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(m_dm.context().loginName, QStringLiteral("zhang"));
     EXPECT_EQ(m_dm.context().operatorName, QStringLiteral("张三"));
+}
+
+// The window opens on the password box when it knows the name, on the name box otherwise.
+TEST_F(LoginWindowTest, FirstFocusIsThePasswordWhenTheNameIsKnown)
+{
+    const struct
+    {
+        const char* lastName;
+        bool onPassword;
+    } cases[] = {{"zhang", true}, {"", false}};
+    for (const auto& c : cases) {
+        foundation::defaultIni().writeString(QStringLiteral("Public"), QStringLiteral("LoginName"),
+                                             QString::fromUtf8(c.lastName));
+        TFormLogin window(m_dm, m_prompter);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.DBLookupComboboxEh_LoginName->currentText(), QString::fromUtf8(c.lastName));
+        QWidget* expected = c.onPassword ? static_cast<QWidget*>(window.Edit_Password)
+                                         : static_cast<QWidget*>(window.DBLookupComboboxEh_LoginName);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << c.lastName;
+    }
+}
+
+// From the name box, Enter goes to the password box and Enter there logs in.
+TEST_F(LoginWindowTest, EnterTwiceFromTheNameBoxLogsIn)
+{
+    TFormLogin window(m_dm, m_prompter);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), window.Edit_Password);
+    QTest::keyClicks(window.Edit_Password, Login::initialAdminPassword());
+    QTest::keyClick(window.Edit_Password, Qt::Key_F2);
+    ASSERT_EQ(QApplication::focusWidget(), window.DBLookupComboboxEh_LoginName);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), window.Edit_Password);
+    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(m_dm.context().loginName, QStringLiteral("admin"));
+    EXPECT_EQ(m_dm.context().operatorCode, QStringLiteral("000"));
+    ASSERT_NE(m_dm.mainConnection(), nullptr);
+}
+
+// However long Enter is held down with a wrong password, it only tries to log in: the question of
+// the clear-list button never comes (the prompter fails on it), and the third try closes the window.
+TEST_F(LoginWindowTest, EnterRunNeverReachesTheClearListQuestion)
+{
+    const QString wrong = QStringLiteral("[登录密码]不正确,请重新填写!");
+    for (const char* start : {"name", "check box"}) {
+        SCOPED_TRACE(start);
+        m_dm.context() = {};
+        TFormLogin window(m_dm, m_prompter);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.DBLookupComboboxEh_LoginName->setEditText(QStringLiteral("zhang"));
+        QTest::keyClicks(window.Edit_Password, QStringLiteral("9"));
+        if (QByteArray(start) == "name")
+            window.DBLookupComboboxEh_LoginName->setFocus();
+        else
+            window.CheckBox_Password->setFocus();
+        m_prompter.expectMessage(QStringLiteral("提示"), wrong);
+        m_prompter.expectMessage(QStringLiteral("提示"), wrong);
+        for (int press = 0; press < 12 && window.isVisible(); ++press) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            ASSERT_NE(QApplication::focusWidget(), window.spClearList);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        m_prompter.verifyAllUsed();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.result(), QDialog::Rejected);
+        EXPECT_EQ(window.login().wrongPasswords(), 3);
+        EXPECT_TRUE(m_dm.context().loginName.isEmpty());
+    }
 }
 
 } // namespace

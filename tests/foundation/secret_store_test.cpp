@@ -112,6 +112,57 @@ TEST_F(SecretStoreTest, DamagedKeyFileIsNeitherUsedNorReplaced)
     EXPECT_EQ(file.readAll(), QByteArray("short"));
 }
 
+// A key file open to more users than its own is never used as it stands: its mode is closed, and
+// the log says so.
+TEST_F(SecretStoreTest, KeyFileOpenToOthersIsClosedBeforeUseAndLogged)
+{
+    static QStringList warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+    const QString folderData = m_dir.filePath(QStringLiteral("program/data"));
+    ASSERT_TRUE(QDir().mkpath(folderData));
+    foundation::ProgramFolder::setPath(m_dir.filePath(QStringLiteral("program")));
+    const struct
+    {
+        SecretKey which;
+        mode_t written;
+        mode_t used;
+    } cases[] = {
+        {SecretKey::User, 0644, 0600},          {SecretKey::User, 0640, 0600},
+        {SecretKey::User, 0606, 0600},          {SecretKey::User, 0600, 0600},
+        {SecretKey::User, 0400, 0400},          {SecretKey::ProgramFolder, 0644, 0640},
+        {SecretKey::ProgramFolder, 0660, 0640}, {SecretKey::ProgramFolder, 0640, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.which == SecretKey::User ? "user key " : "folder key ") << std::oct << c.written);
+        const QString path = foundation::secretKeyFile(c.which);
+        QFile::remove(path);
+        foundation::setSecretKeyFile(keyFile());
+        const QString stored = protectSecret(QStringLiteral("846"), c.which);
+        ASSERT_FALSE(stored.isEmpty());
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.written), 0);
+        // A new run reads the key file again.
+        foundation::setSecretKeyFile(keyFile());
+        warnings.clear();
+        EXPECT_EQ(unprotectSecret(stored), QStringLiteral("846"));
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.used);
+        if (c.written == c.used)
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(warnings.size() == 1 && warnings.front().contains(path) &&
+                        warnings.front().contains(QStringLiteral("its mode was set to")))
+                << warnings.join(u'\n').toStdString();
+    }
+    qInstallMessageHandler(previous);
+    foundation::ProgramFolder::setPath(QString());
+}
+
 // The account-set list lives in the program folder and is read by every user who runs the programs
 // from it; each user has a configuration folder, and so a user key, of their own.
 class SharedSecretTest : public SecretStoreTest

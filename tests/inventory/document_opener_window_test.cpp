@@ -121,4 +121,30 @@ TEST_F(DocumentOpenerTest, MenuRightIsCheckedExceptForKindsOpenedOnANumber)
     EXPECT_EQ(requests.first().second, QStringLiteral("B0001"));
 }
 
+TEST_F(DocumentOpenerTest, AnotherWarehousesDocumentOpensNoWindow)
+{
+    db().exec(QStringLiteral("insert into BM_YG (BM,MC,DLMC,QX_CD) values ('E02','王芳','wangfang',:qx)"),
+              {{"qx", QStringLiteral("'CG_RKD'")}});
+    foundation::OperatorContext& c = module().context();
+    c.loginName = QStringLiteral("wangfang");
+    c.operatorCode = QStringLiteral("E02");
+    c.operatorName = QStringLiteral("王芳");
+    c.documentRights = QStringLiteral("'RKD1'");
+    c.otherRights = QStringLiteral("'SEE_ALL_DJ'");
+    c.warehouseScope = QStringLiteral("'02'");
+    TFormMain main;
+    main.show();
+
+    prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("对不起，您没有该仓库单据的权限！"));
+    OpenDocumentForm(QStringLiteral("入库单"), QStringLiteral("R0001"));
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    prompter.verifyAllUsed();
+
+    c.warehouseScope = QStringLiteral("'01','02'");
+    OpenDocumentForm(QStringLiteral("入库单"), QStringLiteral("R0001"));
+    auto* receipt = qobject_cast<purchasing_sales::TFormCG_RKD*>(activeWindow(main));
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(receipt->Edit_ID->text(), QStringLiteral("R0001"));
+}
+
 } // namespace

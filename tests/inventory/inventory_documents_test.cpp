@@ -527,6 +527,70 @@ TEST_P(InventoryDocumentsTest, OtherDocumentsFindTheirPartnerByCodeOrInitials)
     EXPECT_EQ(receipt.frReport1GetValue(QStringLiteral("LX")), QStringLiteral("借入商品"));
 }
 
+// An operator limited to some warehouses reaches another warehouse's document neither by typing its
+// number nor by stepping to it: the typed number is refused and loads nothing, and the neighbours are
+// those in scope, past the last of which comes a new number.
+TEST_P(InventoryDocumentsTest, WarehouseScopeHoldsForTypedAndNeighbouringNumbers)
+{
+    foundation::OperatorContext& c = context();
+    c.loginName = QStringLiteral("liming");
+    c.operatorCode = QStringLiteral("E01");
+    c.operatorName = QStringLiteral("李明");
+    c.otherRights = QStringLiteral("'SEE_ALL_DJ'");
+    c.documentRights = QStringLiteral("'BSD1','BSD2'");
+    c.warehouseScope = QStringLiteral("'01'");
+    const QString prefix = c.workingDate.toString(QStringLiteral("yyMMdd")) + c.operatorCode + c.accountSetPart;
+    const QString warehouses[] = {kMain, kStore, kMain, kStore};
+    for (int serial = 1; serial <= 4; ++serial)
+        db().exec(QStringLiteral("insert into BSD_ZB (ID,RQ,CKBM,SH,ZDR) values (:id,:rq,:ck,'F','张三')"),
+                  {{"id", prefix + QStringLiteral("000%1").arg(serial)},
+                   {"rq", QDateTime(c.workingDate, QTime(0, 0))},
+                   {"ck", warehouses[serial - 1]}});
+
+    LossReportModel loss(StockReport::Loss);
+    loss.FormCreate();
+    prompter.expectMessage(kNotice, QStringLiteral("对不起，您没有该仓库单据的权限！"));
+    loss.numberTextChanged(prefix + QStringLiteral("0002"));
+    loss.leaveNumberBox();
+    EXPECT_FALSE(loss.isOpen());
+    EXPECT_EQ(loss.master().rowCount(), 0);
+    EXPECT_TRUE(loss.numberText().isEmpty());
+    prompter.verifyAllUsed();
+
+    const struct
+    {
+        const char* from;
+        foundation::NeighbourDirection direction;
+        const char* reached;
+        bool stored;
+    } steps[] = {
+        {"0001", foundation::NeighbourDirection::Next, "0003", true},
+        {"0003", foundation::NeighbourDirection::Prior, "0001", true},
+        // 0004 follows 0003 but lies in the other warehouse.
+        {"0003", foundation::NeighbourDirection::Next, "0005", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.from + std::string(" → ") + step.reached);
+        loss.numberTextChanged(prefix + QLatin1String(step.from));
+        loss.leaveNumberBox();
+        ASSERT_TRUE(loss.isOpen());
+        EXPECT_EQ(loss.masterText(QStringLiteral("CKBM")), kMain);
+        loss.GoNeighbour(step.direction);
+        ASSERT_TRUE(loss.isOpen());
+        EXPECT_EQ(loss.currentNumber(), prefix + QLatin1String(step.reached));
+        EXPECT_EQ(loss.isNew(), !step.stored);
+        EXPECT_EQ(loss.masterText(QStringLiteral("CKBM")), kMain);
+        prompter.verifyAllUsed();
+    }
+
+    // The administrator has no scope.
+    c.loginName = QStringLiteral("admin");
+    loss.numberTextChanged(prefix + QStringLiteral("0004"));
+    loss.leaveNumberBox();
+    ASSERT_TRUE(loss.isOpen());
+    EXPECT_EQ(loss.masterText(QStringLiteral("CKBM")), kStore);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, InventoryDocumentsTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
                          testing_support::engineParamName);
 
