@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <freexl.h>
 #include <memory>
@@ -28,8 +29,8 @@ namespace {
 // Excel's own limits; a cell reference beyond them marks a damaged sheet.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-// Larger parts are refused rather than inflated.
-constexpr qint64 kMaxPartSize = 256 * 1024 * 1024;
+// Bytes handed to the XML reader at a time: a part is parsed as it inflates, never held whole.
+constexpr qint64 kZipChunk = 64 * 1024;
 
 /// Cells by row and column, both from 0, as a reader finds them.
 using SparseCells = QMap<int, QMap<int, QVariant>>;
@@ -149,79 +150,167 @@ struct ZipCloser
     void operator()(unzFile zip) const { unzClose(zip); }
 };
 
+/// The open part of a zip as a device the XML reader pulls from in chunks. It ends early, marked
+/// too big, once more bytes inflate than allowed: the size a part declares may lie.
+class ZipPartDevice : public QIODevice
+{
+public:
+    ZipPartDevice(unzFile zip, qint64 limit) : m_zip(zip), m_limit(limit)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    bool tooBig() const { return m_tooBig; }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_tooBig || m_failed)
+            return 0;
+        const int n = unzReadCurrentFile(m_zip, data, static_cast<unsigned>(std::min(maxSize, kZipChunk)));
+        if (n < 0) {
+            m_failed = true;
+            return 0;
+        }
+        m_read += n;
+        if (m_read > m_limit) {
+            m_tooBig = true;
+            return 0;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+    qint64 m_limit;
+    qint64 m_read = 0;
+    bool m_tooBig = false;
+    bool m_failed = false;
+};
+
 class XlsxReader
 {
 public:
-    explicit XlsxReader(const QString& path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {}
+    XlsxReader(const QString& path, const WorkbookLimits& limits)
+        : m_zip(unzOpen64(QFile::encodeName(path).constData())), m_limits(limits)
+    {
+    }
 
     Result<ExcelSheet> read(const QString& sheetName)
     {
+        const QString invalid = QStringLiteral("不是有效的Excel工作簿");
         if (!m_zip)
-            return Result<ExcelSheet>::fail(QStringLiteral("不是有效的Excel工作簿"));
-        const std::optional<QByteArray> workbook = part(QStringLiteral("xl/workbook.xml"));
-        const std::optional<QByteArray> rels = part(QStringLiteral("xl/_rels/workbook.xml.rels"));
-        if (!workbook || !rels)
-            return Result<ExcelSheet>::fail(QStringLiteral("不是有效的Excel工作簿"));
-
+            return Result<ExcelSheet>::fail(invalid);
         QString relationId;
-        if (!readWorkbook(*workbook, sheetName, relationId))
+        switch (readPart(QStringLiteral("xl/workbook.xml"), QStringLiteral("工作簿"),
+                         [&](QXmlStreamReader& xml) { return readWorkbook(xml, sheetName, relationId); })) {
+        case PartRead::Missing:
+            return Result<ExcelSheet>::fail(invalid);
+        case PartRead::Failed:
             return Result<ExcelSheet>::fail(m_error);
-        if (relationId.isEmpty())
-            return Result<ExcelSheet>::fail(QStringLiteral("工作簿中没有名为[%1]的工作表").arg(sheetName));
+        case PartRead::Done:
+            break;
+        }
         QString sheetPath;
         QString stringsPath;
         QString stylesPath;
-        QXmlStreamReader xml(*rels);
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
-                continue;
-            const QXmlStreamAttributes a = xml.attributes();
-            const QString target = partPath(attr(a, "Target").toString());
-            const QStringView type = attr(a, "Type");
-            if (attr(a, "Id") == relationId)
-                sheetPath = target;
-            else if (type.endsWith(u"/sharedStrings"))
-                stringsPath = target;
-            else if (type.endsWith(u"/styles"))
-                stylesPath = target;
-        }
-        if (xml.hasError())
-            return Result<ExcelSheet>::fail(QStringLiteral("工作簿内容无效：") + xml.errorString());
-        const std::optional<QByteArray> sheet = sheetPath.isEmpty() ? std::nullopt : part(sheetPath);
-        if (!sheet)
-            return Result<ExcelSheet>::fail(QStringLiteral("工作簿中没有名为[%1]的工作表").arg(sheetName));
-        if (!stringsPath.isEmpty())
-            if (const auto strings = part(stringsPath); strings && !readStrings(*strings))
-                return Result<ExcelSheet>::fail(m_error);
-        if (!stylesPath.isEmpty())
-            if (const auto styles = part(stylesPath); styles && !readStyles(*styles))
-                return Result<ExcelSheet>::fail(m_error);
-        SparseCells cells;
-        if (!readCells(*sheet, cells))
+        switch (readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("工作簿"),
+                         [&](QXmlStreamReader& xml) {
+                             while (!xml.atEnd()) {
+                                 if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+                                     continue;
+                                 const QXmlStreamAttributes a = xml.attributes();
+                                 const QString target = partPath(attr(a, "Target").toString());
+                                 const QStringView type = attr(a, "Type");
+                                 if (!relationId.isEmpty() && attr(a, "Id") == relationId)
+                                     sheetPath = target;
+                                 else if (type.endsWith(u"/sharedStrings"))
+                                     stringsPath = target;
+                                 else if (type.endsWith(u"/styles"))
+                                     stylesPath = target;
+                             }
+                             return !xmlFailed(xml);
+                         })) {
+        case PartRead::Missing:
+            return Result<ExcelSheet>::fail(invalid);
+        case PartRead::Failed:
             return Result<ExcelSheet>::fail(m_error);
+        case PartRead::Done:
+            break;
+        }
+        const QString noSheet = QStringLiteral("工作簿中没有名为[%1]的工作表").arg(sheetName);
+        if (relationId.isEmpty() || sheetPath.isEmpty() || !locate(sheetPath))
+            return Result<ExcelSheet>::fail(noSheet);
+        if (!stringsPath.isEmpty() && readPart(stringsPath, QStringLiteral("工作簿的文本"), [&](QXmlStreamReader& xml) {
+                                          return readStrings(xml);
+                                      }) == PartRead::Failed)
+            return Result<ExcelSheet>::fail(m_error);
+        if (!stylesPath.isEmpty() && readPart(stylesPath, QStringLiteral("工作簿的格式"), [&](QXmlStreamReader& xml) {
+                                         return readStyles(xml);
+                                     }) == PartRead::Failed)
+            return Result<ExcelSheet>::fail(m_error);
+        SparseCells cells;
+        switch (readPart(sheetPath, QStringLiteral("工作表[%1]").arg(sheetName),
+                         [&](QXmlStreamReader& xml) { return readCells(xml, sheetName, cells); })) {
+        case PartRead::Missing:
+            return Result<ExcelSheet>::fail(noSheet);
+        case PartRead::Failed:
+            return Result<ExcelSheet>::fail(m_error);
+        case PartRead::Done:
+            break;
+        }
         return sheetFrom(cells);
     }
 
 private:
-    std::optional<QByteArray> part(const QString& name)
+    enum class PartRead { Missing, Failed, Done };
+
+    bool locate(const QString& name)
+    {
+        constexpr int caseInsensitive = 2;
+        return unzLocateFile(m_zip.get(), name.toUtf8().constData(), caseInsensitive) == UNZ_OK;
+    }
+
+    /// Streams a part through `parse`, refusing it unread when it declares more bytes than allowed.
+    /// `shown` names the part in the refusal.
+    template <typename Parse> PartRead readPart(const QString& name, const QString& shown, Parse parse)
     {
         unzFile zip = m_zip.get();
-        constexpr int caseInsensitive = 2;
         unz_file_info64 info;
-        if (unzLocateFile(zip, name.toUtf8().constData(), caseInsensitive) != UNZ_OK ||
-            unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.uncompressed_size > static_cast<ZPOS64_T>(kMaxPartSize) || unzOpenCurrentFile(zip) != UNZ_OK)
-            return std::nullopt;
-        QByteArray data;
-        QByteArray buffer(64 * 1024, Qt::Uninitialized);
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0 &&
-               data.size() + n <= kMaxPartSize)
-            data.append(buffer.constData(), n);
-        // Closing checks the part's checksum.
-        if (unzCloseCurrentFile(zip) != UNZ_OK || n != 0)
-            return std::nullopt;
-        return data;
+        if (!locate(name) || unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return PartRead::Missing;
+        const qint64 mb = 1024 * 1024;
+        const QString size = m_limits.partBytes % mb == 0 ? QStringLiteral("%1MB").arg(m_limits.partBytes / mb)
+                                                          : QStringLiteral("%1KB").arg(m_limits.partBytes / 1024);
+        const QString tooBig = QStringLiteral("%1超过%2，不能导入").arg(shown, size);
+        if (info.uncompressed_size > static_cast<ZPOS64_T>(m_limits.partBytes)) {
+            m_error = tooBig;
+            return PartRead::Failed;
+        }
+        if (unzOpenCurrentFile(zip) != UNZ_OK)
+            return PartRead::Missing;
+        bool parsed = false;
+        bool damaged = false;
+        {
+            ZipPartDevice device(zip, m_limits.partBytes);
+            QXmlStreamReader xml(&device);
+            parsed = parse(xml);
+            damaged = device.failed();
+            if (device.tooBig()) {
+                m_error = tooBig;
+                parsed = false;
+            }
+        }
+        // Closing checks the part's checksum, which only a part read to its end has.
+        const bool closed = unzCloseCurrentFile(zip) == UNZ_OK;
+        if (parsed && (damaged || !closed)) {
+            m_error = QStringLiteral("不是有效的Excel工作簿");
+            parsed = false;
+        }
+        return parsed ? PartRead::Done : PartRead::Failed;
     }
 
     // Targets are relative to the workbook's folder, or absolute within the package.
@@ -240,9 +329,8 @@ private:
         return true;
     }
 
-    bool readWorkbook(const QByteArray& data, const QString& sheetName, QString& relationId)
+    bool readWorkbook(QXmlStreamReader& xml, const QString& sheetName, QString& relationId)
     {
-        QXmlStreamReader xml(data);
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
@@ -259,11 +347,19 @@ private:
         return !xmlFailed(xml);
     }
 
-    // Text of a string item: its <t> elements, without the phonetic runs (<rPh>).
-    static QString itemText(QXmlStreamReader& xml)
+    bool textTooLong()
+    {
+        m_error = QStringLiteral("工作簿中有超过%1个字符的文本，不能导入").arg(m_limits.textChars);
+        return false;
+    }
+
+    // Text of a string item: its <t> elements, without the phonetic runs (<rPh>). Nullopt once it
+    // runs past the text limit, checked as it is read.
+    std::optional<QString> itemText(QXmlStreamReader& xml)
     {
         QString text;
         int phonetic = 0;
+        int inText = 0;
         const QString element = xml.name().toString();
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -271,10 +367,18 @@ private:
                 if (xml.name() == u"rPh")
                     ++phonetic;
                 else if (xml.name() == u"t" && phonetic == 0)
-                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    ++inText;
+            } else if (token == QXmlStreamReader::Characters && inText > 0) {
+                text += xml.text();
+                if (text.size() > m_limits.textChars) {
+                    textTooLong();
+                    return std::nullopt;
+                }
             } else if (token == QXmlStreamReader::EndElement) {
                 if (xml.name() == u"rPh")
                     --phonetic;
+                else if (xml.name() == u"t" && phonetic == 0)
+                    --inText;
                 else if (xml.name() == element)
                     break;
             }
@@ -282,22 +386,28 @@ private:
         return text;
     }
 
-    bool readStrings(const QByteArray& data)
+    bool readStrings(QXmlStreamReader& xml)
     {
-        QXmlStreamReader xml(data);
         while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-                m_strings << itemText(xml);
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+                if (m_strings.size() >= m_limits.cells) {
+                    m_error = QStringLiteral("工作簿中的文本超过%1条，不能导入").arg(m_limits.cells);
+                    return false;
+                }
+                std::optional<QString> text = itemText(xml);
+                if (!text)
+                    return false;
+                m_strings << *text;
+            }
         return !xmlFailed(xml);
     }
 
-    bool readStyles(const QByteArray& data)
+    bool readStyles(QXmlStreamReader& xml)
     {
         QHash<int, QString> codes;
         QList<int> formatIds;
         // Only the workbook's number formats and cell formats count; differential formats have their own.
         QStringView section;
-        QXmlStreamReader xml(data);
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (token == QXmlStreamReader::StartElement) {
@@ -369,9 +479,9 @@ private:
         return number;
     }
 
-    bool readCells(const QByteArray& data, SparseCells& cells)
+    bool readCells(QXmlStreamReader& xml, const QString& sheetName, SparseCells& cells)
     {
-        QXmlStreamReader xml(data);
+        qint64 count = 0;
         int row = -1;
         int column = -1;
         while (!xml.atEnd()) {
@@ -404,14 +514,25 @@ private:
                         break;
                     if (token != QXmlStreamReader::StartElement)
                         continue;
-                    if (xml.name() == u"v")
+                    if (xml.name() == u"v") {
                         value = xml.readElementText();
-                    else if (xml.name() == u"is")
-                        inlineText = itemText(xml);
+                        if (value.size() > m_limits.textChars)
+                            return textTooLong();
+                    } else if (xml.name() == u"is") {
+                        std::optional<QString> text = itemText(xml);
+                        if (!text)
+                            return false;
+                        inlineText = *text;
+                    }
                 }
                 const QVariant cell = cellValue(type, style, value, inlineText);
-                if (!cell.isNull())
-                    cells[row][column] = cell;
+                if (cell.isNull())
+                    continue;
+                if (++count > m_limits.cells) {
+                    m_error = QStringLiteral("工作表[%1]超过%2个单元格，不能导入").arg(sheetName).arg(m_limits.cells);
+                    return false;
+                }
+                cells[row][column] = cell;
             }
         }
         return !xmlFailed(xml);
@@ -424,6 +545,7 @@ private:
     }
 
     std::unique_ptr<std::remove_pointer_t<unzFile>, ZipCloser> m_zip;
+    WorkbookLimits m_limits;
     QStringList m_strings;
     QList<DateStyle> m_dateStyles;
     bool m_1904 = false;
@@ -442,7 +564,7 @@ Result<ExcelSheet> xlsFailure(int code)
     return Result<ExcelSheet>::fail(QStringLiteral("无法读取该Excel文件(错误代码%1)").arg(code));
 }
 
-Result<ExcelSheet> readXls(const QString& path, const QString& sheetName)
+Result<ExcelSheet> readXls(const QString& path, const QString& sheetName, const WorkbookLimits& limits)
 {
     const void* opened = nullptr;
     const int rc = freexl_open(QFile::encodeName(path).constData(), &opened);
@@ -470,6 +592,7 @@ Result<ExcelSheet> readXls(const QString& path, const QString& sheetName)
         return xlsFailure(error);
 
     SparseCells cells;
+    qint64 values = 0;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
@@ -501,8 +624,12 @@ Result<ExcelSheet> readXls(const QString& path, const QString& sheetName)
             default:
                 break;
             }
-            if (!cell.isNull())
-                cells[static_cast<int>(r)][c] = cell;
+            if (cell.isNull())
+                continue;
+            if (++values > limits.cells)
+                return Result<ExcelSheet>::fail(
+                    QStringLiteral("工作表[%1]超过%2个单元格，不能导入").arg(sheetName).arg(limits.cells));
+            cells[static_cast<int>(r)][c] = cell;
         }
     }
     return sheetFrom(cells);
@@ -602,7 +729,7 @@ QVariant ExcelSheet::cell(int row, int column) const
     return rows.at(row).value(column);
 }
 
-Result<ExcelSheet> readExcelSheet(const QString& path, const QString& sheetName)
+Result<ExcelSheet> readExcelSheet(const QString& path, const QString& sheetName, const WorkbookLimits& limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -610,9 +737,9 @@ Result<ExcelSheet> readExcelSheet(const QString& path, const QString& sheetName)
     const QByteArray magic = file.read(8);
     file.close();
     if (magic.startsWith(QByteArrayLiteral("PK\x03\x04")))
-        return XlsxReader(path).read(sheetName);
+        return XlsxReader(path, limits).read(sheetName);
     if (magic == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        return readXls(path, sheetName);
+        return readXls(path, sheetName, limits);
     return Result<ExcelSheet>::fail(QStringLiteral("不是Excel文件"));
 }
 

@@ -30,10 +30,23 @@ struct ExcelSheet
     QVariant cell(int row, int column) const;
 };
 
+/// The most a workbook may hold to be imported, so that a damaged or hostile file is refused before
+/// it is read rather than filling memory; a shop's real imports fit with room to spare.
+struct WorkbookLimits
+{
+    /// Uncompressed bytes of one part of an .xlsx (a sheet, the shared strings, the styles).
+    qint64 partBytes = 64 * 1024 * 1024;
+    /// Characters of one text: far past any name, specification or remark a grid keeps.
+    int textChars = 32 * 1024;
+    /// Cells holding a value in the sheet read, and shared strings of the workbook.
+    qint64 cells = 1'000'000;
+};
+
 /// Reads the sheet of the given name from a workbook, an .xlsx or an .xls file told apart by its
 /// content. A column whose caption cell is empty is named "F" and its number; the rows run to the
-/// last row holding a value. Fails with the reason.
-Result<ExcelSheet> readExcelSheet(const QString& path, const QString& sheetName = QStringLiteral("Sheet1"));
+/// last row holding a value. Fails with the reason, also for a workbook past the limits.
+Result<ExcelSheet> readExcelSheet(const QString& path, const QString& sheetName = QStringLiteral("Sheet1"),
+                                  const WorkbookLimits& limits = {});
 
 /// A cell as the value of a field of the given kind; nullopt when it does not convert. Numbers
 /// feeding text become plain text without exponent or ".0"; an empty cell gives a null value.

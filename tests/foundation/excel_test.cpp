@@ -426,10 +426,92 @@ TEST_P(ExcelReadTest, WorkbookWithoutSheet1Fails)
     EXPECT_EQ(read.message(), QStringLiteral("工作簿中没有名为[Sheet1]的工作表"));
 }
 
+TEST_P(ExcelReadTest, SheetPastTheCellLimitIsRefused)
+{
+    // Six cells hold a value: the captions and two rows.
+    const QString path = workbook(
+        {{QStringLiteral("Sheet1"), {{QStringLiteral("编码"), QStringLiteral("数量")}, {1.0, 2.0}, {3.0, 4.0}}}});
+    foundation::WorkbookLimits limits;
+    limits.cells = 6;
+    const auto atLimit = foundation::readExcelSheet(path, QStringLiteral("Sheet1"), limits);
+    ASSERT_TRUE(atLimit) << atLimit.message().toStdString();
+    EXPECT_EQ(atLimit->rows.size(), 2);
+    limits.cells = 5;
+    const auto read = foundation::readExcelSheet(path, QStringLiteral("Sheet1"), limits);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.message(), QStringLiteral("工作表[Sheet1]超过5个单元格，不能导入"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelReadTest,
                          ::testing::Values(Format{"xlsx", "xlsx", testing_support::writeWorkbook},
                                            Format{"xls", "xls", writeXls}),
                          [](const ::testing::TestParamInfo<Format>& p) { return std::string(p.param.name); });
+
+struct LimitCase
+{
+    const char* name;
+    QList<QVariantList> rows;
+    foundation::WorkbookLimits limits;
+    QString refusal; // empty: the sheet is read
+};
+
+QList<QVariantList> numberRows(int count)
+{
+    QList<QVariantList> rows{{QStringLiteral("编码"), QStringLiteral("数量"), QStringLiteral("单价")}};
+    for (int r = 0; r < count; ++r)
+        rows << QVariantList{r + 1.0, r * 2.5, r * 0.25};
+    return rows;
+}
+
+QList<QVariantList> textRows(int count, qsizetype length)
+{
+    QList<QVariantList> rows{{QStringLiteral("名称")}};
+    for (int r = 0; r < count; ++r)
+        rows << QVariantList{QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0')) + QString(length - 4, u'螺')};
+    return rows;
+}
+
+foundation::WorkbookLimits limitsOf(qint64 partBytes, int textChars)
+{
+    foundation::WorkbookLimits limits;
+    limits.partBytes = partBytes;
+    limits.textChars = textChars;
+    return limits;
+}
+
+TEST(ExcelRead, XlsxPastItsLimitsIsRefusedBeforeItIsRead)
+{
+    const foundation::WorkbookLimits standard;
+    const QList<LimitCase> cases{
+        {"rows within the standard limits", numberRows(300), standard, {}},
+        {"sheet part past the limit", numberRows(300), limitsOf(4 * 1024, standard.textChars),
+         QStringLiteral("工作表[Sheet1]超过4KB，不能导入")},
+        {"shared strings part past the limit", textRows(40, 200), limitsOf(8 * 1024, standard.textChars),
+         QStringLiteral("工作簿的文本超过8KB，不能导入")},
+        {"text at the limit", textRows(1, 100), limitsOf(standard.partBytes, 100), {}},
+        {"text past the limit", textRows(1, 101), limitsOf(standard.partBytes, 100),
+         QStringLiteral("工作簿中有超过100个字符的文本，不能导入")},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+        testing_support::writeSheet1(path, c.rows);
+        // The strings part alone is past the limit, not the sheet beside it.
+        if (c.refusal.startsWith(QStringLiteral("工作簿的文本"))) {
+            ASSERT_LT(zipPart(path, QStringLiteral("xl/worksheets/sheet1.xml")).size(), c.limits.partBytes);
+        }
+        const auto read = foundation::readExcelSheet(path, QStringLiteral("Sheet1"), c.limits);
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(read) << read.message().toStdString();
+            EXPECT_EQ(read->rows.size(), c.rows.size() - 1);
+            EXPECT_EQ(read->rows.constLast(), c.rows.constLast());
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.message(), c.refusal);
+        }
+    }
+}
 
 TEST(ExcelRead, FileThatIsNoWorkbookFails)
 {
