@@ -21,6 +21,7 @@
 #include <freexl.h>
 #include <memory>
 #include <minizip/unzip.h>
+#include <optional>
 #include <type_traits>
 
 namespace foundation {
@@ -204,43 +205,38 @@ public:
         const QString invalid = QStringLiteral("不是有效的Excel工作簿");
         if (!m_zip)
             return Result<ExcelSheet>::fail(invalid);
+        // A part the workbook cannot do without: missing, the file is no workbook; failed, its reason.
+        const auto unreadable = [&](PartRead read) -> std::optional<QString> {
+            if (read == PartRead::Done)
+                return std::nullopt;
+            return read == PartRead::Missing ? invalid : m_error;
+        };
         QString relationId;
-        switch (readPart(QStringLiteral("xl/workbook.xml"), QStringLiteral("工作簿"),
-                         [&](QXmlStreamReader& xml) { return readWorkbook(xml, sheetName, relationId); })) {
-        case PartRead::Missing:
-            return Result<ExcelSheet>::fail(invalid);
-        case PartRead::Failed:
-            return Result<ExcelSheet>::fail(m_error);
-        case PartRead::Done:
-            break;
-        }
+        if (const std::optional<QString> error =
+                unreadable(readPart(QStringLiteral("xl/workbook.xml"), QStringLiteral("工作簿"),
+                                    [&](QXmlStreamReader& xml) { return readWorkbook(xml, sheetName, relationId); })))
+            return Result<ExcelSheet>::fail(*error);
         QString sheetPath;
         QString stringsPath;
         QString stylesPath;
-        switch (readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("工作簿"),
-                         [&](QXmlStreamReader& xml) {
-                             while (!xml.atEnd()) {
-                                 if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
-                                     continue;
-                                 const QXmlStreamAttributes a = xml.attributes();
-                                 const QString target = partPath(attr(a, "Target").toString());
-                                 const QStringView type = attr(a, "Type");
-                                 if (!relationId.isEmpty() && attr(a, "Id") == relationId)
-                                     sheetPath = target;
-                                 else if (type.endsWith(u"/sharedStrings"))
-                                     stringsPath = target;
-                                 else if (type.endsWith(u"/styles"))
-                                     stylesPath = target;
-                             }
-                             return !xmlFailed(xml);
-                         })) {
-        case PartRead::Missing:
-            return Result<ExcelSheet>::fail(invalid);
-        case PartRead::Failed:
-            return Result<ExcelSheet>::fail(m_error);
-        case PartRead::Done:
-            break;
-        }
+        if (const std::optional<QString> error = unreadable(readPart(
+                QStringLiteral("xl/_rels/workbook.xml.rels"), QStringLiteral("工作簿"), [&](QXmlStreamReader& xml) {
+                    while (!xml.atEnd()) {
+                        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+                            continue;
+                        const QXmlStreamAttributes a = xml.attributes();
+                        const QString target = partPath(attr(a, "Target").toString());
+                        const QStringView type = attr(a, "Type");
+                        if (!relationId.isEmpty() && attr(a, "Id") == relationId)
+                            sheetPath = target;
+                        else if (type.endsWith(u"/sharedStrings"))
+                            stringsPath = target;
+                        else if (type.endsWith(u"/styles"))
+                            stylesPath = target;
+                    }
+                    return !xmlFailed(xml);
+                })))
+            return Result<ExcelSheet>::fail(*error);
         const QString noSheet = QStringLiteral("工作簿中没有名为[%1]的工作表").arg(sheetName);
         if (relationId.isEmpty() || sheetPath.isEmpty() || !locate(sheetPath))
             return Result<ExcelSheet>::fail(noSheet);
