@@ -257,8 +257,10 @@ TEST_P(GridStyleTest, FirstOpeningCreatesRowsOfOfferedColumnsAndLaterOnesTakeCur
     ColumnSetup setup(QStringLiteral("0001"), QStringLiteral("RKD"), QString(), false);
     setup.open(db(), gridColumns(), 1);
     ASSERT_EQ(setup.rows().rowCount(), 4);
+    // A named list: a reference into the temporary `gridColumns()` would dangle.
+    const QList<GridColumnState> offered = gridColumns();
     for (int row = 0; row < 4; ++row) {
-        const GridColumnState& column = gridColumns().at(row + 1);
+        const GridColumnState& column = offered.at(row + 1);
         EXPECT_EQ(setup.rows().value(row, QStringLiteral("XH")).toInt(), row + 1);
         EXPECT_EQ(setup.rows().value(row, QStringLiteral("DisplayName_Old")).toString(), column.title);
         EXPECT_EQ(setup.rows().value(row, QStringLiteral("DisplayWidth")).toInt(), column.width);
