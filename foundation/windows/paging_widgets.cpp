@@ -206,7 +206,9 @@ void FilterBox::Edit_FilterContentChange()
 
 bool FilterBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_text || event->type() != QEvent::KeyPress || !m_pager)
+    // The event type first: a line edit being destroyed still sends events here, and comparing it
+    // with `m_text` would downcast an object that is no longer a QLineEdit.
+    if (event->type() != QEvent::KeyPress || watched != m_text || !m_pager)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && m_grid) {
