@@ -69,8 +69,10 @@ TFormNavigator::TFormNavigator(TFormMain& main, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser1);
 
-    if (QMdiArea* area = main.mdiArea())
+    if (QMdiArea* area = main.mdiArea()) {
+        m_area = area;
         area->installEventFilter(this);
+    }
     WebBrowser1->setSource(QUrl::fromLocalFile(ProgramFolder::filePath(QStringLiteral("Navigator/index.htm"))));
 }
 
@@ -125,8 +127,8 @@ bool TFormNavigator::eventFilter(QObject* watched, QEvent* event)
 {
     // The page fills the client area and stays there: its caption bar does not drag it, and it
     // follows the client area's size.
-    if (m_main && watched == m_main->mdiArea()) {
-        if (event->type() == QEvent::Resize && isVisible())
+    if (m_area && watched == m_area) {
+        if (event->type() == QEvent::Resize && isVisible() && m_main)
             m_main->PlaceChildForm(this, QStringLiteral("F"), QString());
         return false;
     }

@@ -57,6 +57,9 @@ private:
     bool onCaption(const QPoint& framePosition) const;
 
     QPointer<TFormMain> m_main;
+    /// The main window's client area, watched for its size. Held as a plain QObject: the filter sees
+    /// it while the main window is destroyed, when neither it nor `m_main` may be cast or called.
+    QPointer<QObject> m_area;
     QPointer<QWidget> m_frame; ///< the MDI frame the page sits in, once shown
     bool m_captionPressed = false;
 };
