@@ -200,8 +200,11 @@ void TFormChart::draw()
 {
     QChart* c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
+    // A removed axis is no longer the chart's: each drawing makes its own, so the old ones go.
+    for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
+        delete axis;
+    }
     const auto kind = static_cast<ChartKind>(m_chartKinds->checkedId());
     c->setTitle(m_caption + kindNames().at(static_cast<int>(kind)) + QStringLiteral("图"));
 
