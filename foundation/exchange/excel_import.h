@@ -36,7 +36,7 @@ struct WorkbookLimits
 {
     /// Uncompressed bytes of one part of an .xlsx (a sheet, the shared strings, the styles).
     qint64 partBytes = 64 * 1024 * 1024;
-    /// Characters of one text: far past any name, specification or remark a grid keeps.
+    /// Characters of one text: far past any name, size or remark a grid keeps.
     int textChars = 32 * 1024;
     /// Cells holding a value in the sheet read, and shared strings of the workbook.
     qint64 cells = 1'000'000;

@@ -167,7 +167,7 @@ void desktopPictures(Pictures& out)
     foundation::setDataModule(nullptr);
 }
 
-/// A supplier, a member and three products in stock in warehouse 01, with the specification, unit
+/// A supplier, a member and three products in stock in warehouse 01, with the size, unit
 /// and case size a shop enters.
 void seedShop(testing_support::DocumentFixture& shop)
 {
@@ -180,7 +180,7 @@ void seedShop(testing_support::DocumentFixture& shop)
     {
         const char* code;
         const char* name;
-        const char* specification;
+        const char* size;
         const char* unit;
         int perCase;
         double purchasePrice;
@@ -194,7 +194,7 @@ void seedShop(testing_support::DocumentFixture& shop)
         const QString code = QLatin1String(p.code);
         shop.addProduct(code, QString::fromUtf8(p.name), p.purchasePrice, p.retailPrice);
         shop.db().exec(QStringLiteral("update BM_SP set SX01=:sx,JLDW=:dw,MJSL=:mj,GZJ=:jj where BM=:bm"),
-                       {{"sx", QString::fromUtf8(p.specification)},
+                       {{"sx", QString::fromUtf8(p.size)},
                         {"dw", QString::fromUtf8(p.unit)},
                         {"mj", p.perCase},
                         {"jj", p.purchasePrice},
