@@ -185,15 +185,16 @@ private:
     QSqlQuery m_transaction;
 };
 
-/// Builds a `Ground` of `kind`, then per iteration: `reset` and `prepare` outside the clock, `timed`
-/// on the clock, then `check` and the messages shown checked. Counts `linesPerRun` lines a run in
-/// "lines/s"; the mean timed seconds, or a negative value after an error.
-template <class Ground>
+/// Builds a `Ground` of `kind` (and `extra`, for its constructor), then per iteration: `reset` and
+/// `prepare` outside the clock, `timed` on the clock, then `check` and the messages shown checked.
+/// Counts `linesPerRun` lines a run in "lines/s"; the mean timed seconds, or a negative value after
+/// an error.
+template <class Ground, class... Extra>
 double timeRuns(benchmark::State& state, foundation::DbKind kind, int linesPerRun,
                 const std::function<void(Ground&)>& prepare, const std::function<void(Ground&)>& timed,
-                const std::function<std::string(Ground&)>& check, const QStringList& expectedMessages)
+                const std::function<std::string(Ground&)>& check, const QStringList& expectedMessages, Extra... extra)
 {
-    Ground ground(kind);
+    Ground ground(kind, extra...);
     double total = 0;
     try {
         const std::string error = ground.setUp();

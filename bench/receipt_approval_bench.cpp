@@ -1,4 +1,4 @@
-// Approving a purchase receipt of 1,000 lines: the document model's approval against the same row
+// Approving a purchase receipt of 1,000 and of 10,000 lines: the document model's approval against the same row
 // reads and writes as bare prepared statements in one transaction, the fastest the driver allows.
 // A whole account set is built once per benchmark; before every run the receipt, its products, the
 // stock rows and the supplier are put back as they were with bound statements, outside the clock,
@@ -24,7 +24,6 @@ using bench::kOperator;
 using foundation::DbError;
 using foundation::DbKind;
 
-constexpr int kLines = 1000;
 const QString kReceipt = QStringLiteral("RK261217000001");
 const QString kWarehouse = QStringLiteral("01");
 const QString kSupplier = QStringLiteral("S01");
@@ -51,11 +50,11 @@ bool hasStockRow(int i)
     return i % 2 == 0;
 }
 
-std::vector<Line> receiptLines()
+std::vector<Line> receiptLines(int count)
 {
     std::vector<Line> lines;
-    lines.reserve(kLines);
-    for (int i = 0; i < kLines; ++i) {
+    lines.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         const double quantity = 1 + i % 5;
         const double price = foundation::roundToDecimals(2, 10 + (i % 50) * 0.1);
         lines.push_back({productCode(i), quantity, price, foundation::roundToDecimals(2, quantity * price)});
@@ -67,7 +66,7 @@ std::vector<Line> receiptLines()
 class ApprovalGround final : public bench::AccountSetGround
 {
 public:
-    explicit ApprovalGround(DbKind kind) : AccountSetGround(kind), m_lines(receiptLines()) {}
+    ApprovalGround(DbKind kind, int lines) : AccountSetGround(kind), m_count(lines), m_lines(receiptLines(lines)) {}
 
     /// Empty when the ground is ready; otherwise why not. Throws DbError.
     std::string setUp()
@@ -92,6 +91,7 @@ public:
     }
 
     const std::vector<Line>& lines() const { return m_lines; }
+    int count() const { return m_count; }
 
     /// The receipt unapproved, the products, stock rows and supplier as before any approval.
     void reset()
@@ -105,7 +105,7 @@ public:
                                         "values (?,?,?,?,0,0,0,?,?)"));
         QSqlQuery product =
             db().prepare(QStringLiteral("update BM_SP set JJ=?,GZJ=0,GHSBM=null,GHSMC=null where BM=?"));
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < m_count; ++i) {
             db().run(product, QVariantList{kProductPrice, productCode(i)});
             if (hasStockRow(i))
                 db().run(stock, QVariantList{kWarehouse, productCode(i), kStockQuantity, kStockQuantity, kStockValue,
@@ -130,12 +130,12 @@ public:
         QSqlQuery stock = db().exec(QStringLiteral("select count(*),sum(KCSL),sum(KCJE) from KC_KCDTB where CKBM=:ck"),
                                     {{"ck", kWarehouse}});
         stock.next();
-        if (stock.value(0).toInt() != kLines || std::abs(stock.value(1).toDouble() - m_expectedQuantity) > 1e-6 ||
+        if (stock.value(0).toInt() != m_count || std::abs(stock.value(1).toDouble() - m_expectedQuantity) > 1e-6 ||
             std::abs(stock.value(2).toDouble() - m_expectedValue) > 1e-6)
             return "the stock rows are not as one approval leaves them";
         if (db().scalar(QStringLiteral("select count(*) from BM_SP where GHSBM=:bm and GZJ>:jj"),
                         {{"bm", kSupplier}, {"jj", kProductPrice}})
-                .toInt() != kLines)
+                .toInt() != m_count)
             return "the products do not remember the receipt's prices";
         const double payable =
             db().scalar(QStringLiteral("select YINFYE from BM_WLDW where BM=:bm"), {{"bm", kSupplier}}).toDouble();
@@ -161,7 +161,7 @@ private:
         m_total = 0;
         m_expectedQuantity = 0;
         m_expectedValue = 0;
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < m_count; ++i) {
             const Line& l = m_lines[static_cast<size_t>(i)];
             const QString name = QStringLiteral("商品%1").arg(i + 1);
             db().run(product, QVariantList{l.product, l.product, name, l.product, QStringLiteral("个"), kProductPrice,
@@ -195,16 +195,18 @@ private:
         tx.commit();
     }
 
+    int m_count;
     std::vector<Line> m_lines;
     double m_total = 0;
     double m_expectedQuantity = 0;
     double m_expectedValue = 0;
 };
 
-/// The mean time of the bare statements per engine, for the model's run to set itself against.
-std::map<DbKind, double>& plainSeconds()
+/// The mean time of the bare statements per engine and line count, for the model's run to set
+/// itself against.
+std::map<std::pair<DbKind, int64_t>, double>& plainSeconds()
 {
-    static std::map<DbKind, double> seconds;
+    static std::map<std::pair<DbKind, int64_t>, double> seconds;
     return seconds;
 }
 
@@ -213,8 +215,10 @@ std::map<DbKind, double>& plainSeconds()
 double runApprovals(benchmark::State& state, DbKind kind, const std::function<void(ApprovalGround&)>& prepare,
                     const std::function<void(ApprovalGround&)>& approve, const QStringList& expectedMessages)
 {
+    const int lines = static_cast<int>(state.range(0));
     return bench::timeRuns<ApprovalGround>(
-        state, kind, kLines, prepare, approve, [](ApprovalGround& g) { return g.approvalError(); }, expectedMessages);
+        state, kind, lines, prepare, approve, [](ApprovalGround& g) { return g.approvalError(); }, expectedMessages,
+        lines);
 }
 
 void BM_ReceiptApproval(benchmark::State& state, DbKind kind)
@@ -222,7 +226,7 @@ void BM_ReceiptApproval(benchmark::State& state, DbKind kind)
     const double seconds = runApprovals(
         state, kind, [](ApprovalGround& g) { g.load(); }, [](ApprovalGround& g) { g.model->approve(); },
         {QStringLiteral("提示：审核通过成功！")});
-    const auto plain = plainSeconds().find(kind);
+    const auto plain = plainSeconds().find({kind, state.range(0)});
     if (seconds > 0 && plain != plainSeconds().end())
         state.counters["x_plain"] = seconds / plain->second;
 }
@@ -295,7 +299,7 @@ void BM_PlainApprovalStatements(benchmark::State& state, DbKind kind)
 {
     const double seconds = runApprovals(state, kind, [](ApprovalGround&) {}, approveWithPlainStatements, {});
     if (seconds > 0)
-        plainSeconds()[kind] = seconds;
+        plainSeconds()[{kind, state.range(0)}] = seconds;
 }
 
 // The bare statements run first, so that the model's run can report its ratio to them (`x_plain`).
@@ -304,18 +308,42 @@ void BM_PlainApprovalStatements(benchmark::State& state, DbKind kind)
 BENCHMARK_CAPTURE(BM_PlainApprovalStatements, SQLite, DbKind::SQLite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(40);
 BENCHMARK_CAPTURE(BM_ReceiptApproval, SQLite, DbKind::SQLite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlainApprovalStatements, SQLite, DbKind::SQLite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(BM_ReceiptApproval, SQLite, DbKind::SQLite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(4);
 BENCHMARK_CAPTURE(BM_PlainApprovalStatements, PostgreSQL, DbKind::PostgreSQL)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(20);
 BENCHMARK_CAPTURE(BM_ReceiptApproval, PostgreSQL, DbKind::PostgreSQL)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(10);
+BENCHMARK_CAPTURE(BM_PlainApprovalStatements, PostgreSQL, DbKind::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(4);
+BENCHMARK_CAPTURE(BM_ReceiptApproval, PostgreSQL, DbKind::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(3);
 
 } // namespace

@@ -1,4 +1,4 @@
-// Approving a sales delivery of 1,000 lines to a member: the document model's approval against the
+// Approving a sales delivery of 1,000 and of 10,000 lines to a member: the document model's approval against the
 // same row reads and writes as bare prepared statements in one transaction. The goods go out at
 // their stock cost, the member's receivable, spend and points rise and the points lift the member
 // into a higher level. A whole account set is built once per benchmark and the delivery entered
@@ -24,7 +24,6 @@ using bench::kOperator;
 using foundation::DbError;
 using foundation::DbKind;
 
-constexpr int kLines = 1000;
 const QString kWarehouse = QStringLiteral("01");
 const QString kMember = QStringLiteral("20001");
 const QString kCash = QStringLiteral("1");
@@ -53,7 +52,7 @@ QString productCode(int i)
 class DeliveryGround final : public bench::AccountSetGround
 {
 public:
-    explicit DeliveryGround(DbKind kind) : AccountSetGround(kind) {}
+    DeliveryGround(DbKind kind, int lines) : AccountSetGround(kind), m_count(lines) {}
 
     /// Empty when the ground is ready; otherwise why not. Throws DbError.
     std::string setUp()
@@ -100,7 +99,7 @@ public:
         QSqlQuery stock =
             db().prepare(QStringLiteral("insert into KC_KCDTB (CKBM,SPBM,KCSL,KYSL,YDSL,JCSL,JRSL,KCJE,CBJJ) "
                                         "values (?,?,?,?,0,0,0,?,?)"));
-        for (int i = 0; i < kLines; ++i)
+        for (int i = 0; i < m_count; ++i)
             db().run(stock,
                      QVariantList{kWarehouse, productCode(i), kStockQuantity, kStockQuantity, kStockValue, kCost});
         db().execute(
@@ -127,7 +126,7 @@ public:
                                                    "where CKBM=:ck"),
                                     {{"ck", kWarehouse}});
         stock.next();
-        if (stock.value(0).toInt() != kLines || std::abs(stock.value(1).toDouble() - m_quantityAfter) > 1e-6 ||
+        if (stock.value(0).toInt() != m_count || std::abs(stock.value(1).toDouble() - m_quantityAfter) > 1e-6 ||
             std::abs(stock.value(2).toDouble() - m_quantityAfter) > 1e-6 ||
             std::abs(stock.value(3).toDouble() - m_valueAfter) > 1e-6)
             return "the stock rows are not as one approval leaves them";
@@ -153,7 +152,7 @@ private:
         QSqlQuery product =
             db().prepare(QStringLiteral("insert into BM_SP (BM,TM,MC,JP,JLDW,MJSL,JJ,GZJ,LSJ,ZDJ,LB,JF_FLAG,DZ_FLAG,"
                                         "ZP_FLAG,QY_FLAG) values (?,?,?,?,?,0,?,0,?,0,?,?,?,?,?)"));
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < m_count; ++i) {
             const QString code = productCode(i);
             const double retail = foundation::roundToDecimals(2, 10 + (i % 50) * 0.1);
             db().run(product, QVariantList{code, code, QStringLiteral("商品%1").arg(i + 1), code, QStringLiteral("个"),
@@ -183,7 +182,7 @@ private:
         model->PartnerStep(kMember, false);
         if (model->masterText(QStringLiteral("DWBM")) != kMember || !model->isMember())
             return "the member was not taken as the customer";
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < m_count; ++i) {
             int row = model->currentLine();
             if (!model->lines().value(row, QStringLiteral("SPBM")).toString().isEmpty())
                 row = model->appendLine();
@@ -215,8 +214,8 @@ private:
         QSqlQuery lines =
             db().exec(QStringLiteral("select SPBM,SL,XSCB from XSD_MX where ID=:id order by XH"), {{"id", m_number}});
         m_lines.clear();
-        m_quantityAfter = kStockQuantity * kLines;
-        m_valueAfter = kStockValue * kLines;
+        m_quantityAfter = kStockQuantity * m_count;
+        m_valueAfter = kStockValue * m_count;
         while (lines.next()) {
             const Line l{lines.value(0).toString(), lines.value(1).toDouble(), lines.value(2).toDouble()};
             if (l.cost <= 0)
@@ -225,11 +224,12 @@ private:
             m_quantityAfter -= l.quantity;
             m_valueAfter -= l.cost;
         }
-        if (m_lines.size() != static_cast<size_t>(kLines))
+        if (m_lines.size() != static_cast<size_t>(m_count))
             return "the delivery was stored with " + std::to_string(m_lines.size()) + " lines";
         return {};
     }
 
+    int m_count;
     QString m_number;
     std::vector<Line> m_lines;
     double m_sale = 0;
@@ -239,10 +239,11 @@ private:
     double m_valueAfter = 0;
 };
 
-/// The mean time of the bare statements per engine, for the model's run to set itself against.
-std::map<DbKind, double>& plainSeconds()
+/// The mean time of the bare statements per engine and line count, for the model's run to set
+/// itself against.
+std::map<std::pair<DbKind, int64_t>, double>& plainSeconds()
 {
-    static std::map<DbKind, double> seconds;
+    static std::map<std::pair<DbKind, int64_t>, double> seconds;
     return seconds;
 }
 
@@ -251,8 +252,10 @@ std::map<DbKind, double>& plainSeconds()
 double runApprovals(benchmark::State& state, DbKind kind, const std::function<void(DeliveryGround&)>& prepare,
                     const std::function<void(DeliveryGround&)>& approve, const QStringList& expectedMessages)
 {
+    const int lines = static_cast<int>(state.range(0));
     return bench::timeRuns<DeliveryGround>(
-        state, kind, kLines, prepare, approve, [](DeliveryGround& g) { return g.approvalError(); }, expectedMessages);
+        state, kind, lines, prepare, approve, [](DeliveryGround& g) { return g.approvalError(); }, expectedMessages,
+        lines);
 }
 
 void BM_DeliveryApproval(benchmark::State& state, DbKind kind)
@@ -260,7 +263,7 @@ void BM_DeliveryApproval(benchmark::State& state, DbKind kind)
     const double seconds = runApprovals(
         state, kind, [](DeliveryGround& g) { g.load(); }, [](DeliveryGround& g) { g.model->approve(); },
         {QStringLiteral("提示：审核通过成功！")});
-    const auto plain = plainSeconds().find(kind);
+    const auto plain = plainSeconds().find({kind, state.range(0)});
     if (seconds > 0 && plain != plainSeconds().end())
         state.counters["x_plain"] = seconds / plain->second;
 }
@@ -331,25 +334,49 @@ void BM_PlainDeliveryStatements(benchmark::State& state, DbKind kind)
 {
     const double seconds = runApprovals(state, kind, [](DeliveryGround&) {}, approveWithPlainStatements, {});
     if (seconds > 0)
-        plainSeconds()[kind] = seconds;
+        plainSeconds()[{kind, state.range(0)}] = seconds;
 }
 
 // The bare statements run first, so that the model's run can report its ratio to them (`x_plain`).
 BENCHMARK_CAPTURE(BM_PlainDeliveryStatements, SQLite, DbKind::SQLite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(40);
 BENCHMARK_CAPTURE(BM_DeliveryApproval, SQLite, DbKind::SQLite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(20);
+BENCHMARK_CAPTURE(BM_PlainDeliveryStatements, SQLite, DbKind::SQLite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(BM_DeliveryApproval, SQLite, DbKind::SQLite)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(4);
 BENCHMARK_CAPTURE(BM_PlainDeliveryStatements, PostgreSQL, DbKind::PostgreSQL)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(20);
 BENCHMARK_CAPTURE(BM_DeliveryApproval, PostgreSQL, DbKind::PostgreSQL)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
     ->Iterations(10);
+BENCHMARK_CAPTURE(BM_PlainDeliveryStatements, PostgreSQL, DbKind::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(4);
+BENCHMARK_CAPTURE(BM_DeliveryApproval, PostgreSQL, DbKind::PostgreSQL)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10000)
+    ->Iterations(3);
 
 } // namespace
