@@ -41,7 +41,8 @@ bool same(const QVariant& a, double b)
 
 } // namespace
 
-ProductDocumentModel::ProductDocumentModel(DocumentKind kind, QObject* parent) : DocumentModel(std::move(kind), parent)
+ProductDocumentModel::ProductDocumentModel(DocumentKind kind, QObject* parent)
+    : DocumentModel(std::move(kind), parent), m_lineFigures(lines(), static_cast<int>(std::size(kTotals)))
 {
     connect(&lines(), &DataSet::valueChanged, this, &ProductDocumentModel::runLineArithmetic);
 }
@@ -506,8 +507,11 @@ void ProductDocumentModel::Calculate()
 {
     if (!isOpen())
         return;
-    double sums[std::size(kTotals)] = {};
+    // Only the lines changed since the last sum are worked out again; the sums then add their kept
+    // figures in line order, as a walk through every line would.
     for (int row = 0; row < lines().rowCount(); ++row) {
+        if (!m_lineFigures.isStale(row))
+            continue;
         const double listAmount = fittedMoney(QStringLiteral("折扣额"), lineNumber(row, QStringLiteral("YJ")) *
                                                                             lineNumber(row, QStringLiteral("SL")));
         const double discount = foundation::roundToDecimals(2, listAmount - lineNumber(row, QStringLiteral("JE")));
@@ -515,9 +519,15 @@ void ProductDocumentModel::Calculate()
         const QVariant current = lines().value(row, QStringLiteral("ZKJE"));
         if (stored.isNull() ? !current.isNull() : !same(current, discount))
             setLine(row, QStringLiteral("ZKJE"), stored);
+        double figures[std::size(kTotals)];
         for (size_t i = 0; i < std::size(kTotals); ++i)
-            sums[i] += lineNumber(row, QString::fromLatin1(kTotals[i].line));
+            figures[i] = lineNumber(row, QString::fromLatin1(kTotals[i].line));
+        m_lineFigures.store(row, figures);
     }
+    double sums[std::size(kTotals)] = {};
+    for (int row = 0; row < lines().rowCount(); ++row)
+        for (size_t i = 0; i < std::size(kTotals); ++i)
+            sums[i] += m_lineFigures.figure(row, static_cast<int>(i));
     m_footers.clear();
     for (size_t i = 0; i < std::size(kTotals); ++i) {
         const QString total = QString::fromLatin1(kTotals[i].master);

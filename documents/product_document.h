@@ -6,6 +6,7 @@
 // document's lines. Every purchasing, sales and inventory document derives from it.
 
 #include "documents/document_model.h"
+#include "foundation/db/row_figures.h"
 
 #include <QStringList>
 
@@ -168,6 +169,8 @@ private:
     bool m_editing = false;     // a typed line edit is running
     bool m_editRefused = false; // ... and a value it computed did not fit
     QHash<QString, QString> m_footers;
+    /// The summed figures of each line, as `Calculate` last found them.
+    foundation::RowFigures m_lineFigures;
 };
 
 } // namespace documents

@@ -170,9 +170,12 @@ double RulePoints(const QString& rule, double quantity, double amount, double ma
 // ------------------------------------------------------------------------------------------------
 
 SalesPricing::SalesPricing(SalesKind kind, DataSet& master, DataSet& lines)
-    : m_kind(kind), m_switches(SalesPricingSwitches::forKind(kind)), m_master(master), m_lines(lines)
+    : m_kind(kind), m_switches(SalesPricingSwitches::forKind(kind)), m_master(master), m_lines(lines),
+      m_lineFigures(std::make_unique<foundation::RowFigures>(lines, kLineFigures))
 {
 }
+
+SalesPricing::~SalesPricing() = default;
 
 foundation::Database& SalesPricing::db() const
 {
@@ -445,12 +448,17 @@ QHash<QString, QString> SalesPricing::Calculate()
     QHash<QString, QString> footers;
     if (m_master.rowCount() == 0)
         return footers;
-    double sums[std::size(kTotals)] = {};
-    double savings = 0;
-    double rulePoints = 0;
-    double pointsPool = 0;
+    // What each line adds: the summed fields, then its savings, its points by rule and its amount in
+    // the points pool. Only lines changed since the last sum are worked out again.
+    constexpr size_t kSavings = std::size(kTotals);
+    constexpr size_t kRulePoints = kSavings + 1;
+    constexpr size_t kPool = kSavings + 2;
+    static_assert(kPool + 1 == kLineFigures);
     const bool hasRetailPrice = m_lines.hasField(QStringLiteral("DJ_LSJ"));
     for (int row = 0; row < m_lines.rowCount(); ++row) {
+        if (!m_lineFigures->isStale(row))
+            continue;
+        double figures[kLineFigures] = {};
         const double quantity = lineNumber(row, QStringLiteral("SL"));
         const double amount = lineNumber(row, QStringLiteral("JE"));
         const double cost =
@@ -466,18 +474,30 @@ QHash<QString, QString> SalesPricing::Calculate()
         putChanged(m_lines, row, QStringLiteral("ZKJE"), !gift && discount > 0 ? QVariant(discount) : QVariant());
 
         for (size_t i = 0; i < std::size(kTotals); ++i)
-            sums[i] += lineNumber(row, QString::fromLatin1(kTotals[i].line));
+            figures[i] = lineNumber(row, QString::fromLatin1(kTotals[i].line));
         if (m_switches.savings && hasRetailPrice)
-            savings +=
+            figures[kSavings] =
                 foundation::RoundMoney(QStringLiteral("优惠额"), lineNumber(row, QStringLiteral("DJ_LSJ")) * quantity) -
                 amount;
         if (lineText(row, QStringLiteral("JF")) == kFlagOn) {
             const QString rule = lineText(row, QStringLiteral("JFGZ"));
             if (rule.contains(QLatin1Char('-')))
-                rulePoints += RulePoints(rule, quantity, amount, margin);
+                figures[kRulePoints] = RulePoints(rule, quantity, amount, margin);
             else
-                pointsPool += amount;
+                figures[kPool] = amount;
         }
+        m_lineFigures->store(row, figures);
+    }
+    double sums[std::size(kTotals)] = {};
+    double savings = 0;
+    double rulePoints = 0;
+    double pointsPool = 0;
+    for (int row = 0; row < m_lines.rowCount(); ++row) {
+        for (size_t i = 0; i < std::size(kTotals); ++i)
+            sums[i] += m_lineFigures->figure(row, static_cast<int>(i));
+        savings += m_lineFigures->figure(row, kSavings);
+        rulePoints += m_lineFigures->figure(row, kRulePoints);
+        pointsPool += m_lineFigures->figure(row, kPool);
     }
 
     for (size_t i = 0; i < std::size(kTotals); ++i) {

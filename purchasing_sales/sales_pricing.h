@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
 namespace foundation {
 class Database;
 class DataSet;
@@ -97,6 +99,7 @@ class SalesPricing
 {
 public:
     SalesPricing(SalesKind kind, foundation::DataSet& master, foundation::DataSet& lines);
+    ~SalesPricing();
 
     SalesKind kind() const { return m_kind; }
     const SalesPricingSwitches& switches() const { return m_switches; }
@@ -209,6 +212,9 @@ private:
     double m_workingDiscount = 100;
     bool m_member = false;
     bool m_useLastPrice = false;
+    /// Per line: the summed fields, the savings, the points by rule and the amount in the points pool.
+    static constexpr int kLineFigures = 12;
+    std::unique_ptr<foundation::RowFigures> m_lineFigures;
 };
 
 } // namespace purchasing_sales

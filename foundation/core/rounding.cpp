@@ -71,11 +71,29 @@ bool tooLong(const QString& text)
     return text.contains(u'.') ? text.size() > 12 : text.size() > 10;
 }
 
+// Whether the rounded value's text surely fits, told from its magnitude without writing it: a sign,
+// the whole digits, a point and every decimal within 12 characters (and so within 10 without the
+// decimals). Such a value has at most 15 significant digits, so its text is exactly those digits.
+// Values this cannot vouch for go through the text.
+bool surelyFits(int decimals, double rounded)
+{
+    if (decimals < 0 || decimals > 9)
+        return false;
+    const double magnitude = std::abs(rounded);
+    int wholeDigits = 1;
+    for (double limit = 10; magnitude >= limit && wholeDigits < 12; limit *= 10)
+        ++wholeDigits;
+    const int length = (rounded < 0 ? 1 : 0) + wholeDigits + (decimals > 0 ? 1 + decimals : 0);
+    return decimals > 0 ? length <= 12 : length <= 10;
+}
+
 } // namespace
 
 double RoundDecimals(int decimals, const std::optional<QString>& label, double value, Prompter* prompter)
 {
     const std::optional<double> rounded = roundSigned(decimals, value);
+    if (rounded && surelyFits(decimals, *rounded))
+        return *rounded;
     const QString text = QString::number(rounded.value_or(value), 'g', 15);
     if (rounded && !tooLong(text))
         return *rounded;

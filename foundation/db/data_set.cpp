@@ -130,12 +130,24 @@ void DataSet::setUpdateTable(const QString& table, const QStringList& keyFields)
 void DataSet::rebuildFieldIndex()
 {
     m_fieldIndex.clear();
+    m_spelledIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields.at(i).toLower(), i);
+    // Each spelling finds the field its lower-case form finds.
+    for (const QString& name : std::as_const(m_fields)) {
+        const int index = m_fieldIndex.value(name.toLower());
+        for (const QString& spelling : {name, name.toUpper(), name.toLower()})
+            m_spelledIndex.insert(spelling, index);
+    }
 }
 
 int DataSet::fieldIndex(const QString& name) const
 {
+    // Field access by name runs for every figure of every line: the usual spellings are found
+    // without building a lower-case copy.
+    const auto spelled = m_spelledIndex.constFind(name);
+    if (spelled != m_spelledIndex.constEnd())
+        return *spelled;
     return m_fieldIndex.value(name.toLower(), -1);
 }
 

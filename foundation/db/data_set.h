@@ -113,7 +113,10 @@ private:
     int storageRow(int row) const;
 
     QStringList m_fields;
+    /// By lower-case name; and by the names as loaded, in upper and in lower case, which is how
+    /// callers spell them, so that a look-up needs no lower-case copy.
     QHash<QString, int> m_fieldIndex;
+    QHash<QString, int> m_spelledIndex;
     std::vector<Row> m_rows;
     std::vector<Row> m_deleted;
     std::vector<int> m_view;

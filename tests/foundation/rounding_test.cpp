@@ -84,17 +84,19 @@ TEST_P(RoundDecimalsTest, RoundsHalfAwayFromZeroWithTheDoubleStep)
     EXPECT_TRUE(recorder.texts.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, RoundDecimalsTest,
-                         testing::Values(RoundCase{0, 2.5, "3"}, RoundCase{0, -2.5, "-3"}, RoundCase{0, 2.4999, "2"},
-                                         RoundCase{2, 2.3451, "2.35"}, RoundCase{2, -2.3451, "-2.35"},
-                                         RoundCase{2, 12.345, "12.35"}, RoundCase{2, -12.345, "-12.35"},
-                                         // The double nearest 0.01 is slightly above it, so these round down.
-                                         RoundCase{2, 0.125, "0.12"}, RoundCase{2, 8.125, "8.12"},
-                                         RoundCase{2, 2.675, "2.67"}, RoundCase{2, -2.675, "-2.67"},
-                                         RoundCase{4, 1.23456, "1.2346"}, RoundCase{2, 0, "0"},
-                                         RoundCase{2, -0.001, "0"}, RoundCase{0, 9876543210.0, "9876543210"},
-                                         RoundCase{2, 987654321.98, "987654321.98"},
-                                         RoundCase{0, -999999999.0, "-999999999"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, RoundDecimalsTest,
+    testing::Values(RoundCase{0, 2.5, "3"}, RoundCase{0, -2.5, "-3"}, RoundCase{0, 2.4999, "2"},
+                    RoundCase{2, 2.3451, "2.35"}, RoundCase{2, -2.3451, "-2.35"}, RoundCase{2, 12.345, "12.35"},
+                    RoundCase{2, -12.345, "-12.35"},
+                    // The double nearest 0.01 is slightly above it, so these round down.
+                    RoundCase{2, 0.125, "0.12"}, RoundCase{2, 8.125, "8.12"}, RoundCase{2, 2.675, "2.67"},
+                    RoundCase{2, -2.675, "-2.67"}, RoundCase{4, 1.23456, "1.2346"}, RoundCase{2, 0, "0"},
+                    RoundCase{2, -0.001, "0"}, RoundCase{0, 9876543210.0, "9876543210"},
+                    RoundCase{2, 987654321.98, "987654321.98"}, RoundCase{0, -999999999.0, "-999999999"},
+                    // Whole values with decimals have no point: 10 characters fit.
+                    RoundCase{2, 9999999999.0, "9999999999"}, RoundCase{2, -99999999.99, "-99999999.99"},
+                    RoundCase{8, 0.00001234, "1.234e-05"}));
 
 struct OverflowCase
 {

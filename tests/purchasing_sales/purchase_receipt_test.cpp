@@ -157,6 +157,38 @@ TEST_P(PurchaseReceiptTest, NewReceiptIsNumberedCheckedAndSaved)
     EXPECT_EQ(m_model.currentNumber(), QStringLiteral("2612170000100002"));
 }
 
+TEST_P(PurchaseReceiptTest, TotalsFollowEveryChangedRemovedAndReloadedLine)
+{
+    const QString id = startReceipt();
+    addLine(QStringLiteral("P01"), 2, 5);
+    addLine(QStringLiteral("P02"), 4, 2.5);
+    addLine(QStringLiteral("P01"), 1, 4);
+    const auto totals = [this] {
+        return QStringList{QString::number(m_model.masterNumber(QStringLiteral("ZSL"))),
+                           QString::number(m_model.masterNumber(QStringLiteral("ZJE"))),
+                           QString::number(m_model.masterNumber(QStringLiteral("ZZK"))),
+                           m_model.footers().value(QStringLiteral("SL")).trimmed(),
+                           m_model.footers().value(QStringLiteral("ZKJE")).trimmed()};
+    };
+    // The third line's list price stays 5 while its price is 4: a discount of 1.
+    EXPECT_EQ(totals(), (QStringList{"7", "24", "1", "7.00", "1.00"}));
+
+    // An earlier line changed after later ones were entered, and a line removed.
+    m_model.setLineText(0, QStringLiteral("SL"), QStringLiteral("3"));
+    EXPECT_EQ(totals(), (QStringList{"8", "29", "1", "8.00", "1.00"}));
+    ASSERT_TRUE(m_model.deleteLine(1));
+    EXPECT_EQ(totals(), (QStringList{"4", "19", "1", "4.00", "1.00"}));
+
+    // Stored and loaded again: the totals are the lines' own.
+    save();
+    m_model.numberTextChanged(QString());
+    m_model.numberTextChanged(id);
+    m_model.leaveNumberBox();
+    EXPECT_EQ(totals(), (QStringList{"4", "19", "1", "4.00", "1.00"}));
+    m_model.setLineText(1, QStringLiteral("DJ"), QStringLiteral("5"));
+    EXPECT_EQ(totals(), (QStringList{"4", "20", "0", "4.00", ""}));
+}
+
 TEST_P(PurchaseReceiptTest, ApprovalPostsStockCostPayableAndPurchasePrices)
 {
     setStock(kWarehouse, QStringLiteral("P01"), 10, 40);
