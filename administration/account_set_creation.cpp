@@ -35,11 +35,31 @@ QString delimited(const QString& name)
 
 // Indexes every account set gets; those of tables the catalogue does not create simply fail.
 const char* const kFixedIndexes[] = {
-    "Create index INDEX_BM_YP_JP   on BM_YP(JP)",   "Create index INDEX_BM_SP_JP   on BM_SP(JP)",
-    "Create index INDEX_BM_SP_HH   on BM_SP(HH)",   "Create index INDEX_BM_YP_TM   on BM_YP(TM)",
-    "Create index INDEX_BM_SP_TM   on BM_SP(TM)",   "Create index INDEX_BM_CP_TM   on BM_CP(TM)",
-    "Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)", "Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)",
-    "Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)",   "Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)",
+    "Create index INDEX_BM_YP_JP   on BM_YP(JP)",
+    "Create index INDEX_BM_SP_JP   on BM_SP(JP)",
+    "Create index INDEX_BM_SP_HH   on BM_SP(HH)",
+    "Create index INDEX_BM_YP_TM   on BM_YP(TM)",
+    "Create index INDEX_BM_SP_TM   on BM_SP(TM)",
+    "Create index INDEX_BM_CP_TM   on BM_CP(TM)",
+    "Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)",
+    "Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)",
+    "Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)",
+    "Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)",
+    // The documents' look-ups by product: stock over all warehouses, the purchase and sales histories
+    // and the last price of a supplier.
+    "Create index INDEX_KC_KCDTB_SPBM on KC_KCDTB(SPBM)",
+    "Create index INDEX_RKD_MX_SPBM on RKD_MX(SPBM)",
+    "Create index INDEX_XSD_MX_SPBM on XSD_MX(SPBM)",
+    "Create index INDEX_RKD_ZB_DWBM on RKD_ZB(DWBM)",
+};
+
+// Columns that lists page through and documents step through in code order: each gets an index in
+// the order the dialect compares codes (byte order), which the key index does not give on every engine.
+const char* const kCodeOrderIndexes[][2] = {
+    {"BM_SP", "BM"},  {"BM_WLDW", "BM"}, {"DHD_ZB", "ID"},  {"RKD_ZB", "ID"},   {"THD_ZB", "ID"},   {"XDD_ZB", "ID"},
+    {"XSD_ZB", "ID"}, {"XTD_ZB", "ID"},  {"TJD_ZB", "ID"},  {"DBD_ZB", "ID"},   {"BSD_ZB", "ID"},   {"BYD_ZB", "ID"},
+    {"ORD_ZB", "ID"}, {"OCD_ZB", "ID"},  {"TZD_ZB", "ID"},  {"BJD_ZB", "ID"},   {"BHD_ZB", "ID"},   {"PDD_ZB", "ID"},
+    {"CLD_ZB", "ID"}, {"ASS_ZB", "ID"},  {"JZPZ_ZB", "ID"}, {"QCKCD_ZB", "ID"}, {"QCWLD_ZB", "ID"}, {"QCKMD_ZB", "ID"},
 };
 
 const char* const kSizeColumnTables[] = {"DHD_MX", "RKD_MX", "THD_MX", "XDD_MX",   "XSD_MX",
@@ -125,6 +145,11 @@ bool AccountSetSetup::CreateTable(Database& db)
     }
     for (const char* statement : kFixedIndexes)
         db.tryExec(QString::fromLatin1(statement));
+    // Where codes are ordered as the key index orders them already (SQLite), none is needed.
+    if (!db.dialect().textOrder().isEmpty())
+        for (const auto& [table, column] : kCodeOrderIndexes)
+            db.tryExec(QStringLiteral("Create index INDEX_%1_%2_CODE on %1(%2%3)")
+                           .arg(QLatin1String(table), QLatin1String(column), db.dialect().textOrder()));
     if (m_cmMax > 0) {
         for (const char* t : kSizeColumnTables) {
             const QString table = QString::fromLatin1(t);

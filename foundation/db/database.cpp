@@ -38,6 +38,11 @@ Database::~Database()
     m_statements.clear();
     if (m_inTransaction)
         m_db.rollback();
+    // SQLite's planner knows nothing of how the rows spread until statistics are gathered; this
+    // gathers them for the tables this connection's statements would have used them on, so that a
+    // table of a million stock rows is not scanned for want of them the next time.
+    if (m_params.kind == DbKind::SQLite && m_db.isOpen())
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA optimize"));
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);

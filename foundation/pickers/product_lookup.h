@@ -23,8 +23,9 @@ enum class ProductStock {
 struct ProductLookUp
 {
     QString text{};
-    /// The exact code alone (a code chosen in a picker); otherwise the exact barcode, the exact code
-    /// or initials `JP` containing the text, letter case ignored and wildcards taken literally.
+    /// The exact code alone (a code chosen in a picker); otherwise the exact barcode or the exact
+    /// code, and only when neither matches an enabled product, initials `JP` containing the text,
+    /// letter case ignored and wildcards taken literally.
     bool codeOnly = false;
     ProductStock stock = ProductStock::None;
     QString warehouse{}; ///< the warehouse of `Available` and `OnHand`
@@ -40,11 +41,16 @@ struct ProductLookUpStatement
     Params params;
 };
 
-/// The enabled products (`QY_FLAG='T'`) the look-up finds, every column of `BM_SP` plus `SL` when
-/// stock is asked for, ordered by category and code in the dialect's code order.
-ProductLookUpStatement productLookUpStatement(const Dialect& dialect, const ProductLookUp& lookUp);
+/// What a look-up not by code alone matches: the exact barcode or code, or initials containing the text.
+enum class LookUpMatch { Exact, Initials };
 
-/// Opens `products` with the look-up's statement on `db`. Throws DbError.
+/// The enabled products (`QY_FLAG='T'`) one step of the look-up finds, every column of `BM_SP` plus
+/// `SL` when stock is asked for, ordered by category and code in the dialect's code order.
+ProductLookUpStatement productLookUpStatement(const Dialect& dialect, const ProductLookUp& lookUp,
+                                              LookUpMatch match = LookUpMatch::Exact);
+
+/// Opens `products` with the look-up on `db`: the exact step, then the initials when it found
+/// nothing. Throws DbError.
 void openProductLookUp(DataSet& products, Database& db, const ProductLookUp& lookUp);
 
 } // namespace foundation

@@ -468,6 +468,54 @@ TEST_F(PostgresCreationTest, SameTablesAndColumnsAsSqlite)
     EXPECT_EQ(count(*pg, QStringLiteral("GG_XTBL")), 1);
 }
 
+TEST_F(PostgresCreationTest, IndexesServeTheLookUpsByProductAndTheCodeOrder)
+{
+    if (!testing_support::postgresServer()) {
+        if (testing_support::postgresRequired())
+            FAIL() << "KORRIN_PG is not set";
+        GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+    }
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建正式数据库成功！"));
+    AccountSetSetup liteSetup(*m_list, m_prompter, 0);
+    auto lite = liteSetup.createAccountSet(sqliteRow(), InitialData::Production, QStringLiteral("创建正式数据库"));
+    ASSERT_TRUE(lite);
+    m_prompter.expectQuestion(kCaption, QStringLiteral("您确信要新建数据库吗?"), Answer::Yes);
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建正式数据库成功！"));
+    AccountSetSetup pgSetup(*m_list, m_prompter, 0);
+    auto pg = pgSetup.createAccountSet(serverRow(m_name), InitialData::Production, QStringLiteral("创建正式数据库"));
+    ASSERT_TRUE(pg);
+
+    for (Database* db : {lite.get(), pg.get()})
+        for (const char* index : {"INDEX_KC_KCDTB_SPBM", "INDEX_RKD_MX_SPBM", "INDEX_XSD_MX_SPBM", "INDEX_RKD_ZB_DWBM"})
+            EXPECT_TRUE(hasIndex(*db, QString::fromLatin1(index))) << index;
+
+    // Codes are ordered in byte order on PostgreSQL: an index in that order serves paging by code and
+    // stepping through document numbers, where the key index cannot once the columns compare by
+    // language rules, as on most servers. The planner is kept from the other ways it has on tables
+    // this small.
+    Database& server = *pg;
+    for (const char* table : {"BM_SP", "BM_WLDW", "RKD_ZB"})
+        server.exec(QStringLiteral("alter table %1 alter column %2 type varchar(30) collate \"und-x-icu\"")
+                        .arg(QLatin1String(table), QLatin1String(table == std::string("RKD_ZB") ? "ID" : "BM")));
+    server.exec(QStringLiteral("set enable_seqscan = off"));
+    server.exec(QStringLiteral("set enable_bitmapscan = off"));
+    server.exec(QStringLiteral("set enable_sort = off"));
+    for (const char* statement :
+         {"select BM from BM_SP where BM collate \"C\">'P1' order by BM collate \"C\" limit 50",
+          "select BM from BM_WLDW order by BM collate \"C\" limit 50",
+          "select ID from RKD_ZB where ID collate \"C\"<'2612' order by ID collate \"C\" desc limit 1"}) {
+        QStringList plan;
+        QSqlQuery explained = server.exec(QStringLiteral("explain ") + QString::fromLatin1(statement));
+        while (explained.next())
+            plan << explained.value(0).toString();
+        const QString text = plan.join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("_code")) && !text.contains(QStringLiteral("Sort")))
+            << statement << "\n"
+            << text.toStdString();
+    }
+    EXPECT_FALSE(hasIndex(*lite, QStringLiteral("INDEX_BM_SP_BM_CODE"))) << "SQLite's key index serves";
+}
+
 /// A login of its own on the test server, with the given rights, dropped again at the end.
 class AdministrativeLoginTest : public PostgresCreationTest
 {

@@ -32,7 +32,7 @@ protected:
         }
         // code|barcode|initials|category|enabled
         for (const char* row : {"a1|6901|PGA|01|T", "B2|6902|PGB|01|T", "10|6910|PGS|01|T", "20||Z_Y|01|T",
-                                "X9|6909|PGX|01|F", "30|a1|XX|00|T"}) {
+                                "X9|6909|PGX|01|F", "30|a1|XX|00|T", "40||X6902|02|T"}) {
             const QStringList c = QString::fromUtf8(row).split(u'|');
             db().exec(QStringLiteral("insert into BM_SP (BM,TM,JP,LB,QY_FLAG) values (:bm,:tm,:jp,:lb,:qy)"),
                       {{"bm", c.at(0)},
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_P(ProductLookUpQueryTest, FindsEnabledProductsByBarcodeCodeOrInitials)
+TEST_P(ProductLookUpQueryTest, FindsEnabledProductsByBarcodeCodeOrElseByInitials)
 {
     const struct
     {
@@ -80,10 +80,13 @@ TEST_P(ProductLookUpQueryTest, FindsEnabledProductsByBarcodeCodeOrInitials)
         {"code", "10", false, "10"},
         {"initials contain the text, letter case ignored", "pg", false, "10,B2,a1"},
         {"a code and another product's barcode, by category", "a1", false, "30,a1"},
+        {"an exact barcode keeps initials that contain it out", "6902", false, "B2"},
+        {"initials only without an exact match", "690", false, "40"},
         {"code only ignores barcodes and initials", "6902", true, ""},
         {"code only", "a1", true, "a1"},
         {"a disabled product by code", "X9", true, ""},
         {"a disabled product by barcode or initials", "6909", false, ""},
+        {"a disabled product by initials", "PGX", false, ""},
         {"typed wildcards match literally", "_", false, "20"},
         {"a quote is a value like any other", "a'1", false, ""},
     };
