@@ -601,8 +601,7 @@ posting::StockRowKeys ProductDocumentModel::stockRowsToLock() const
     return {{masterText(QStringLiteral("CKBM")), lineProducts()}};
 }
 
-std::optional<QString> ProductDocumentModel::postStock(posting::StockEffect effect, StockDirection direction, int row,
-                                                       bool withUserFields)
+posting::StockLineValues ProductDocumentModel::stockValues(int row, bool withUserFields) const
 {
     posting::StockLineValues values;
     values.quantity = lineNumber(row, QStringLiteral("SL"));
@@ -613,12 +612,55 @@ std::optional<QString> ProductDocumentModel::postStock(posting::StockEffect effe
             values.userFields[static_cast<size_t>(i)] =
                 lines().hasField(field) ? lines().value(row, field) : QVariant();
         }
-    std::optional<QString> notice =
-        posting::PostStockEffect(db(), effect, direction, masterText(QStringLiteral("CKBM")),
-                                 lines().value(row, QStringLiteral("SPBM")).toString(), values, stockOptions());
+    return values;
+}
+
+std::optional<QString> ProductDocumentModel::postStock(posting::StockEffect effect, StockDirection direction, int row,
+                                                       bool withUserFields)
+{
+    std::optional<QString> notice = posting::PostStockEffect(
+        db(), effect, direction, masterText(QStringLiteral("CKBM")),
+        lines().value(row, QStringLiteral("SPBM")).toString(), stockValues(row, withUserFields), stockOptions());
     if (notice)
         m_postingNotices << *notice;
     return notice;
+}
+
+void ProductDocumentModel::queueStock(posting::StockEffect effect, StockDirection direction, const QString& product,
+                                      const posting::StockLineValues& values,
+                                      std::function<void(const posting::StockRowLevels&)> check)
+{
+    Q_ASSERT(!m_queuedEffect || *m_queuedEffect == std::make_pair(effect, direction));
+    m_queuedEffect = std::make_pair(effect, direction);
+    m_queuedStock.push_back({product, posting::stockChange(effect, direction, values)});
+    m_queuedChecks.push_back(std::move(check));
+}
+
+void ProductDocumentModel::postQueuedStock()
+{
+    if (!m_queuedEffect) {
+        clearQueuedStock();
+        return;
+    }
+    const auto [effect, direction] = *m_queuedEffect;
+    const std::vector<posting::StockLinePosting> queued = std::move(m_queuedStock);
+    const auto checks = std::move(m_queuedChecks);
+    clearQueuedStock();
+    const posting::StockPostingRequest request = posting::StockPostingRequest::of(
+        posting::stockEffect(effect), direction, masterText(QStringLiteral("CKBM")), stockOptions());
+    for (const QString& notice :
+         posting::PostStockLines(db(), request, queued, [&checks](size_t line, const posting::StockRowLevels&before) {
+             if (checks[line])
+                 checks[line](before);
+         }))
+        m_postingNotices << notice;
+}
+
+void ProductDocumentModel::clearQueuedStock()
+{
+    m_queuedEffect.reset();
+    m_queuedStock.clear();
+    m_queuedChecks.clear();
 }
 
 } // namespace documents

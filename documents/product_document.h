@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace documents {
 
@@ -94,6 +95,20 @@ protected:
     /// A line's stock step by the effects table on the master's warehouse.
     std::optional<QString> postStock(posting::StockEffect effect, posting::StockDirection direction, int row,
                                      bool withUserFields);
+    /// A line's quantity and amount (`SL`, `JE`) and, when asked, its `DEF1` to `DEF5`.
+    posting::StockLineValues stockValues(int row, bool withUserFields) const;
+    /// The stock step of a line, kept for `postQueuedStock`, which posts the lines of the walk
+    /// together on the master's warehouse, in the order they were queued. `check`, when given, runs
+    /// on the line's stock row just before the line is applied, as the stock step of the line would
+    /// have found it, and throws DbError to refuse. One walk queues one effect and direction.
+    void queueStock(posting::StockEffect effect, posting::StockDirection direction, const QString& product,
+                    const posting::StockLineValues& values,
+                    std::function<void(const posting::StockRowLevels&)> check = {});
+    /// Posts the queued stock steps (`posting::PostStockLines`) and empties the queue; their notices
+    /// are shown after the approval. Throws DbError.
+    void postQueuedStock();
+    /// Empties the queue, as the approval ends either way.
+    void clearQueuedStock();
 
     /// Edits a line with recalculation off.
     void fillProductFields(int row, const foundation::DataSet& product);
@@ -171,6 +186,10 @@ private:
     QHash<QString, QString> m_footers;
     /// The summed figures of each line, as `Calculate` last found them.
     foundation::RowFigures m_lineFigures;
+    /// The stock steps of the approval's walk, with their effect, direction and checks.
+    std::optional<std::pair<posting::StockEffect, posting::StockDirection>> m_queuedEffect;
+    std::vector<posting::StockLinePosting> m_queuedStock;
+    std::vector<std::function<void(const posting::StockRowLevels&)>> m_queuedChecks;
 };
 
 } // namespace documents

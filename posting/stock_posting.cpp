@@ -300,7 +300,7 @@ std::optional<QString> PostStockLine(Database& db, const StockPostingRequest& re
 }
 
 std::vector<QString> PostStockLines(Database& db, const StockPostingRequest& request,
-                                    const std::vector<StockLinePosting>& lines)
+                                    const std::vector<StockLinePosting>& lines, const StockLineCheck& check)
 {
     const QString& warehouse = request.warehouse;
     Q_ASSERT_X(db.inTransaction(), "PostStockLines", "stock rows are written inside the caller's transaction");
@@ -331,11 +331,17 @@ std::vector<QString> PostStockLines(Database& db, const StockPostingRequest& req
             query.finish();
         });
 
-    for (const StockLinePosting& line : lines)
-        if (std::optional<QString> notice =
-                applyChange(rows[rowOf.value(line.product)], line.change, request.recomputeCost, request.watched,
-                            request.piece, request.actionWord, request.options))
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const StockLinePosting& line = lines[i];
+        StockRow& row = rows[rowOf.value(line.product)];
+        if (check) {
+            const auto& a = row.amounts;
+            check(i, StockRowLevels{row.found, a[0], a[1], a[2], a[6]});
+        }
+        if (std::optional<QString> notice = applyChange(row, line.change, request.recomputeCost, request.watched,
+                                                        request.piece, request.actionWord, request.options))
             notices.push_back(*notice);
+    }
 
     // One statement shape per kind of write and whether user fields are written.
     for (const bool found : {false, true})

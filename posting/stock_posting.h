@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -86,13 +87,30 @@ struct StockLinePosting
     StockRowChange change;
 };
 
+/// A stock row as a batch posting holds it just before a line is applied: as read, or as the
+/// earlier lines of the batch left it; all 0 while the row does not exist.
+struct StockRowLevels
+{
+    bool found = false;
+    double bookQuantity = 0; ///< `KCSL`
+    double available = 0;    ///< `KYSL`
+    double value = 0;        ///< `KCJE`
+    double cost = 0;         ///< `CBJJ`
+};
+
+/// A document's own check of line `line` against its stock row before the line is applied; it
+/// throws DbError to refuse the posting.
+using StockLineCheck = std::function<void(size_t line, const StockRowLevels& before)>;
+
 /// `PostStockLine` for many lines of the request's warehouse, in a few statements: one locking read
 /// of all their rows, the same rule applied in memory in the lines' order (a product that appears
 /// again sees the earlier lines' changes), then the missing rows inserted and the others updated by
 /// multi-row statements. The result, the refusal (thrown before anything is written) and the notices
 /// are those of posting the lines one by one in that order; the notices come in that order too.
+/// `check`, when given, runs for each line just before it is applied, as a document's own checks
+/// ran just before each line's stock step.
 std::vector<QString> PostStockLines(foundation::Database& db, const StockPostingRequest& request,
-                                    const std::vector<StockLinePosting>& lines);
+                                    const std::vector<StockLinePosting>& lines, const StockLineCheck& check = {});
 
 /// The rows of the effects table: one per document kind and stock row a line touches.
 enum class StockEffect {

@@ -22,15 +22,6 @@ namespace {
 
 const QString kSection = QStringLiteral("RKD");
 
-/// The sale prices and the markups `JG_AUTO` derives them by.
-struct MarkedUpPrice
-{
-    const char* markup;
-    const char* price;
-};
-constexpr MarkedUpPrice kMarkups[] = {{"FD_PFJ", "PFJ"}, {"FD_LSJ", "LSJ"}, {"FD_HYJ", "HYJ"}, {"FD1", "P1"},
-                                      {"FD2", "P2"},     {"FD3", "P3"},     {"FD4", "P4"},     {"FD5", "P5"}};
-
 } // namespace
 
 PurchaseReceiptModel::PurchaseReceiptModel(QObject* parent) : PurchaseDocumentModel(receiptKind(), parent) {}
@@ -191,8 +182,9 @@ void PurchaseReceiptModel::postLine(int row, StockDirection direction)
     const bool approve = direction == StockDirection::Approve;
     if (approve)
         SetPrice(row, lineNumber(row, enteredPriceColumn()));
-    postStock(posting::StockEffect::PurchaseReceipt, direction, row, true);
-    const int orderLine = m_orderLines.locate(lines().value(row, QStringLiteral("SPBM")).toString());
+    const QString product = lines().value(row, QStringLiteral("SPBM")).toString();
+    queueStock(posting::StockEffect::PurchaseReceipt, direction, product, stockValues(row, true));
+    const int orderLine = m_orderLines.locate(product);
     if (orderLine >= 0)
         m_orderLines.move(orderLine,
                           approve ? lineNumber(row, QStringLiteral("SL")) : -lineNumber(row, QStringLiteral("SL")));
@@ -200,6 +192,21 @@ void PurchaseReceiptModel::postLine(int row, StockDirection direction)
 
 void PurchaseReceiptModel::postDocument(StockDirection direction)
 {
+    // The walk queued every line; the products' prices and the stock rows are written now, each
+    // table in a few statements.
+    if (!m_priceLines.empty()) {
+        posting::PurchasePriceRequest request;
+        request.supplierCode = masterText(QStringLiteral("DWBM"));
+        request.supplierName = masterText(QStringLiteral("DWMC"));
+        request.derivePrices = context().derivePricesOnReceipt;
+        request.priceDecimals = context().priceDecimals;
+        request.salePricesTyped = salePriceEdited();
+        request.perWarehouse = pricesPerWarehouse;
+        request.warehouse = masterText(QStringLiteral("CKBM"));
+        request.warehouseName = masterText(QStringLiteral("CKMC"));
+        posting::PostPurchasePrices(db(), request, m_priceLines);
+    }
+    postQueuedStock();
     postPartnerBalance(QStringLiteral("YINFYE"), direction, masterNumber(QStringLiteral("WJS")));
     m_orderLines.write(db());
 }
@@ -207,66 +214,20 @@ void PurchaseReceiptModel::postDocument(StockDirection direction)
 void PurchaseReceiptModel::endPosting(bool)
 {
     m_orderLines.clear();
+    m_priceLines.clear();
+    clearQueuedStock();
 }
 
 void PurchaseReceiptModel::SetPrice(int row, double enteredPrice)
 {
-    DataSet product;
-    product.setUpdateTable(QStringLiteral("BM_SP"), {QStringLiteral("BM")});
-    // Only the columns the memory reads or writes: this runs for every line of an approval.
-    product.open(db(),
-                 QStringLiteral("select BM,JJ,GZJ,GHSBM,GHSMC,PFJ,LSJ,HYJ,P1,P2,P3,P4,P5,FD_PFJ,FD_LSJ,FD_HYJ,FD1,FD2,"
-                                "FD3,FD4,FD5 from BM_SP where BM=:bm"),
-                 {{"bm", lines().value(row, QStringLiteral("SPBM"))}});
-    if (product.rowCount() == 0)
-        return;
-    if (enteredPrice > 0) {
-        product.setValue(0, QStringLiteral("GZJ"), enteredPrice);
-        product.setValue(0, QStringLiteral("JJ"), lineNumber(row, QStringLiteral("DJ")));
-    }
-    product.setValue(0, QStringLiteral("GHSBM"), masterText(QStringLiteral("DWBM")));
-    product.setValue(0, QStringLiteral("GHSMC"), masterText(QStringLiteral("DWMC")));
-    if (context().derivePricesOnReceipt) {
-        // A line without a price derives nothing: a 0 price would otherwise zero every marked-up
-        // sale price of the product.
-        if (enteredPrice > 0)
-            for (const MarkedUpPrice& pair : kMarkups) {
-                const double markup = product.value(0, QString::fromLatin1(pair.markup)).toDouble();
-                if (markup == 0)
-                    continue;
-                product.setValue(0, QString::fromLatin1(pair.price),
-                                 foundation::RoundDecimals(context().priceDecimals, std::nullopt,
-                                                           enteredPrice * (1 + markup / 100)));
-            }
-    } else if (salePriceEdited()) {
-        DataSet* target = &product;
-        DataSet warehousePrice;
-        if (pricesPerWarehouse) {
-            product.writeChanges(db());
-            warehousePrice.setUpdateTable(QStringLiteral("SP_PRICE"), {QStringLiteral("CKBM"), QStringLiteral("SPBM")});
-            warehousePrice.open(
-                db(), QStringLiteral("select * from SP_PRICE where CKBM=:ck and SPBM=:sp"),
-                {{"ck", masterText(QStringLiteral("CKBM"))}, {"sp", lines().value(row, QStringLiteral("SPBM"))}});
-            if (warehousePrice.rowCount() == 0) {
-                warehousePrice.append();
-                warehousePrice.setValue(0, QStringLiteral("SPBM"), lines().value(row, QStringLiteral("SPBM")));
-                warehousePrice.setValue(0, QStringLiteral("CKBM"), masterText(QStringLiteral("CKBM")));
-                warehousePrice.setValue(0, QStringLiteral("CKMC"), masterText(QStringLiteral("CKMC")));
-            }
-            target = &warehousePrice;
-        }
-        for (const char* field : {"PFJ", "LSJ", "HYJ"}) {
-            const QString name = QString::fromLatin1(field);
-            // Lines whose sale prices were never filled (imported ones) keep the product's prices.
-            if (lines().value(row, name).isNull())
-                continue;
-            target->setValue(0, name, lines().value(row, name));
-        }
-        target->writeChanges(db());
-        if (target == &warehousePrice)
-            return;
-    }
-    product.writeChanges(db());
+    posting::PurchasePriceLine line;
+    line.product = lines().value(row, QStringLiteral("SPBM")).toString();
+    line.enteredPrice = enteredPrice;
+    line.unitPrice = lineNumber(row, QStringLiteral("DJ"));
+    const char* salePrices[] = {"PFJ", "LSJ", "HYJ"};
+    for (size_t i = 0; i < 3; ++i)
+        line.salePrices[i] = lines().value(row, QString::fromLatin1(salePrices[i]));
+    m_priceLines.push_back(std::move(line));
 }
 
 } // namespace purchasing_sales

@@ -5,6 +5,7 @@
 // post-processing, and its approval: stock in, the source order's arrived quantities, the supplier's
 // payable and the purchase price memory.
 
+#include "posting/price_memory.h"
 #include "purchasing_sales/purchase_document.h"
 #include "purchasing_sales/source_order_lines.h"
 
@@ -42,7 +43,9 @@ public:
     /// The post-processing of `tbImportClick` once the import window has added lines after
     /// `linesBefore`.
     void afterImport(int linesBefore);
-    /// `SetPrice`, inside the approval transaction.
+    /// `SetPrice` of one line, inside the approval: the line's prices join those the approval
+    /// remembers once its walk is through (`posting::PostPurchasePrices`), the top line of a product
+    /// last.
     void SetPrice(int row, double enteredPrice);
 
 protected:
@@ -56,6 +59,7 @@ protected:
 
 private:
     SourceOrderLines m_orderLines{QStringLiteral("DHD_MX"), QStringLiteral("YDSL"), QStringLiteral("WDSL")};
+    std::vector<posting::PurchasePriceLine> m_priceLines;
 };
 
 } // namespace purchasing_sales

@@ -138,12 +138,19 @@ void PurchaseReturnModel::copyFromReceipt()
 
 void PurchaseReturnModel::postLine(int row, StockDirection direction)
 {
-    postStock(posting::StockEffect::PurchaseReturn, direction, row, false);
+    queueStock(posting::StockEffect::PurchaseReturn, direction, lines().value(row, QStringLiteral("SPBM")).toString(),
+               stockValues(row, false));
 }
 
 void PurchaseReturnModel::postDocument(StockDirection direction)
 {
+    postQueuedStock();
     postPartnerBalance(QStringLiteral("YINSYE"), direction, masterNumber(QStringLiteral("WJS")));
+}
+
+void PurchaseReturnModel::endPosting(bool)
+{
+    clearQueuedStock();
 }
 
 } // namespace purchasing_sales

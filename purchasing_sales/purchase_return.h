@@ -36,6 +36,7 @@ protected:
     void noProductFound(const QString& text, documents::LookUpMode mode) override;
     void postLine(int row, posting::StockDirection direction) override;
     void postDocument(posting::StockDirection direction) override;
+    void endPosting(bool committed) override;
 };
 
 } // namespace purchasing_sales

@@ -14,6 +14,7 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
+#include "posting/batch_writes.h"
 #include "purchasing_sales/member_service.h"
 
 #include <QSqlQuery>
@@ -358,14 +359,19 @@ void SalesDeliveryModel::masterFieldChanged(const QString& field)
 
 // --- approval --------------------------------------------------------------------------------------
 
-double SalesDeliveryModel::stockCost(int row)
+QHash<QString, double> SalesDeliveryModel::stockCosts()
 {
-    // Asked once per line of a long document: one statement kept prepared.
-    QSqlQuery& cost = db().cached(QStringLiteral("select CBJJ from KC_KCDTB where CKBM=? and SPBM=?"));
-    db().run(cost, QVariantList{masterText(QStringLiteral("CKBM")), lines().value(row, QStringLiteral("SPBM"))});
-    const double value = cost.next() ? cost.value(0).toDouble() : 0.0;
-    cost.finish();
-    return value;
+    // Read for every line at once: a statement per line of a long document is what made this slow.
+    QStringList products;
+    for (int row = 0; row < lines().rowCount(); ++row)
+        products << lines().value(row, QStringLiteral("SPBM")).toString();
+    products.removeDuplicates();
+    QHash<QString, double> costs;
+    posting::readRowsByKey(
+        db(), QStringLiteral("SPBM,CBJJ"), QStringLiteral("KC_KCDTB"), QStringLiteral("CKBM=?"),
+        {masterText(QStringLiteral("CKBM"))}, QStringLiteral("SPBM"), products, false,
+        [&costs](const QSqlQuery& row) { costs.insert(row.value(0).toString(), row.value(1).toDouble()); });
+    return costs;
 }
 
 bool SalesDeliveryModel::confirmBelowCost()
@@ -375,6 +381,7 @@ bool SalesDeliveryModel::confirmBelowCost()
     if (lacksLowPriceRight() || !context().confirmBelowCost)
         return true;
     try {
+        const QHash<QString, double> costs = stockCosts();
         for (int row = lines().rowCount() - 1; row >= 0; --row) {
             if (isTrue(lines().value(row, QStringLiteral("ZP"))))
                 continue;
@@ -382,7 +389,7 @@ bool SalesDeliveryModel::confirmBelowCost()
             // The posting stops at a line below its minimum price before any later line is asked.
             if (stored(lineNumber(row, QStringLiteral("DJ_ZDJ"))) > price)
                 return true;
-            if (stored(stockCost(row)) <= price)
+            if (stored(costs.value(lines().value(row, QStringLiteral("SPBM")).toString(), 0.0)) <= price)
                 continue;
             setCurrentLine(row);
             if (foundation::prompter().ask(
@@ -438,14 +445,20 @@ void SalesDeliveryModel::postLine(int row, StockDirection direction)
             released = pending >= 0 ? quantity : pending + quantity;
     }
 
+    // The line's own checks run as its stock step is applied, on the stock row as the lines walked
+    // before left it.
+    std::function<void(const posting::StockRowLevels&)> check;
     if (approve && !isTrue(lines().value(row, QStringLiteral("ZP")))) {
         const double price = stored(lineNumber(row, QStringLiteral("DJ")));
         const double minimum = stored(lineNumber(row, QStringLiteral("DJ_ZDJ")));
-        if (minimum > price)
-            throw DbError(QStringLiteral("当前行商品的售价低于最低售价(") + QString::number(minimum, 'g', 15) +
-                          QStringLiteral(")！"));
-        if (lacksLowPriceRight() && stored(stockCost(row)) > price)
-            throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
+        const bool costMatters = lacksLowPriceRight();
+        check = [price, minimum, costMatters](const posting::StockRowLevels& before) {
+            if (minimum > price)
+                throw DbError(QStringLiteral("当前行商品的售价低于最低售价(") + QString::number(minimum, 'g', 15) +
+                              QStringLiteral(")！"));
+            if (costMatters && stored(before.cost) > price)
+                throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
+        };
     }
 
     posting::StockLineValues values;
@@ -455,9 +468,7 @@ void SalesDeliveryModel::postLine(int row, StockDirection direction)
     const posting::StockEffect effect = masterText(QStringLiteral("ID_DHD")).isEmpty()
                                             ? posting::StockEffect::SalesDelivery
                                             : posting::StockEffect::SalesDeliveryFromOrder;
-    if (std::optional<QString> notice = posting::PostStockEffect(
-            db(), effect, direction, masterText(QStringLiteral("CKBM")), product, values, stockOptions()))
-        m_postingNotices << *notice;
+    queueStock(effect, direction, product, values, std::move(check));
 
     if (orderLine < 0)
         return;
@@ -466,6 +477,7 @@ void SalesDeliveryModel::postLine(int row, StockDirection direction)
 
 void SalesDeliveryModel::postDocument(StockDirection direction)
 {
+    postQueuedStock();
     postCustomer(QStringLiteral("YINSYE"), direction,
                  direction == StockDirection::Approve ? posting::MemberPosting::Post
                                                       : posting::MemberPosting::TakeBack);
@@ -475,6 +487,7 @@ void SalesDeliveryModel::postDocument(StockDirection direction)
 void SalesDeliveryModel::endPosting(bool)
 {
     m_orderLines.clear();
+    clearQueuedStock();
 }
 
 // --- print -----------------------------------------------------------------------------------------

@@ -84,7 +84,8 @@ private:
     void setSettlementField(const QString& field, const QVariant& value);
     /// The below-cost questions before the transaction; false when the clerk said No.
     bool confirmBelowCost();
-    double stockCost(int row);
+    /// The moving average cost of each line's product in the warehouse, by product.
+    QHash<QString, double> stockCosts();
 
     bool m_settling = false;
     /// Set while the received step writes ZL: it books the change itself, once.

@@ -110,18 +110,22 @@ void SalesReturnModel::postLine(int row, StockDirection direction)
     posting::StockLineValues values;
     values.quantity = lineNumber(row, QStringLiteral("SL"));
     values.amount = lineNumber(row, QStringLiteral("XSCB"));
-    if (std::optional<QString> notice = posting::PostStockEffect(
-            db(), posting::StockEffect::SalesReturn, direction, masterText(QStringLiteral("CKBM")),
-            lines().value(row, QStringLiteral("SPBM")).toString(), values, stockOptions()))
-        m_postingNotices << *notice;
+    queueStock(posting::StockEffect::SalesReturn, direction, lines().value(row, QStringLiteral("SPBM")).toString(),
+               values);
 }
 
 void SalesReturnModel::postDocument(StockDirection direction)
 {
+    postQueuedStock();
     // A return takes the sale back from the member account; withdrawing it posts the sale again.
     postCustomer(QStringLiteral("YINFYE"), direction,
                  direction == StockDirection::Approve ? posting::MemberPosting::TakeBack
                                                       : posting::MemberPosting::Post);
+}
+
+void SalesReturnModel::endPosting(bool)
+{
+    clearQueuedStock();
 }
 
 } // namespace purchasing_sales

@@ -31,6 +31,7 @@ protected:
     bool checksPaidNow() const override { return true; }
     void postLine(int row, posting::StockDirection direction) override;
     void postDocument(posting::StockDirection direction) override;
+    void endPosting(bool committed) override;
 };
 
 } // namespace purchasing_sales

@@ -458,6 +458,49 @@ TEST_P(StockPostingTest, BatchRefusesWithTheMessageOfTheLineThatGoesNegativeAndW
     }
 }
 
+TEST_P(StockPostingTest, BatchChecksEachLineOnItsRowAsTheLinesBeforeLeftIt)
+{
+    putRow(kProduct, {5, 5, 50, 0, 0, 0, 10});
+    const std::vector<posting::StockLinePosting> lines = {
+        {kProduct, countChange(5, 100)}, {kOtherProduct, countChange(2, 8)}, {kProduct, countChange(-1, -15)}};
+    const posting::StockPostingRequest request =
+        posting::StockPostingRequest::of(posting::stockEffect(posting::StockEffect::StockCount),
+                                         posting::StockDirection::Approve, kWarehouse, {false, m_priceDecimals});
+    // Each line sees its row as read, or as the earlier lines of the batch left it.
+    QStringList seen;
+    const auto record = [&](size_t line, const posting::StockRowLevels& before) {
+        seen << QStringLiteral("%1:%2/%3/%4/%5/%6")
+                    .arg(line)
+                    .arg(before.found)
+                    .arg(before.bookQuantity)
+                    .arg(before.available)
+                    .arg(before.value)
+                    .arg(before.cost);
+    };
+    {
+        Transaction tx(db());
+        posting::PostStockLines(db(), request, lines, record);
+        tx.commit();
+    }
+    EXPECT_EQ(seen, (QStringList{"0:1/5/5/50/10", "1:0/0/0/0/0", "2:1/10/10/150/15"}));
+    EXPECT_EQ(row(kProduct), (Row{9, 9, 135, 0, 0, 0, 15}));
+
+    // A refusal by the check stops the batch before anything is written.
+    const QStringList before = snapshot();
+    try {
+        Transaction tx(db());
+        posting::PostStockLines(db(), request, lines, [](size_t line, const posting::StockRowLevels&) {
+            if (line == 2)
+                throw DbError(QStringLiteral("当前行商品的售价低于成本均价！"));
+        });
+        tx.commit();
+        ADD_FAILURE() << "no refusal";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("当前行商品的售价低于成本均价！"));
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_P(StockPostingTest, PostedRowStaysLockedUntilTheTransactionEnds)
 {
     if (GetParam() != DbKind::PostgreSQL)

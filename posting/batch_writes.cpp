@@ -1,0 +1,141 @@
+#include "posting/batch_writes.h"
+
+#include "foundation/db/db_error.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <map>
+
+namespace posting {
+
+using foundation::Database;
+using foundation::DbError;
+
+namespace {
+
+QString marks(qsizetype count)
+{
+    return u'(' + QStringList(count, QStringLiteral("?")).join(u',') + u')';
+}
+
+// Runs a statement over `total` items in chunks of `chunk`: the full chunks through the connection's
+// cached statement, the rest through one prepared for it alone.
+template <typename Text, typename Run> void forEachChunk(Database& db, int total, int chunk, Text text, Run run)
+{
+    int first = 0;
+    if (total >= chunk) {
+        QSqlQuery& full = db.cached(text(chunk));
+        for (; first + chunk <= total; first += chunk)
+            run(full, first, chunk);
+    }
+    if (first < total) {
+        QSqlQuery rest = db.prepare(text(total - first));
+        run(rest, first, total - first);
+    }
+}
+
+void insertRows(Database& db, const QString& table, const QStringList& keyColumns, const QStringList& columns,
+                const QVariantList& values, int count)
+{
+    const QStringList all = keyColumns + columns;
+    const int width = static_cast<int>(all.size());
+    const QString head = QStringLiteral("insert into ") + table + u'(' + all.join(u',') + QStringLiteral(") values ");
+    const QString group = marks(width);
+    forEachChunk(
+        db, count, std::max(1, kMaxBoundValues / width),
+        [&](int rows) { return head + QStringList(rows, group).join(u','); },
+        [&](QSqlQuery& query, int first, int rows) { db.run(query, values.mid(first * width, rows * width)); });
+}
+
+void updateRows(Database& db, const QString& table, const QStringList& keyColumns, const QStringList& numericColumns,
+                const QStringList& columns, const QVariantList& values, int count)
+{
+    // The numbers are cast: PostgreSQL would take the untyped values of the common table for text.
+    QStringList names;
+    QStringList placeholders;
+    QStringList keys;
+    for (const QString& key : keyColumns) {
+        names << QStringLiteral("k_") + key.toLower();
+        placeholders << QStringLiteral("?");
+        keys << QStringLiteral("t.") + key + QStringLiteral("=v.k_") + key.toLower();
+    }
+    QStringList sets;
+    for (const QString& column : columns) {
+        names << column.toLower();
+        placeholders << (numericColumns.contains(column) ? QStringLiteral("cast(? as numeric)") : QStringLiteral("?"));
+        sets << column + QStringLiteral("=v.") + column.toLower();
+    }
+    const int width = static_cast<int>(names.size());
+    const QString head = QStringLiteral("with v(") + names.join(u',') + QStringLiteral(") as (values ");
+    const QString group = u'(' + placeholders.join(u',') + u')';
+    const QString tail = QStringLiteral(") update ") + table + QStringLiteral(" as t set ") + sets.join(u',') +
+                         QStringLiteral(" from v where ") + keys.join(QStringLiteral(" and "));
+    forEachChunk(
+        db, count, std::max(1, kMaxBoundValues / width),
+        [&](int rows) { return head + QStringList(rows, group).join(u',') + tail; },
+        [&](QSqlQuery& query, int first, int rows) {
+            db.run(query, values.mid(first * width, rows * width));
+            if (query.numRowsAffected() != rows)
+                throw DbError(QStringLiteral("表%1中要更新的记录已被他人修改或删除").arg(table), query.lastQuery());
+        });
+}
+
+} // namespace
+
+void readRowsByKey(Database& db, const QString& columns, const QString& table, const QString& fixedCondition,
+                   const QVariantList& fixedValues, const QString& keyColumn, const QStringList& keys, bool lock,
+                   const std::function<void(const QSqlQuery&)>& row)
+{
+    const QString head = QStringLiteral("select ") + columns + QStringLiteral(" from ") + table +
+                         QStringLiteral(" where ") +
+                         (fixedCondition.isEmpty() ? QString() : fixedCondition + QStringLiteral(" and ")) + keyColumn +
+                         QStringLiteral(" in ");
+    const QString tail = lock ? db.dialect().forUpdate() : QString();
+    const int chunk = std::max(1, static_cast<int>(kMaxBoundValues - fixedValues.size()));
+    forEachChunk(
+        db, static_cast<int>(keys.size()), chunk, [&](int count) { return head + marks(count) + tail; },
+        [&](QSqlQuery& query, int first, int count) {
+            db.run(query, fixedValues + QVariantList(keys.begin() + first, keys.begin() + first + count));
+            while (query.next())
+                row(query);
+            query.finish();
+        });
+}
+
+void writeRows(Database& db, const QString& table, const QStringList& keyColumns, const QStringList& numericColumns,
+               const std::vector<RowWrite>& rows)
+{
+    // One statement shape per kind of write and set of columns, in the order the shapes first occur.
+    struct Shape
+    {
+        bool insert;
+        QStringList columns;
+        QVariantList values;
+        int count = 0;
+    };
+    std::vector<Shape> shapes;
+    std::map<std::pair<bool, QString>, size_t> shapeOf;
+    for (const RowWrite& row : rows) {
+        if (!row.insert && row.columns.isEmpty())
+            continue;
+        const auto key = std::make_pair(row.insert, row.columns.join(u','));
+        auto it = shapeOf.find(key);
+        if (it == shapeOf.end()) {
+            it = shapeOf.emplace(key, shapes.size()).first;
+            shapes.push_back({row.insert, row.columns, {}, 0});
+        }
+        Shape& shape = shapes[it->second];
+        shape.values += row.key;
+        shape.values += row.values;
+        ++shape.count;
+    }
+    for (const Shape& shape : shapes) {
+        if (shape.insert)
+            insertRows(db, table, keyColumns, shape.columns, shape.values, shape.count);
+        else
+            updateRows(db, table, keyColumns, numericColumns, shape.columns, shape.values, shape.count);
+    }
+}
+
+} // namespace posting

@@ -1,0 +1,44 @@
+#pragma once
+// The write side of the batch postings: the rows an approval changed, read in a few statements and
+// written in a few, instead of a read and a write per document line. A round trip per statement is
+// what a server charges; a line of a thousand-line document then costs a share of a statement.
+
+#include "foundation/db/database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <vector>
+
+namespace posting {
+
+/// Bound values per statement, under the 999 that SQLite builds before 3.32 accept.
+inline constexpr int kMaxBoundValues = 900;
+
+/// One row to write: its key values, the columns it sets and their values, and whether it is new.
+struct RowWrite
+{
+    QVariantList key;
+    QStringList columns;
+    QVariantList values;
+    bool insert = false;
+};
+
+/// Runs `select <columns> from <table> where <fixed> and <keyColumn> in (…)` for `keys`, in chunks
+/// within the bound values, with `fixedValues` bound to the placeholders of `fixedCondition` first
+/// (on PostgreSQL each row read is locked when `lock`). `row` gets every result row. Throws DbError.
+void readRowsByKey(foundation::Database& db, const QString& columns, const QString& table,
+                   const QString& fixedCondition, const QVariantList& fixedValues, const QString& keyColumn,
+                   const QStringList& keys, bool lock, const std::function<void(const QSqlQuery&)>& row);
+
+/// Writes `rows` to `table` inside the caller's transaction: the new ones as multi-row inserts of
+/// their key and columns, the others by one statement per column shape that finds each row by its
+/// key (`keyColumns`, in the order of `RowWrite::key`) in a table of the new values. Columns in
+/// `numericColumns` are bound as numbers. An update that misses a row throws DbError, as do
+/// database errors.
+void writeRows(foundation::Database& db, const QString& table, const QStringList& keyColumns,
+               const QStringList& numericColumns, const std::vector<RowWrite>& rows);
+
+} // namespace posting
