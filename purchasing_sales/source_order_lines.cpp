@@ -13,6 +13,7 @@ SourceOrderLines::SourceOrderLines(QString table, QString doneField, QString pen
 void SourceOrderLines::open(foundation::Database& db, const QString& order)
 {
     m_lines.clear();
+    m_firstLine.clear();
     if (order.isEmpty())
         return;
     m_lines.setUpdateTable(m_table, {QStringLiteral("ID"), QStringLiteral("XH")});
@@ -20,11 +21,18 @@ void SourceOrderLines::open(foundation::Database& db, const QString& order)
                  QStringLiteral("select * from ") + m_table + QStringLiteral(" where ID=:ID order by SPBM") +
                      db.dialect().textOrder() + QStringLiteral(",XH") + db.dialect().forUpdate(),
                  {{"ID", order}});
+    // Each document line looks its product up: the first order line of each product, by hash.
+    const int code = m_lines.fieldIndex(QStringLiteral("SPBM"));
+    for (int row = m_lines.rowCount() - 1; row >= 0; --row) {
+        const QVariant value = m_lines.value(row, code);
+        if (!value.isNull())
+            m_firstLine.insert(value.toString(), row);
+    }
 }
 
 int SourceOrderLines::locate(const QString& product) const
 {
-    return m_lines.rowCount() > 0 ? m_lines.locate(QStringLiteral("SPBM"), product) : -1;
+    return m_firstLine.value(product, -1);
 }
 
 double SourceOrderLines::pending(int line) const

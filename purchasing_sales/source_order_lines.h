@@ -5,6 +5,7 @@
 
 #include "foundation/db/data_set.h"
 
+#include <QHash>
 #include <QString>
 
 namespace purchasing_sales {
@@ -24,13 +25,18 @@ public:
     void move(int line, double quantity);
     /// Writes the moved quantities, inside the approval transaction. Throws DbError.
     void write(foundation::Database& db);
-    void clear() { m_lines.clear(); }
+    void clear()
+    {
+        m_lines.clear();
+        m_firstLine.clear();
+    }
 
 private:
     QString m_table;
     QString m_doneField;
     QString m_pendingField;
     foundation::DataSet m_lines;
+    QHash<QString, int> m_firstLine; ///< by product code
 };
 
 } // namespace purchasing_sales

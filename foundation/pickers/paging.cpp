@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace foundation {
 namespace {
@@ -85,20 +86,124 @@ QString countStatement(const PageSource& source, const QString& condition)
     return sql;
 }
 
+namespace {
+
+/// The key's name as a loaded field: the column without its table alias.
+QString keyField(const PageSource& source)
+{
+    return source.key.section(QLatin1Char('.'), -1).trimmed();
+}
+
+/// Where a page begins that is found from the keys of the page loaded before: the first key of the
+/// page, or the key the page follows.
+struct Seek
+{
+    enum class From { After, AtOrAfter } from;
+    QVariant key;
+};
+
+/// The rows of the list from a seek, `pageSize` of them in key order. The seek key goes in as
+/// `page_key`; the condition's own parameters stay as they are.
+QString seekStatement(const Dialect& dialect, const PageSource& source, const QString& condition, const Seek& seek,
+                      int pageSize)
+{
+    const QString key = source.key + dialect.textOrder();
+    QString sql =
+        QStringLiteral("select ") + source.fields + QStringLiteral(" from ") + source.from + QStringLiteral("\nwhere ");
+    if (!condition.trimmed().isEmpty())
+        sql += parenthesised(condition) + QStringLiteral(" and ");
+    sql += key + (seek.from == Seek::From::After ? QStringLiteral(">") : QStringLiteral(">=")) +
+           QStringLiteral(":page_key\norder by ") + key + dialect.limit(pageSize);
+    return sql;
+}
+
+/// The smallest of the `count` keys that come last in key order among the rows under the condition
+/// (below `below` when given): where the page that ends there begins. Null when there are none.
+QVariant firstOfLastKeys(Database& db, const PageSource& source, const Condition& condition, int count,
+                         const QVariant& below)
+{
+    const QString key = source.key + db.dialect().textOrder();
+    QStringList terms;
+    if (!condition.isEmpty())
+        terms << parenthesised(condition.sql);
+    Params params = condition.params;
+    if (below.isValid()) {
+        terms << key + QStringLiteral("<:page_key");
+        params << Param("page_key", below);
+    }
+    QString sql = QStringLiteral("select min(K) from (select ") + key + QStringLiteral(" as K from ") + source.from;
+    if (!terms.isEmpty())
+        sql += QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+    sql += QStringLiteral(" order by ") + key + QStringLiteral(" desc") + db.dialect().limit(count) +
+           QStringLiteral(") as T");
+    return db.scalar(sql, params);
+}
+
+QString listSignature(const PageSource& source, const Condition& condition)
+{
+    QStringList parts = {source.from, source.key, source.fields, condition.sql};
+    for (const Param& p : condition.params)
+        parts << p.name + u'=' + p.value.toString();
+    return parts.join(QChar(0x1f));
+}
+
+} // namespace
+
 void OpenPage(DataSet& query, const PageSource& source, const Condition& condition, PageState& state)
 {
     Database& db = dm().accountSet();
     // A negative size would read as "no limit" inside the nested page query on SQLite.
     const int pageSize = std::max(0, state.pageSize);
-    query.open(db, pageStatement(db.dialect(), source, condition.sql, pageSize, state.pageNumber), condition.params);
+    const QString list = listSignature(source, condition) + QChar(0x1f) + QString::number(pageSize);
+
+    // A page next to the one loaded before, or the last page, begins at a key found from the keys
+    // that page showed or from the end of the list: neither reads the keys of every page before it.
+    std::optional<Seek> seek;
+    if (pageSize > 0 && state.pageNumber > 1 && state.loadedList == list && state.lastKey.isValid()) {
+        if (state.pageNumber == state.loadedPage + 1) {
+            seek = Seek{Seek::From::After, state.lastKey};
+        } else if (state.pageNumber == state.loadedPage) {
+            seek = Seek{Seek::From::AtOrAfter, state.firstKey};
+        } else if (state.pageNumber == state.loadedPage - 1) {
+            const QVariant first = firstOfLastKeys(db, source, condition, pageSize, state.firstKey);
+            if (!first.isNull())
+                seek = Seek{Seek::From::AtOrAfter, first};
+        } else if (state.pageNumber == state.pageCount && state.countedList == listSignature(source, condition)) {
+            const int onLastPage = state.recordCount - (state.pageCount - 1) * pageSize;
+            const QVariant first =
+                onLastPage > 0 ? firstOfLastKeys(db, source, condition, onLastPage, QVariant()) : QVariant();
+            if (!first.isNull())
+                seek = Seek{Seek::From::AtOrAfter, first};
+        }
+    }
+    if (seek) {
+        Params params = condition.params;
+        params << Param("page_key", seek->key);
+        query.open(db, seekStatement(db.dialect(), source, condition.sql, *seek, pageSize), params);
+    } else {
+        query.open(db, pageStatement(db.dialect(), source, condition.sql, pageSize, state.pageNumber),
+                   condition.params);
+    }
+
+    const int keyIndex = query.fieldIndex(keyField(source));
+    state.loadedList = list;
+    state.loadedPage = state.pageNumber;
+    state.firstKey = keyIndex >= 0 && query.rowCount() > 0 ? query.value(0, keyIndex) : QVariant();
+    state.lastKey = keyIndex >= 0 && query.rowCount() > 0 ? query.value(query.rowCount() - 1, keyIndex) : QVariant();
     if (query.rowCount() == 0) {
         state.pageCount = 0;
         state.recordCount = 0;
+        state.countedList.clear();
         return;
     }
     if (pageSize == 0)
         return;
-    state.recordCount = db.scalar(countStatement(source, condition.sql), condition.params).toInt();
+    // The rows under the condition are counted once for a list (and again on its first page).
+    const QString counted = listSignature(source, condition);
+    if (state.pageNumber == 1 || state.countedList != counted) {
+        state.recordCount = db.scalar(countStatement(source, condition.sql), condition.params).toInt();
+        state.countedList = counted;
+    }
     state.pageCount = (state.recordCount + pageSize - 1) / pageSize;
 }
 

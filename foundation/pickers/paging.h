@@ -46,6 +46,15 @@ struct PageState
     int pageNumber = 1;
     int pageCount = 0;
     int recordCount = 0;
+
+    // What `OpenPage` last loaded, so that the next page seeks from it instead of reading every key
+    // before it: the list (source, condition and page size), the page, its first and last key, and
+    // the list the counts were taken of.
+    QString loadedList{};
+    int loadedPage = 0;
+    QVariant firstKey{};
+    QVariant lastKey{};
+    QString countedList{};
 };
 
 /// The statement of one page: with a page size above 0 the first `pageSize` rows under the condition
@@ -59,6 +68,9 @@ QString countStatement(const PageSource& source, const QString& condition);
 /// Opens one page of the source into `query`. When it brings no row, page and record count become 0;
 /// otherwise, when paged, the record count is the number of rows under the condition and the page
 /// count its ceiling division by the page size. Unpaged with rows, the counts stay. Throws DbError.
+/// The page after, the page before, the same and the last page of the list loaded before are found
+/// from the keys it showed (the key must be among the fields); the rows under the condition are
+/// counted on the first page and when the list changed, not again for every page.
 void OpenPage(DataSet& query, const PageSource& source, const Condition& condition, PageState& state);
 
 /// What the pager shows for a state (`ShowPager`).

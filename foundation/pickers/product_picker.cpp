@@ -142,7 +142,13 @@ QString ProductPicker::codeOf(int row) const
 QString ProductPicker::mark(int row) const
 {
     const QString code = codeOf(row);
-    return !code.isEmpty() && m_selection.contains(code) ? QStringLiteral("T") : QStringLiteral("F");
+    return !code.isEmpty() && m_chosen.contains(code) ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+void ProductPicker::setSelection(const QStringList& codes)
+{
+    m_selection = codes;
+    m_chosen = QSet<QString>(codes.begin(), codes.end());
 }
 
 void ProductPicker::toggle(int row)
@@ -150,30 +156,44 @@ void ProductPicker::toggle(int row)
     const QString code = codeOf(row);
     if (m_options.singleChoice || code.isEmpty())
         return;
-    if (!m_selection.removeOne(code))
+    if (!m_chosen.contains(code)) {
         m_selection << code;
+        m_chosen.insert(code);
+        return;
+    }
+    m_selection.removeOne(code);
+    if (!m_selection.contains(code))
+        m_chosen.remove(code);
 }
 
+// A page holds thousands of rows when unpaged: the chosen codes are looked up in a set, not searched.
 void ProductPicker::selectPage()
 {
     for (int row = 0; row < m_products.rowCount(); ++row) {
         const QString code = codeOf(row);
-        if (!code.isEmpty() && !m_selection.contains(code))
+        if (!code.isEmpty() && !m_chosen.contains(code)) {
             m_selection << code;
+            m_chosen.insert(code);
+        }
     }
 }
 
 void ProductPicker::clearPage()
 {
+    QSet<QString> page;
     for (int row = 0; row < m_products.rowCount(); ++row)
-        m_selection.removeAll(codeOf(row));
+        page.insert(codeOf(row));
+    m_selection.removeIf([&page](const QString& code) { return page.contains(code); });
+    m_chosen.subtract(page);
 }
 
 bool ProductPicker::choose(int row)
 {
     const QString code = codeOf(row);
-    if (m_selection.isEmpty() && !code.isEmpty())
+    if (m_selection.isEmpty() && !code.isEmpty()) {
         m_selection << code;
+        m_chosen.insert(code);
+    }
     return !m_selection.isEmpty();
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/paging.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -82,7 +83,7 @@ public:
 
     /// The codes chosen so far, in the order they were ticked.
     const QStringList& selection() const { return m_selection; }
-    void setSelection(const QStringList& codes) { m_selection = codes; }
+    void setSelection(const QStringList& codes);
     /// The check mark of a row: "T" when its code is chosen, else "F".
     QString mark(int row) const;
     /// Multiple choice: ticks the row's code, or unticks it when it is chosen. Single choice: nothing.
@@ -156,6 +157,8 @@ private:
     DataSet m_products;
     ProductCategory m_category;
     QStringList m_selection;
+    QSet<QString> m_chosen; ///< the codes of `m_selection`, for the look-ups of every row
+
     QString m_lastCode;
     QVariant m_lastUnit;
     std::optional<QVariantList> m_copy;

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace foundation {
 namespace {
 
@@ -177,7 +179,17 @@ FilterBox::FilterBox(QComboBox* items, QLineEdit* text, PagerBar* pager, QAbstra
     : QObject(parent), m_items(items), m_text(text), m_pager(pager), m_grid(grid)
 {
     Q_ASSERT(items && text && pager);
+    m_typingPause.setParent(this);
+    m_typingPause.setObjectName(QStringLiteral("typingPause"));
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(kTypingPauseMs);
+    connect(&m_typingPause, &QTimer::timeout, this, [this] {
+        if (m_pager)
+            m_pager->reloadFromFirstPage();
+    });
     connect(items, &QComboBox::currentIndexChanged, this, &FilterBox::ComboBox_FilterItemsChange);
+    // A line edit tells a key typed (textEdited) just before the change itself (textChanged).
+    connect(text, &QLineEdit::textEdited, this, [this] { m_typed = true; });
     connect(text, &QLineEdit::textChanged, this, &FilterBox::Edit_FilterContentChange);
     text->installEventFilter(this);
 }
@@ -200,8 +212,17 @@ void FilterBox::ComboBox_FilterItemsChange()
 
 void FilterBox::Edit_FilterContentChange()
 {
-    if (m_pager && m_pager->state().pageSize <= 0)
-        m_pager->reloadFromFirstPage();
+    const bool typed = std::exchange(m_typed, false);
+    if (!m_pager || m_pager->state().pageSize > 0)
+        return;
+    // An unpaged list of many rows takes a while to filter: while the clerk types, such a list is
+    // filtered once the typing pauses, not at every key. Text set by the program filters at once.
+    if (typed && m_waitForPause) {
+        m_typingPause.start();
+        return;
+    }
+    m_typingPause.stop();
+    m_pager->reloadFromFirstPage();
 }
 
 bool FilterBox::eventFilter(QObject* watched, QEvent* event)
@@ -219,6 +240,11 @@ bool FilterBox::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return QObject::eventFilter(watched, event);
+    // Enter acts on the list of the text as typed, without waiting for the pause.
+    if (m_typingPause.isActive()) {
+        m_typingPause.stop();
+        m_pager->reloadFromFirstPage();
+    }
     if (m_pager->state().pageSize > 0) {
         m_pager->reloadFromFirstPage();
     } else if (m_chooseOnEnter && !m_text->text().isEmpty()) {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -106,6 +107,9 @@ public:
     QString text() const;
     /// Pickers: Enter on a non-empty text of an unpaged list emits `chooseRequested`.
     void setChooseOnEnter(bool on) { m_chooseOnEnter = on; }
+    /// Lists of many rows: an unpaged list is filtered once the typing pauses (or at Enter), not
+    /// at every key typed.
+    void setFilterWhenTypingPauses(bool on) { m_waitForPause = on; }
 
     // Handlers of the filter controls.
     void ComboBox_FilterItemsChange();
@@ -123,6 +127,11 @@ private:
     QPointer<PagerBar> m_pager;
     QPointer<QAbstractItemView> m_grid;
     bool m_chooseOnEnter = false;
+    bool m_typed = false; ///< the text change under way comes from a key typed
+    bool m_waitForPause = false;
+    /// Started by each key typed into an unpaged list's filter; the list is filtered when it runs out.
+    QTimer m_typingPause;
+    static constexpr int kTypingPauseMs = 300;
 };
 
 /// The data role that holds a category node's code.

@@ -154,6 +154,7 @@ void PickerDialog::wireFilter(const PageSizeSetting& pageSize)
     m_pager->loadPageSize(pageSize);
     m_filter = new FilterBox(m_filterItems, m_filterText, m_pager, m_grid, this);
     m_filter->setChooseOnEnter(true);
+    m_filter->setFilterWhenTypingPauses(true);
     connect(m_filter, &FilterBox::chooseRequested, this, &PickerDialog::tbChoiceClick);
 }
 

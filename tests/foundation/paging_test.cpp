@@ -269,6 +269,44 @@ TEST_P(PagingDbTest, PagesFollowTheKeyAndCountTheCondition)
     }
 }
 
+TEST_P(PagingDbTest, PagesBesideTheLoadedOneSeekFromItsKeysAndTheListIsCountedOnce)
+{
+    addNumberedProducts();
+    const Condition none;
+    DataSet page;
+    PageState state{10, 1, 0, 0};
+    const auto go = [&](foundation::PageMove move) {
+        state.pageNumber = foundation::pageAfterMove(state, move);
+        foundation::OpenPage(page, {QStringLiteral("BM_SP")}, none, state);
+        const QStringList codes = columnTexts(page, QStringLiteral("BM"));
+        return QStringLiteral("%1:%2-%3 of %4")
+            .arg(state.pageNumber)
+            .arg(codes.value(0), codes.value(codes.size() - 1))
+            .arg(state.recordCount);
+    };
+    using foundation::PageMove;
+    foundation::OpenPage(page, {QStringLiteral("BM_SP")}, none, state);
+    EXPECT_EQ(go(PageMove::Next), QStringLiteral("2:P11-P20 of 25"));
+    EXPECT_EQ(go(PageMove::Last), QStringLiteral("3:P21-P25 of 25"));
+    EXPECT_EQ(go(PageMove::Prior), QStringLiteral("2:P11-P20 of 25"));
+
+    // Rows that go away before the loaded page do not move the page after it: it follows the last
+    // key shown. The count stays that of the list until its first page is loaded again.
+    db().exec(QStringLiteral("delete from BM_SP where BM in ('P03','P05')"));
+    EXPECT_EQ(go(PageMove::Next), QStringLiteral("3:P21-P25 of 25"));
+    EXPECT_EQ(go(PageMove::Prior), QStringLiteral("2:P11-P20 of 25"));
+    EXPECT_EQ(go(PageMove::First), QStringLiteral("1:P01-P12 of 23"));
+    EXPECT_EQ(state.pageCount, 3);
+    EXPECT_EQ(go(PageMove::Last), QStringLiteral("3:P23-P25 of 23"));
+
+    // Another list (a condition) is counted anew, whatever page it starts on.
+    const Condition odd{QStringLiteral("LB=:lb"), {{"lb", QStringLiteral("A")}}};
+    state.pageNumber = 2;
+    foundation::OpenPage(page, {QStringLiteral("BM_SP")}, odd, state);
+    EXPECT_EQ(columnTexts(page, QStringLiteral("BM")), split("P25"));
+    EXPECT_EQ(state.recordCount, 11);
+}
+
 TEST_P(PagingDbTest, UnpagedAndNegativeSizesLoadTheWholeListAndKeepTheCounts)
 {
     addNumberedProducts();

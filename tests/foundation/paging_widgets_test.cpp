@@ -19,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -186,6 +187,41 @@ TEST_F(FilterBoxTest, UnpagedListFiltersAsTheUserTypes)
     EXPECT_EQ(m_chosen, 1);
     EXPECT_EQ(QApplication::focusWidget(), m_text);
     EXPECT_EQ(m_reloads, 4);
+}
+
+TEST_F(FilterBoxTest, UnpagedListOfManyRowsFiltersWhenTheTypingPauses)
+{
+    m_box->setFilterWhenTypingPauses(true);
+    m_pager->state().pageNumber = 2;
+    QTest::keyClicks(m_text, QStringLiteral("ab"));
+    EXPECT_EQ(m_reloads, 0) << "not at every key";
+    auto* pause = m_box->findChild<QTimer*>(QStringLiteral("typingPause"));
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->isActive());
+    QMetaObject::invokeMethod(pause, "timeout"); // the pause runs out
+    EXPECT_EQ(m_reloads, 1);
+    EXPECT_EQ(m_pager->state().pageNumber, 1);
+    EXPECT_EQ(m_box->text(), QStringLiteral("ab"));
+
+    m_items->setCurrentIndex(2); // a new item clears the text, which filters again at once
+    EXPECT_EQ(m_box->item(), QStringLiteral("名称"));
+    EXPECT_TRUE(m_text->text().isEmpty());
+    EXPECT_EQ(m_reloads, 2);
+    EXPECT_FALSE(pause->isActive());
+
+    // Enter moves on from an empty text; with a text it chooses the row when the window chooses,
+    // from the list of the text as typed.
+    QTest::keyClick(m_text, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), m_after);
+    m_text->setFocus();
+    m_box->setChooseOnEnter(true);
+    QTest::keyClicks(m_text, QStringLiteral("x"));
+    EXPECT_EQ(m_reloads, 2);
+    QTest::keyClick(m_text, Qt::Key_Return);
+    EXPECT_EQ(m_reloads, 3);
+    EXPECT_FALSE(pause->isActive());
+    EXPECT_EQ(m_chosen, 1);
+    EXPECT_EQ(QApplication::focusWidget(), m_text);
 }
 
 TEST_F(FilterBoxTest, PagedListFiltersOnEnterFromPageOne)
