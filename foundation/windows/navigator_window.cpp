@@ -73,7 +73,6 @@ TFormNavigator::TFormNavigator(TFormMain& main, QWidget* parent) : QWidget(paren
         m_area = area;
         area->installEventFilter(this);
     }
-    WebBrowser1->setSource(QUrl::fromLocalFile(ProgramFolder::filePath(QStringLiteral("Navigator/index.htm"))));
 }
 
 void TFormNavigator::WebBrowser1BeforeNavigate2(const QUrl& address)
@@ -113,6 +112,13 @@ void TFormNavigator::showEvent(QShowEvent* event)
     }
     if (m_main)
         m_main->PlaceChildForm(this, QStringLiteral("F"), QString());
+    // The page is laid out for the width it is shown at: loaded at creation, it was laid out for
+    // the window's first size and again for each size it passed through on its way to the client
+    // area, which made most of the time from log-in to the main window.
+    if (!m_pageLoaded) {
+        m_pageLoaded = true;
+        WebBrowser1->setSource(QUrl::fromLocalFile(ProgramFolder::filePath(QStringLiteral("Navigator/index.htm"))));
+    }
 }
 
 bool TFormNavigator::onCaption(const QPoint& framePosition) const

@@ -38,7 +38,8 @@ class TFormNavigator : public QWidget
 {
     Q_OBJECT
 public:
-    /// `FormCreate`: loads program folder + "Navigator/index.htm". The links run commands of `main`.
+    /// `FormCreate`. The page, program folder + "Navigator/index.htm", is loaded when the window is
+    /// first shown, at the size it takes in the client area. The links run commands of `main`.
     explicit TFormNavigator(TFormMain& main, QWidget* parent = nullptr);
 
     NavigatorBrowser* WebBrowser1 = nullptr;
@@ -62,6 +63,7 @@ private:
     QPointer<QObject> m_area;
     QPointer<QWidget> m_frame; ///< the MDI frame the page sits in, once shown
     bool m_captionPressed = false;
+    bool m_pageLoaded = false;
 };
 
 /// The navigator page made for the main window: a `TFormNavigator` that frees itself when closed.

@@ -224,6 +224,31 @@ TEST_F(NavigatorWindowTest, LoadsThePageWithThePanelAndFillsTheClientArea)
     EXPECT_EQ(frame->geometry(), QRect(0, 0, main.width(), freeHeight));
 }
 
+TEST_F(NavigatorWindowTest, ThePageIsLoadedOnceWhenShownNotWhenMade)
+{
+    TFormMain main;
+    bool emptyWhenMade = false;
+    int loads = 0;
+    main.setNavigatorFactory([&](TFormMain& owner) {
+        auto* page = new TFormNavigator(owner);
+        emptyWhenMade = page->WebBrowser1->source().isEmpty() && page->WebBrowser1->document()->isEmpty();
+        QObject::connect(page->WebBrowser1->document(), &QTextDocument::contentsChanged, [&loads] { ++loads; });
+        return page;
+    });
+    main.show();
+    main.ShowNavigator();
+    QApplication::processEvents();
+    auto* page = qobject_cast<TFormNavigator*>(main.navigator());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(emptyWhenMade) << "laid out for a size it never keeps";
+    EXPECT_EQ(page->WebBrowser1->source(),
+              QUrl::fromLocalFile(ProgramFolder::filePath(QStringLiteral("Navigator/index.htm"))));
+    EXPECT_EQ(loads, 1);
+    page->hide();
+    page->show();
+    EXPECT_EQ(loads, 1) << "shown again, the page stays as it is";
+}
+
 TEST_F(NavigatorWindowTest, OnlineThePanelShowsFiveSupportContactsWithTheirChatLinks)
 {
     m_online = true;
