@@ -103,6 +103,9 @@ private:
                                     "values (:bm,:mc,:bm,1,'T',0,0,0,0,0)"),
                      {{"bm", kSupplier}, {"mc", QStringLiteral("测试供货商")}});
         tx.commit();
+        // An account set of 100,000 products has its planner statistics (PostgreSQL's autovacuum
+        // gathers them some time after a load like this one): gathered now, as they would be.
+        db().execute(QStringLiteral("analyze"));
     }
 };
 
