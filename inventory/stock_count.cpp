@@ -556,9 +556,11 @@ void StockCountModel::beginPosting(posting::StockDirection direction)
 
 void StockCountModel::readBookQuantities()
 {
-    QSqlQuery q = db().exec(QStringLiteral("select SPBM,KCSL from KC_KCDTB where CKBM=:ck and SPBM in "
-                                           "(select SPBM from PDD_MX where ID=:id)") +
-                                db().dialect().forUpdate(),
+    // A join the server matches by hash: "in (select …)" of rows written just now, before any
+    // statistics, could be planned as a search of the count's lines for every stock row.
+    QSqlQuery q = db().exec(QStringLiteral("select K.SPBM,K.KCSL from KC_KCDTB K join (select distinct SPBM from "
+                                           "PDD_MX where ID=:id) M on K.SPBM=M.SPBM where K.CKBM=:ck") +
+                                db().dialect().forUpdateOf(QStringLiteral("K")),
                             {{"ck", masterText(QStringLiteral("CKBM"))}, {"id", currentNumber()}});
     while (q.next())
         m_bookQuantities.insert(q.value(0).toString(), q.value(1).toDouble());

@@ -83,20 +83,34 @@ void updateRows(Database& db, const QString& table, const QStringList& keyColumn
 
 } // namespace
 
+QString keyedRowsStatement(const foundation::Dialect& dialect, const QString& columns, const QString& table,
+                           const QString& fixedCondition, const QString& keyColumn, int count, bool lock,
+                           const QString& order)
+{
+    QString sql = QStringLiteral("with k(k_code) as (values ") + QStringList(count, QStringLiteral("(?)")).join(u',') +
+                  QStringLiteral(") select ") + columns + QStringLiteral(" from ") + table +
+                  QStringLiteral(" T join k on T.") + keyColumn + QStringLiteral("=k.k_code");
+    if (!fixedCondition.isEmpty())
+        sql += QStringLiteral(" where ") + fixedCondition;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" order by ") + order;
+    if (lock)
+        sql += dialect.forUpdateOf(QStringLiteral("T"));
+    return sql;
+}
+
 void readRowsByKey(Database& db, const QString& columns, const QString& table, const QString& fixedCondition,
                    const QVariantList& fixedValues, const QString& keyColumn, const QStringList& keys, bool lock,
                    const std::function<void(const QSqlQuery&)>& row)
 {
-    const QString head = QStringLiteral("select ") + columns + QStringLiteral(" from ") + table +
-                         QStringLiteral(" where ") +
-                         (fixedCondition.isEmpty() ? QString() : fixedCondition + QStringLiteral(" and ")) + keyColumn +
-                         QStringLiteral(" in ");
-    const QString tail = lock ? db.dialect().forUpdate() : QString();
     const int chunk = std::max(1, static_cast<int>(kMaxBoundValues - fixedValues.size()));
     forEachChunk(
-        db, static_cast<int>(keys.size()), chunk, [&](int count) { return head + marks(count) + tail; },
+        db, static_cast<int>(keys.size()), chunk,
+        [&](int count) {
+            return keyedRowsStatement(db.dialect(), columns, table, fixedCondition, keyColumn, count, lock);
+        },
         [&](QSqlQuery& query, int first, int count) {
-            db.run(query, fixedValues + QVariantList(keys.begin() + first, keys.begin() + first + count));
+            db.run(query, QVariantList(keys.begin() + first, keys.begin() + first + count) + fixedValues);
             while (query.next())
                 row(query);
             query.finish();

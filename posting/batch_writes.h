@@ -26,9 +26,17 @@ struct RowWrite
     bool insert = false;
 };
 
-/// Runs `select <columns> from <table> where <fixed> and <keyColumn> in (…)` for `keys`, in chunks
-/// within the bound values, with `fixedValues` bound to the placeholders of `fixedCondition` first
-/// (on PostgreSQL each row read is locked when `lock`). `row` gets every result row. Throws DbError.
+/// A select of `columns` from the rows of `table` (as `T`) whose `keyColumn` is one of `count` keys,
+/// bound first, and that meet `fixedCondition` (its values bound after the keys; may be empty), in
+/// the order of `order` (may be empty), locked on PostgreSQL when `lock`. The keys are a table of
+/// values joined to the rows: a server then matches them by hash, where a list after "in" is
+/// searched key by key for every row of a plan made for any values.
+QString keyedRowsStatement(const foundation::Dialect& dialect, const QString& columns, const QString& table,
+                           const QString& fixedCondition, const QString& keyColumn, int count, bool lock,
+                           const QString& order = {});
+
+/// Runs `keyedRowsStatement` for `keys`, in chunks within the bound values, with `fixedValues` for
+/// the placeholders of `fixedCondition`; `row` gets every result row. Throws DbError.
 void readRowsByKey(foundation::Database& db, const QString& columns, const QString& table,
                    const QString& fixedCondition, const QVariantList& fixedValues, const QString& keyColumn,
                    const QStringList& keys, bool lock, const std::function<void(const QSqlQuery&)>& row);

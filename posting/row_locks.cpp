@@ -2,6 +2,7 @@
 
 #include "foundation/core/ini_file.h"
 #include "foundation/db/db_error.h"
+#include "posting/batch_writes.h"
 
 #include <QByteArray>
 
@@ -35,23 +36,19 @@ QStringList sortedCodes(const QSet<QString>& codes)
     return sorted;
 }
 
-QString placeholders(qsizetype count)
+// Runs the locking read of the rows of `table` whose `keyColumn` is one of `keys` (and that meet
+// `fixedCondition`) chunk by chunk, in the keys' order; the read's own order keeps the rows of a
+// chunk in the same order.
+void lockInOrder(Database& db, const QString& table, const QString& keyColumn, const QString& fixedCondition,
+                 const QVariantList& fixed, const QStringList& keys)
 {
-    QString text = QStringLiteral("(");
-    for (qsizetype i = 0; i < count; ++i)
-        text += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return text + u')';
-}
-
-// Runs the locking read `select … in (…) order by …` over `keys` chunk by chunk, in their order;
-// the read's own order keeps the rows of a chunk in the same order.
-void lockInOrder(Database& db, const QString& head, const QString& order, const QVariantList& fixed,
-                 const QStringList& keys)
-{
+    const QString order = QStringLiteral("T.") + keyColumn + db.dialect().textOrder();
     for (qsizetype first = 0; first < keys.size(); first += kChunk) {
         const qsizetype count = std::min<qsizetype>(kChunk, keys.size() - first);
-        QSqlQuery& query = db.cached(head + placeholders(count) + order + db.dialect().forUpdate());
-        db.run(query, fixed + QVariantList(keys.begin() + first, keys.begin() + first + count));
+        QSqlQuery& query =
+            db.cached(keyedRowsStatement(db.dialect(), QStringLiteral("T.") + keyColumn, table, fixedCondition,
+                                         keyColumn, static_cast<int>(count), true, order));
+        db.run(query, QVariantList(keys.begin() + first, keys.begin() + first + count) + fixed);
         query.finish(); // the rows are locked once the read ran; their values are not needed
     }
 }
@@ -68,10 +65,9 @@ void LockStockRows(Database& db, const StockRowKeys& rows)
         if (!warehouse.isEmpty() && !products.isEmpty())
             warehouses.push_back(warehouse);
     std::sort(warehouses.begin(), warehouses.end(), codeLess);
-    const QString order = db.dialect().textOrder();
     for (const QString& warehouse : warehouses)
-        lockInOrder(db, QStringLiteral("select SPBM from KC_KCDTB where CKBM=? and SPBM in "),
-                    QStringLiteral(" order by SPBM") + order, {warehouse}, sortedCodes(rows.at(warehouse)));
+        lockInOrder(db, QStringLiteral("KC_KCDTB"), QStringLiteral("SPBM"), QStringLiteral("T.CKBM=?"), {warehouse},
+                    sortedCodes(rows.at(warehouse)));
 }
 
 void LockPartners(Database& db, const QSet<QString>& codes)
@@ -79,8 +75,7 @@ void LockPartners(Database& db, const QSet<QString>& codes)
     if (db.kind() != foundation::DbKind::PostgreSQL)
         return;
     Q_ASSERT_X(db.inTransaction(), "LockPartners", "locks are taken inside the caller's transaction");
-    lockInOrder(db, QStringLiteral("select BM from BM_WLDW where BM in "),
-                QStringLiteral(" order by BM") + db.dialect().textOrder(), {}, sortedCodes(codes));
+    lockInOrder(db, QStringLiteral("BM_WLDW"), QStringLiteral("BM"), QString(), {}, sortedCodes(codes));
 }
 
 int lockTimeoutSeconds(const foundation::IniFile& ini)

@@ -4,6 +4,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/db_error.h"
 #include "foundation/session/operator_context.h"
+#include "posting/batch_writes.h"
 
 #include <QHash>
 #include <QLocale>
@@ -66,9 +67,6 @@ const QStringList kAmountColumns = {QStringLiteral("KCSL"), QStringLiteral("KYSL
                                     QStringLiteral("YDSL"), QStringLiteral("JCSL"), QStringLiteral("JRSL"),
                                     QStringLiteral("CBJJ")};
 constexpr int kAmountCount = 7;
-// Products per locking read, and bound values per write (under the 999 of SQLite before 3.32).
-constexpr int kReadChunk = 500;
-constexpr int kMaxBoundValues = 900;
 
 // A stock row as the rule sees it: the amounts in the order of kAmountColumns, and the user fields
 // a posting set on it.
@@ -315,21 +313,13 @@ std::vector<QString> PostStockLines(Database& db, const StockPostingRequest& req
         }
     std::vector<StockRow> rows(static_cast<size_t>(products.size()));
 
-    const QString select = QStringLiteral("select SPBM,") + kAmountColumns.join(u',') +
-                           QStringLiteral(" from KC_KCDTB where CKBM=? and SPBM in ");
-    forEachChunk(
-        db, static_cast<int>(products.size()), kReadChunk,
-        [&](int count) { return select + valueGroup(count) + db.dialect().forUpdate(); },
-        [&](QSqlQuery& query, int first, int count) {
-            db.run(query,
-                   QVariantList{warehouse} + QVariantList(products.begin() + first, products.begin() + first + count));
-            while (query.next()) {
-                const auto it = rowOf.constFind(query.value(0).toString());
-                if (it != rowOf.constEnd())
-                    rows[*it].read(query, 1);
-            }
-            query.finish();
-        });
+    readRowsByKey(db, QStringLiteral("T.SPBM,") + kAmountColumns.join(u','), QStringLiteral("KC_KCDTB"),
+                  QStringLiteral("T.CKBM=?"), {warehouse}, QStringLiteral("SPBM"), products, true,
+                  [&](const QSqlQuery& query) {
+                      const auto it = rowOf.constFind(query.value(0).toString());
+                      if (it != rowOf.constEnd())
+                          rows[*it].read(query, 1);
+                  });
 
     for (size_t i = 0; i < lines.size(); ++i) {
         const StockLinePosting& line = lines[i];

@@ -21,6 +21,7 @@ public:
     QString textOrder() const override { return QString(); }
     // BEGIN IMMEDIATE already holds the write lock for the whole transaction.
     QString forUpdate() const override { return QString(); }
+    QString forUpdateOf(const QString&) const override { return QString(); }
     QString identifier(const QString& name) const override
     {
         return isReservedWord(name) ? QLatin1Char('"') + name + QLatin1Char('"') : name;
@@ -52,6 +53,7 @@ public:
     QString likeOperator() const override { return QStringLiteral(" ilike "); }
     QString textOrder() const override { return QStringLiteral(" collate \"C\""); }
     QString forUpdate() const override { return QStringLiteral(" for update"); }
+    QString forUpdateOf(const QString& alias) const override { return QStringLiteral(" for update of ") + alias; }
     // Unquoted names fold to lower case, so a quoted one is written in lower case too.
     QString identifier(const QString& name) const override
     {

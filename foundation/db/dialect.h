@@ -40,6 +40,8 @@ public:
     virtual QString textOrder() const = 0;
     /// Row lock appended to a select whose rows the transaction is about to change.
     virtual QString forUpdate() const = 0;
+    /// The same for the rows of one table (`alias`) of a select that joins others.
+    virtual QString forUpdateOf(const QString& alias) const = 0;
     /// A table or column name as it must stand in SQL: reserved words are quoted.
     virtual QString identifier(const QString& name) const = 0;
     /// Physical column type for a catalogue type word ("varchar", "numeric", ...).
