@@ -38,6 +38,7 @@ const QString kNotice = QStringLiteral("提示：");
 /// The change stamp of a document master: every save, approval and un-approval counts it up, so a
 /// window can tell whether the stored document is still the one it loaded.
 const QString kStamp = QStringLiteral("VER");
+const QString kChangedElsewhere = QStringLiteral("该单已被其他操作员修改，请重新打开！");
 
 /// A write refused because the stored document is no longer the one the model holds; the model
 /// then shows the stored one.
@@ -994,8 +995,8 @@ void DocumentModel::unapprove()
 void DocumentModel::claimStoredDocument(const QString& flagBefore)
 {
     const QString master = table(QStringLiteral("_ZB"));
-    // A set made before the stamp existed lacks the column: there only the flag and the row's presence
-    // can be checked.
+    // A set made before the stamp existed lacks the column: there only the row's presence and its
+    // flag can be checked.
     const bool stamped = m_master.hasField(kStamp);
     const bool approval = !flagBefore.isEmpty();
     if (stamped || approval) {
@@ -1024,12 +1025,16 @@ void DocumentModel::claimStoredDocument(const QString& flagBefore)
                                  {{"id", m_number}});
     if (!stored.next())
         throw StaleDocument(QStringLiteral("该单已被删除！"));
-    if (!stamped && !approval)
+    if (!stamped && !approval) {
+        // Without the stamp a save can still tell an approval or un-approval made elsewhere.
+        if (stored.value(0).toString() != m_master.value(0, QStringLiteral("SH")).toString())
+            throw StaleDocument(kChangedElsewhere);
         return;
+    }
     if (approval && stored.value(0).toString() != flagBefore)
         throw DbError(flagBefore == u"F" ? QStringLiteral("该单已被其他操作员审核通过！")
                                          : QStringLiteral("该单已被其他操作员取消审核！"));
-    throw StaleDocument(QStringLiteral("该单已被其他操作员修改，请重新打开！"));
+    throw StaleDocument(kChangedElsewhere);
 }
 
 void DocumentModel::claimDocument(StockDirection direction)

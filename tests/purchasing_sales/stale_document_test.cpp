@@ -233,7 +233,8 @@ TEST_P(StaleDocumentTest, ADocumentDeletedElsewhereIsReportedAsDeleted)
 }
 
 // A set made before the stamp existed has no VER column until it is upgraded: the approval then
-// claims by the flag alone, and still posts the lines as stored rather than the copy it holds.
+// claims by the flag alone, and still posts the lines as stored rather than the copy it holds; a
+// save refuses a copy whose flag changed elsewhere.
 TEST_P(StaleDocumentTest, ASetWithoutTheStampStillPostsTheStoredLines)
 {
     db().exec(QStringLiteral("alter table RKD_ZB drop column VER"));
@@ -250,8 +251,12 @@ TEST_P(StaleDocumentTest, ASetWithoutTheStampStillPostsTheStoredLines)
     EXPECT_EQ(balance(receipt), 30);
     EXPECT_EQ(approving->lineNumber(0, QStringLiteral("SL")), 3);
 
-    prompter.expectMessage(kNotice, QStringLiteral("审核通过失败！原因：该单已被其他操作员审核通过！"));
-    editing->approve();
+    // The flag still tells the other window that its copy is stale.
+    editing->setLineText(0, QStringLiteral("SL"), QStringLiteral("5"));
+    prompter.expectMessage(kNotice, QStringLiteral("保存失败！原因：") + kChanged);
+    EXPECT_FALSE(editing->Save(false));
+    EXPECT_TRUE(editing->isApproved());
+    EXPECT_EQ(number(QStringLiteral("select SL from RKD_MX where ID=:id"), {{"id", editing->currentNumber()}}), 3);
     EXPECT_EQ(stock(), 23);
 }
 
