@@ -1,5 +1,6 @@
 #include "administration/windows/administration_windows.h"
 
+#include "administration/windows/account_set_enabling_window.h"
 #include "administration/windows/permission_windows.h"
 #include "foundation/session/window_registry.h"
 
@@ -26,6 +27,7 @@ void registerAdministrationWindows()
 {
     using foundation::WindowKind;
     registerOpenedWindow<TFormSetupQX>(QStringLiteral("XT_QX"), WindowKind::Mdi);
+    registerOpenedWindow<TFormZT_QY>(QStringLiteral("XT_ZTQY"), WindowKind::Modal);
 }
 
 } // namespace administration
