@@ -1,6 +1,7 @@
 #include "administration/windows/administration_windows.h"
 
 #include "administration/windows/account_set_enabling_window.h"
+#include "administration/windows/account_set_options_window.h"
 #include "administration/windows/permission_windows.h"
 #include "foundation/session/window_registry.h"
 
@@ -28,6 +29,7 @@ void registerAdministrationWindows()
     using foundation::WindowKind;
     registerOpenedWindow<TFormSetupQX>(QStringLiteral("XT_QX"), WindowKind::Mdi);
     registerOpenedWindow<TFormZT_QY>(QStringLiteral("XT_ZTQY"), WindowKind::Modal);
+    registerOpenedWindow<TFormZT_Option>(QStringLiteral("XT_Option"), WindowKind::Modal);
 }
 
 } // namespace administration
