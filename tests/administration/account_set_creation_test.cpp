@@ -426,8 +426,11 @@ protected:
     void TearDown() override
     {
         if (auto server = testing_support::postgresServer())
-            if (auto admin = Database::open(*server))
+            if (auto admin = Database::open(*server)) {
                 admin.value()->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+                admin.value()->tryExec(
+                    QStringLiteral("drop role if exists \"%1\"").arg(AccountSetSetup::ownerRoleOf(m_name)));
+            }
     }
     const QString m_name = QStringLiteral("Korrin_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
 };
