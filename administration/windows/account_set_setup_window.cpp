@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,6 +198,7 @@ TFormZT_Setup::TFormZT_Setup(foundation::DataModule& dm, foundation::Prompter& p
     DBGridEh1 = new foundation::DataGrid(this);
     DBGridEh1->setModel(grid);
     DBGridEh1->setFrozenColumns(2);
+    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -319,7 +321,7 @@ TFormZT_Setup::TFormZT_Setup(foundation::DataModule& dm, foundation::Prompter& p
     m_model.setShowDatabase([this] { ShowDatabase(); });
     m_model.open();
     refreshGrid();
-    resize(760, 560);
+    resize(880, 600);
 }
 
 TFormZT_Setup::~TFormZT_Setup()
@@ -330,6 +332,7 @@ TFormZT_Setup::~TFormZT_Setup()
 void TFormZT_Setup::refreshGrid()
 {
     static_cast<AccountSetGrid*>(m_grid)->reset();
+    DBGridEh1->resizeColumnsToContents();
     ShowDatabase();
 }
 
