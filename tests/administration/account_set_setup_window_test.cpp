@@ -4,6 +4,7 @@
 
 #include "administration/windows/account_set_setup_window.h"
 #include "administration/windows/administration_windows.h"
+#include "administration/windows/server_logins_window.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/login_window.h"
@@ -83,8 +84,55 @@ TEST_F(AccountSetSetupWindowTest, LogInAndSwitchOfferTheWindowOnceRegistered)
         EXPECT_FALSE(login.btAccount->isEnabled());
         m_dm.setZtConnection(std::move(opened).value());
     }
+    // A command of the window closes the switch's connection: the program must then end unless
+    // the switch completes.
     foundation::TFormChangeZT change(m_dm, m_prompter);
-    EXPECT_TRUE(change.btAccount->isEnabled());
+    ASSERT_TRUE(change.btAccount->isEnabled());
+    QTimer::singleShot(0, &change, [] {
+        auto* window = qobject_cast<TFormZT_Setup*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->model().ConnectAccessDB(true));
+        window->btExit->click();
+    });
+    change.btAccount->click();
+    EXPECT_EQ(m_dm.mainConnection(), nullptr);
+    EXPECT_EQ(change.model().resultCode(), foundation::AccountSetSwitch::ConnectionAttempted);
+}
+
+TEST_F(AccountSetSetupWindowTest, ServerLoginWindowRoutesItsPagesToTheRules)
+{
+    const auto server = testing_support::postgresServer();
+    if (!server) {
+        if (testing_support::postgresRequired())
+            FAIL() << "KORRIN_PG is not set";
+        GTEST_SKIP() << "KORRIN_PG is not set: no PostgreSQL server for this test";
+    }
+    auto opened = foundation::Database::open(*server);
+    ASSERT_TRUE(opened) << opened.message().toStdString();
+    administration::TFormUserManager window(*opened.value(), m_prompter);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("SQLServer数据库登录用户维护"));
+    EXPECT_EQ(window.PageControl1->tabText(0), QStringLiteral("新建用户"));
+    EXPECT_EQ(window.PageControl1->tabText(1), QStringLiteral("修改密码"));
+    for (QLineEdit* box :
+         {window.Edit11, window.Edit12, window.Edit13, window.Edit21, window.Edit22, window.Edit23, window.Edit24})
+        EXPECT_EQ(box->maxLength(), 12);
+    for (QLineEdit* box : {window.Edit12, window.Edit13, window.Edit22, window.Edit23, window.Edit24})
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    // The boxes reach the rules in their order: name, password, confirmation; and name, old
+    // password, confirmation of the new one, new password.
+    window.Edit11->setText(QStringLiteral("u"));
+    window.Edit12->setText(QStringLiteral("a"));
+    m_prompter.expectMessage(kCaption, QStringLiteral("[验证密码]还没有填写呢！"));
+    window.BitBtn11->click();
+    window.Edit21->setText(QStringLiteral("u"));
+    window.Edit22->setText(QStringLiteral("old"));
+    window.Edit23->setText(QStringLiteral("new"));
+    window.Edit24->setText(QStringLiteral("New"));
+    m_prompter.expectMessage(kCaption, QStringLiteral("[新密码]与[验证密码]不一致，请重新填写！"));
+    window.BitBtn21->click();
+    window.Edit23->clear();
+    m_prompter.expectMessage(kCaption, QStringLiteral("[验证密码]还没有填写呢！"));
+    window.BitBtn21->click();
 }
 
 TEST_F(AccountSetSetupWindowTest, PageFollowsTheRowAndTheButtonsCreateAndDrop)
