@@ -234,7 +234,10 @@ protected:
     {
         m_dm.setMainConnection(nullptr);
         if (m_admin) {
-            m_admin->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+            // A busy server may not have ended the set's sessions in time for the first try.
+            for (int attempt = 0; attempt < 3; ++attempt)
+                if (m_admin->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name)))
+                    break;
             m_admin->tryExec(QStringLiteral("drop role if exists \"%1\"").arg(AccountSetSetup::ownerRoleOf(m_name)));
         }
         AccountSetListModelTest::TearDown();

@@ -63,7 +63,10 @@ protected:
         m_dm.setMainConnection(nullptr);
         m_set.reset();
         if (m_admin) {
-            m_admin->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+            // A busy server may not have ended the set's sessions in time for the first try.
+            for (int attempt = 0; attempt < 3; ++attempt)
+                if (m_admin->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name)))
+                    break;
             for (const QString& role : m_roles + QStringList{AccountSetSetup::ownerRoleOf(m_name)})
                 m_admin->tryExec(QStringLiteral("drop role if exists \"%1\"").arg(role));
         }
