@@ -4,6 +4,7 @@
 
 #include "administration/base_data_trees.h"
 #include "administration/employees.h"
+#include "administration/product_settings.h"
 #include "administration/small_code_tables.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/session/login.h"
@@ -44,8 +45,9 @@ class CodeTablesTest : public testing_support::CatalogueTablesTest
 protected:
     void SetUp() override
     {
-        const QStringList tables{"BM_ZW",   "BM_YG",   "BM_CK", "BM_SPLB", "BM_SP",    "BM_JSFS", "BM_KM",
-                                 "BM_HYJB", "BM_WLDW", "GG_HZ", "GG_XTBL", "SP_PRICE", "GG_TB_MX"};
+        const QStringList tables{"BM_ZW",     "BM_YG",   "BM_CK",   "BM_SPLB", "BM_SP",   "BM_JSFS",
+                                 "BM_KM",     "BM_HYJB", "BM_WLDW", "GG_HZ",   "GG_XTBL", "SP_PRICE",
+                                 "SP_KHSPBM", "RKD_ZB",  "RKD_MX",  "GG_TB_MX"};
         if (!setUpTables(tables))
             return;
         for (const QString& table : tables)
@@ -297,6 +299,93 @@ TEST_P(CodeTablesTest, AnEmployeeMadeHereLogsInWithTheEmptyPasswordAndChangesIt)
                       .outcome,
                   outcome)
             << typed;
+}
+
+TEST_P(CodeTablesTest, MemberLevelsRewriteTheirMembersPriceAndDiscount)
+{
+    insert("insert into BM_HYJB (BM,MC,SX,XX,JG,ZK,QY_FLAG) values ('1','普通',0,1000,'零售价',100,'T')");
+    insert("insert into BM_HYJB (BM,MC,SX,XX,JG,ZK,QY_FLAG) values ('2','金卡',1000,0,'会员价',95,'T')");
+    for (const char* row : {"M1|1", "M2|2", "M3|9"})
+        insert(
+            "insert into BM_WLDW (BM,MC,DWLX,HYJB,SYJG,SYZK) values (:bm,'m',2,:jb,'批发价',50)",
+            {{"bm", QString::fromLatin1(row).section(u'|', 0, 0)}, {"jb", QString::fromLatin1(row).section(u'|', 1)}});
+    administration::MemberLevels levels;
+    ASSERT_TRUE(levels.open());
+    // The grid's values count, saved or not.
+    levels.setField(1, QStringLiteral("ZK"), 90);
+    m_prompter.expectQuestion(kTip, utf8("您确信要更新会员资料中的[适用价格]和[适用折扣]吗?"), Answer::Yes);
+    m_prompter.expectMessage(kTip, utf8("更新成功！"));
+    ASSERT_TRUE(levels.tbUpdateClick());
+    EXPECT_EQ(stored("select BM,SYJG,SYZK from BM_WLDW order by BM"),
+              QStringList({utf8("M1|零售价|100"), utf8("M2|会员价|90"), utf8("M3|批发价|50")}));
+}
+
+TEST_P(CodeTablesTest, CategoriesWithSubcategoriesOrProductsAreNotDeleted)
+{
+    insert("insert into BM_SPLB (BM,MC,FL,CC,QY_FLAG) values ('01','a','*',0,'T')");
+    insert("insert into BM_SPLB (BM,MC,FL,CC,QY_FLAG) values ('0101','b','01',1,'T')");
+    insert("insert into BM_SPLB (BM,MC,FL,CC,QY_FLAG) values ('02','c','*',0,'T')");
+    insert("insert into BM_SPLB (BM,MC,FL,CC,QY_FLAG) values ('03','d','*',0,'T')");
+    insert("insert into BM_SP (BM,MC,LB) values ('P','p','02')");
+    ProductCategories categories;
+    ASSERT_TRUE(categories.setParent(QStringLiteral("*"), 0));
+    m_prompter.expectMessage(kTip, utf8("请先删除该类别的下级类别！"));
+    EXPECT_FALSE(categories.deleteRow(0));
+    m_prompter.expectMessage(kTip, utf8("请先删除该商品类别所属的商品资料！"));
+    EXPECT_FALSE(categories.deleteRow(1));
+    EXPECT_TRUE(categories.deleteRow(2));
+    m_prompter.expectMessage(kTip, utf8("保存成功！"));
+    ASSERT_TRUE(categories.save());
+    EXPECT_EQ(stored("select BM from BM_SPLB order by BM"), QStringList({"01", "0101", "02"}));
+}
+
+TEST_P(CodeTablesTest, CustomerCodesFindTheCustomerByCodeOrInitials)
+{
+    insert("insert into BM_WLDW (BM,MC,JP,DWLX) values ('30001','华联超市','HLCS',3)");
+    insert("insert into BM_WLDW (BM,MC,JP,DWLX) values ('30002','联华','LH',3)");
+    administration::ProductRow cola;
+    cola.code = QStringLiteral("P1");
+    administration::CustomerProductCodes codes(cola);
+    ASSERT_TRUE(codes.open());
+    const struct
+    {
+        const char* typed;
+        const char* code; ///< null: nothing found
+        const char* name;
+    } cases[] = {{"30002", "30002", "联华"}, {"lc", "30001", "华联超市"}, {"zz", nullptr, nullptr}};
+    for (const auto& c : cases) {
+        const int row = codes.appendRow();
+        EXPECT_EQ(codes.rows().value(row, QStringLiteral("SPBM")).toString(), QStringLiteral("P1")) << c.typed;
+        if (!c.code)
+            m_prompter.expectMessage(kTip, utf8("无符合条件的客户！"));
+        EXPECT_EQ(codes.setField(row, QStringLiteral("KHBM"), QString::fromLatin1(c.typed)), c.code != nullptr)
+            << c.typed;
+        EXPECT_EQ(codes.rows().value(row, QStringLiteral("KHBM")).toString(), c.code ? utf8(c.code) : QString())
+            << c.typed;
+        EXPECT_EQ(codes.rows().value(row, QStringLiteral("KHMC")).toString(), c.name ? utf8(c.name) : QString())
+            << c.typed;
+    }
+    // The row whose customer was not found refuses the save.
+    m_prompter.expectMessage(kTip, utf8("当前行[客户]还没有填呢！"));
+    EXPECT_FALSE(codes.save());
+    EXPECT_EQ(codes.failedRow(), 2);
+}
+
+TEST_P(CodeTablesTest, SuppliersAreThePartnersOfTheProductsReceiptsOnce)
+{
+    insert("insert into RKD_ZB (ID,DWBM,DWMC) values ('R1','10001','甲')");
+    insert("insert into RKD_ZB (ID,DWBM,DWMC) values ('R2','10001','甲')");
+    insert("insert into RKD_ZB (ID,DWBM,DWMC) values ('R3','10002','乙')");
+    for (const char* line : {"R1|P1", "R2|P1", "R3|P2"})
+        insert("insert into RKD_MX (ID,XH,SPBM) values (:id,1,:sp)",
+               {{"id", QString::fromLatin1(line).section(u'|', 0, 0)},
+                {"sp", QString::fromLatin1(line).section(u'|', 1)}});
+    foundation::DataSet suppliers;
+    ASSERT_TRUE(administration::openProductSuppliers(suppliers, QStringLiteral("P1")));
+    ASSERT_EQ(suppliers.rowCount(), 1);
+    EXPECT_EQ(suppliers.value(0, QStringLiteral("DWBM")).toString(), QStringLiteral("10001"));
+    ASSERT_TRUE(administration::openProductSuppliers(suppliers, QStringLiteral("P9")));
+    EXPECT_EQ(suppliers.rowCount(), 0); // never received
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CodeTablesTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
