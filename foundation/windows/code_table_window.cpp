@@ -338,10 +338,21 @@ bool CodeTableWindow::tbSaveClick()
         return false;
     }
     setCurrentRow(current);
-    if (auto* tree = dynamic_cast<CodeTree*>(m_model.get()); tree && tv_lb && tv_lb->currentItem())
-        ExpandCategoryNode(nullptr, tv_lb, tree->parentCode(), m_model->table(), 0);
+    reloadNodeChildren();
     afterSaved();
     return true;
+}
+
+void CodeTableWindow::reloadNodeChildren()
+{
+    if (!tv_lb || !m_node)
+        return;
+    // The node whose rows were saved may no longer be the selected one (a save asked for on leaving it).
+    QTreeWidgetItem* selected = tv_lb->currentItem();
+    const QSignalBlocker quiet(tv_lb);
+    tv_lb->setCurrentItem(m_node);
+    ExpandCategoryNode(nullptr, tv_lb, categoryCode(m_node), m_model->table(), 0);
+    tv_lb->setCurrentItem(selected);
 }
 
 void CodeTableWindow::tbDCClick()

@@ -133,6 +133,8 @@ private:
     bool mayClose();
     void openTree(const QString& rootCaption);
     int nodeLevel(const QTreeWidgetItem* node) const;
+    /// The children of the node whose rows the grid shows, read again.
+    void reloadNodeChildren();
 
     std::unique_ptr<CodeTable> m_model;
     QHBoxLayout* m_tools = nullptr;

@@ -176,6 +176,8 @@ TEST_F(BaseDataWindowsTest, WarehouseTreeAsksBeforeItChangesNodeAndKeepsParentsW
     form.tree()->setCurrentItem(root);
     EXPECT_EQ(stored("select BM,MC,FL,CC from BM_CK order by BM"),
               QStringList({utf8("01|第一类|*|0"), utf8("0101|冷库|01|1")}));
+    EXPECT_EQ(nodeCaptions(root), QStringList(utf8("01.第一类")));
+    EXPECT_EQ(nodeCaptions(root->child(0)), QStringList(utf8("0101.冷库")));
 
     // 01 still has 0101 below it.
     m_prompter.expectMessage(kTip, utf8("请先删除该仓库的下级仓库！"));
