@@ -42,7 +42,8 @@ void installServices(foundation::Prompter& prompter, foundation::Pickers& picker
     foundation::setPrompter(&prompter);
     foundation::setPickers(&pickers);
     foundation::setDataModule(&dm);
-    // The log-in window offers the account-set window, so it is registered before the log-in.
+    // The administration's windows are there before the log-in, whose window may open the
+    // account-set window.
     administration::registerAdministrationWindows();
 }
 
