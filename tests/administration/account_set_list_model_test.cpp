@@ -350,9 +350,11 @@ TEST_P(AccountSetCommandsTest, CreateConnectCompactAndDropTheRow)
         tx.commit();
     }
     set.exec(QStringLiteral("delete from JUNK"));
-    const qint64 before = GetParam() == DbKind::SQLite
-                              ? QFileInfo(filePath()).size()
-                              : set.scalar(QStringLiteral("select pg_total_relation_size('junk')")).toLongLong();
+    // The file shrinks; the server rewrites each table into new files (how much of the room it gives
+    // back depends on the transactions of the other sessions on the server).
+    const QString relationFile = QStringLiteral("select relfilenode from pg_class where relname='junk'");
+    const qint64 before =
+        GetParam() == DbKind::SQLite ? QFileInfo(filePath()).size() : set.scalar(relationFile).toLongLong();
 
     expectPassword(QStringLiteral("846"));
     if (GetParam() == DbKind::SQLite) {
@@ -370,8 +372,7 @@ TEST_P(AccountSetCommandsTest, CreateConnectCompactAndDropTheRow)
         ASSERT_TRUE(again);
         EXPECT_EQ(again.value()->scalar(QStringLiteral("select count(*) from GG_XTBL")).toInt(), 1);
     } else {
-        EXPECT_LT(m_dm.mainConnection()->scalar(QStringLiteral("select pg_total_relation_size('junk')")).toLongLong(),
-                  before / 4);
+        EXPECT_NE(m_dm.mainConnection()->scalar(relationFile).toLongLong(), before);
     }
 
     // Dropping the row leaves the database; the window's end closes the maintenance connection.
