@@ -213,6 +213,16 @@ CodeTableWindow::CodeTableWindow(std::unique_ptr<CodeTable> model, const QString
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->installEventFilter(this);
+    // Enter walks the row and Down on the last row adds one, as in the document grids; not while
+    // the last row has no name yet, so a held Down does not pile up empty rows.
+    DBGridEh1->setEntryKeys(QStringLiteral("MC"), [this] {
+        const DataSet& rows = m_model->rows();
+        const int last = rows.rowCount() - 1;
+        if (last >= 0 && rows.fieldIndex(QStringLiteral("MC")) >= 0 &&
+            rows.value(last, QStringLiteral("MC")).toString().trimmed().isEmpty())
+            return -1;
+        return appendRow();
+    });
 
     auto* list = new QWidget(this);
     auto* listLayout = new QVBoxLayout(list);
