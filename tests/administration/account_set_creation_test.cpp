@@ -439,7 +439,11 @@ protected:
     {
         if (auto server = testing_support::postgresServer())
             if (auto admin = Database::open(*server)) {
-                admin.value()->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+                // A busy server may not have ended the set's sessions in time for the first try.
+                for (int attempt = 0; attempt < 3; ++attempt)
+                    if (admin.value()->tryExec(
+                            QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name)))
+                        break;
                 admin.value()->tryExec(
                     QStringLiteral("drop role if exists \"%1\"").arg(AccountSetSetup::ownerRoleOf(m_name)));
             }
