@@ -2,8 +2,9 @@
 // the main window with a menu open, the navigator page, the purchase receipt, the sales delivery with
 // its print format in the report designer, the stock count, the order suggestions under their
 // two-level titles, and a message box and the file chooser with Qt's own texts in Chinese. Each
-// picture is made as a clerk would make the window look, on a temporary program folder and account set. Run it on an X
-// screen (scripts/screenshots): an open menu is a window of its own, caught only by a grab of the screen.
+// picture is made as a clerk would make the window look, on a temporary program folder and account
+// set. Run it on an X screen (scripts/screenshots): an open menu is a window of its own, caught only
+// by a grab of the screen.
 
 #include "administration/account_set_list.h"
 #include "foundation/core/ini_file.h"
