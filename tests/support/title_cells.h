@@ -8,10 +8,6 @@
 namespace foundation {
 
 /// "text" rows row+span, columns first-last.
-inline void PrintTo(const TitleCell& cell, std::ostream* os)
-{
-    *os << '"' << cell.text.toStdString() << "\" rows " << cell.row << '+' << cell.rowSpan << ", columns " << cell.first
-        << '-' << cell.last;
-}
+void PrintTo(const TitleCell& cell, std::ostream* os);
 
 } // namespace foundation
