@@ -373,6 +373,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     korrin::installTranslations();
     korrin::installProgramIcon();
+    korrin::installDialogTitleFit();
     // The secrets of the temporary account sets never touch the user's own key file.
     QTemporaryDir keyFolder;
     foundation::setSecretKeyFile(keyFolder.filePath(QStringLiteral("secret.key")));
