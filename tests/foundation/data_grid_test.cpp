@@ -330,6 +330,10 @@ TEST_F(DataGridTest, SetupRefusesToCloseWithFewerShownColumnsThanFrozenOnes)
 {
     TFormSetDisplayStyle form(&m_grid, QStringLiteral("TEST"), QString());
     form.show();
+    // The list's own titles: "栏名" once over the default and the custom caption.
+    auto* titles = qobject_cast<foundation::TitleHeader*>(form.list()->horizontalHeader());
+    ASSERT_NE(titles, nullptr);
+    EXPECT_EQ(titles->titleLayout().cells.at(1), (foundation::TitleCell{"栏名", 0, 1, 1, 2}));
     foundation::ColumnSetup& setup = form.setup();
     for (int row = 3; row < setup.rows().rowCount(); ++row)
         setup.setShown(row, false);
