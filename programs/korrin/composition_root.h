@@ -27,8 +27,8 @@ void installProgramIcon();
 /// Every dialog of the run keeps its caption whole: one narrower than its title widens to it.
 void installDialogTitleFit();
 
-/// The services every library finds through `prompter()`, `pickers()` and `dm()`. The caller owns
-/// them for the whole run.
+/// The services every library finds through `prompter()`, `pickers()` and `dm()`, and the
+/// administration's windows. The caller owns the services for the whole run.
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm);
 
 /// Registers the windows, hooks and services of every library, then makes the main window — whose
