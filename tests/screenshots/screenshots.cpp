@@ -7,6 +7,7 @@
 // by a grab of the screen.
 
 #include "administration/account_set_list.h"
+#include "administration/windows/administration_windows.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/print/print_formats.h"
@@ -139,6 +140,8 @@ void desktopPictures(Pictures& out)
     }
     // Not the name of the computer that happens to make the pictures.
     dm.context().computerName = QStringLiteral("SHOP-01");
+    // Every window the program registers, so the tool bar and the page offer what the program offers.
+    administration::registerAdministrationWindows();
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
