@@ -4,6 +4,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
+#include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
@@ -37,12 +38,18 @@ void installProgramIcon()
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korrin/korrin.png")));
 }
 
+void installDialogTitleFit()
+{
+    foundation::installDialogTitleFit();
+}
+
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)
 {
     foundation::setPrompter(&prompter);
     foundation::setPickers(&pickers);
     foundation::setDataModule(&dm);
-    // The administration's windows are there before the log-in, whose window may open them.
+    // The administration's windows are there before the log-in, whose window may open the
+    // account-set window.
     administration::registerAdministrationWindows();
 }
 

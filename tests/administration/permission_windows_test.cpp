@@ -4,6 +4,7 @@
 // employees.
 
 #include "administration/windows/administration_windows.h"
+#include "administration/windows/base_data_windows.h"
 #include "administration/windows/permission_windows.h"
 #include "foundation/db/data_set.h"
 #include "foundation/rules/rights.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -189,6 +192,20 @@ TEST_F(PermissionWindowsTest, ClosingAppliesTheOperatorsOwnRightsAndKeepsHiddenI
     w->tbExitClick();
     EXPECT_EQ(m_dm.context().menuRights, QStringLiteral("'M_XT','M_YW','KC_DRQR'"));
     EXPECT_FALSE(main.menuItem(QStringLiteral("XT_QX"))->isEnabled());
+}
+
+TEST_F(PermissionWindowsTest, TheEmployeesWindowOpensThePermissionWindow)
+{
+    administration::registerAdministrationWindows();
+    foundation::TFormMain main;
+    ASSERT_TRUE(main.menuItem(QStringLiteral("XT_QX"))->isEnabled());
+    administration::TFormZL_YG employees;
+    employees.tbQXClick();
+    QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    auto* w = qobject_cast<TFormSetupQX*>(active->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->holderNode(QStringLiteral("0001")), nullptr);
 }
 
 TEST_F(PermissionWindowsTest, AGroupIsDefinedChosenForTwoEmployeesAndPushedToThem)
