@@ -60,25 +60,14 @@ protected:
                   const QList<std::pair<const char*, QVariant>>& master,
                   const QList<std::pair<const char*, QVariant>>& line, const QString& sh = QStringLiteral("T"))
     {
-        insert(QString::fromLatin1(code) + QStringLiteral("_ZB"), master,
-               {{"ID", QString::fromLatin1(id)}, {"RQ", QString::fromLatin1(date)}, {"SH", sh}});
-        insert(QString::fromLatin1(code) + QStringLiteral("_MX"), line,
-               {{"ID", QString::fromLatin1(id)}, {"XH", 1}, {"SPBM", kWater}});
-    }
-    void insert(const QString& table, const QList<std::pair<const char*, QVariant>>& values,
-                const QList<std::pair<const char*, QVariant>>& keys)
-    {
-        QStringList columns;
-        QStringList placeholders;
-        foundation::Params params;
-        for (const auto& [column, value] : keys + values) {
-            columns << QString::fromLatin1(column);
-            placeholders << QLatin1Char(':') + QString::fromLatin1(column);
-            params << foundation::Param(column, value);
-        }
-        db().exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))),
-                  params);
+        insertRow(QString::fromLatin1(code) + QStringLiteral("_ZB"),
+                  QList<std::pair<const char*, QVariant>>{
+                      {"ID", QString::fromLatin1(id)}, {"RQ", QString::fromLatin1(date)}, {"SH", sh}} +
+                      master);
+        insertRow(
+            QString::fromLatin1(code) + QStringLiteral("_MX"),
+            QList<std::pair<const char*, QVariant>>{{"ID", QString::fromLatin1(id)}, {"XH", 1}, {"SPBM", kWater}} +
+                line);
     }
 
     /// A ledger built for the water in `warehouse` from `from` to the working date.
