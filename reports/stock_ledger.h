@@ -41,7 +41,9 @@ public:
     foundation::DataSet& warehouses() { return m_warehouses; }
     /// The ledger rows, shown from the first date on, the totals row last.
     foundation::DataSet& rows() { return m_ledger.rows(); }
+    const foundation::DataSet& rows() const { return m_ledger.rows(); }
     reporting::ResultTable& ledger() { return m_ledger; }
+    const reporting::ResultTable& ledger() const { return m_ledger; }
 
     // The filter panel.
     QString filterItem = QStringLiteral("全部");
