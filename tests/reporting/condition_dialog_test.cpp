@@ -141,30 +141,39 @@ TEST_P(ConditionDialogTest, EachEntryMakesAConditionWithItsValueBound)
              m.partnerCode = QStringLiteral("C02");
              m.partnerExit();
          },
-         {QStringLiteral("=|李女士")}, {QStringLiteral("C02")}},
-        {"仓库", [](ConditionDialogModel& m) { m.choice = 1; }, {QStringLiteral("属于|门店")},
-         {QStringLiteral("C01")}},
-        {"金额", [](ConditionDialogModel& m) {
+         {QStringLiteral("=|李女士")},
+         {QStringLiteral("C02")}},
+        {"仓库", [](ConditionDialogModel& m) { m.choice = 1; }, {QStringLiteral("属于|门店")}, {QStringLiteral("C01")}},
+        {"金额",
+         [](ConditionDialogModel& m) {
              m.numberText = QStringLiteral("50");
              m.numberOperator = QStringLiteral(">");
          },
-         {QStringLiteral(">|50")}, {QStringLiteral("C01")}},
+         {QStringLiteral(">|50")},
+         {QStringLiteral("C01")}},
         // A quote in the text is matched literally.
-        {"客户名称", [](ConditionDialogModel& m) { m.text = QStringLiteral("女士' or '1'='1"); },
-         {QStringLiteral("包含|女士' or '1'='1")}, {}},
-        {"客户名称", [](ConditionDialogModel& m) { m.text = QStringLiteral("女士"); }, {QStringLiteral("包含|女士")},
+        {"客户名称",
+         [](ConditionDialogModel& m) { m.text = QStringLiteral("女士' or '1'='1"); },
+         {QStringLiteral("包含|女士' or '1'='1")},
+         {}},
+        {"客户名称",
+         [](ConditionDialogModel& m) { m.text = QStringLiteral("女士"); },
+         {QStringLiteral("包含|女士")},
          {QStringLiteral("C02")}},
-        {"单据日期", [](ConditionDialogModel& m) {
+        {"单据日期",
+         [](ConditionDialogModel& m) {
              m.dateFrom = QDate(2026, 12, 4);
              m.dateTo = QDate(2026, 12, 5);
          },
-         {QStringLiteral(">=|2026-12-04 00:00:00"), QStringLiteral("<=|2026-12-05 23:59:59")}, {QStringLiteral("C02")}},
+         {QStringLiteral(">=|2026-12-04 00:00:00"), QStringLiteral("<=|2026-12-05 23:59:59")},
+         {QStringLiteral("C02")}},
         {"商品",
          [](ConditionDialogModel& m) {
              m.productCode = QStringLiteral("P02");
              m.productExit();
          },
-         {QStringLiteral("=|电饭煲")}, {QStringLiteral("C01")}},
+         {QStringLiteral("=|电饭煲")},
+         {QStringLiteral("C01")}},
     };
     for (const Case& c : cases) {
         model.clearConditions();
@@ -222,8 +231,9 @@ TEST_P(ConditionDialogTest, KeptConditionsHoldValuesAndThoseThatDoNotFitAreDropp
     model.autoSave = true;
     const foundation::SqlClause fragment = model.accept();
     EXPECT_EQ(customersUnder(fragment), (QStringList{QStringLiteral("C02")}));
-    EXPECT_EQ(testing_support::storedRows(db(), QStringLiteral("select XH,XM,FH,Z2 from GG_CXTJ where CZYBM='0000' "
-                                                               "and BB=:bb order by XH"),
+    EXPECT_EQ(testing_support::storedRows(db(),
+                                          QStringLiteral("select XH,XM,FH,Z2 from GG_CXTJ where CZYBM='0000' "
+                                                         "and BB=:bb order by XH"),
                                           {{"bb", kKey}}),
               (QStringList{QStringLiteral("1|客户|=|C02"), QStringLiteral("2|单据日期|>=|2026-12-04 00:00:00")}));
     EXPECT_TRUE(foundation::defaultIni().readBool(QStringLiteral("CX_TJ"), QStringLiteral("AutoSave")));
