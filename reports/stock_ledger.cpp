@@ -502,6 +502,9 @@ void StockLedgerModel::reapportion(Database& db, const QString& code, const QStr
     if (!master.next())
         throw DbError(QStringLiteral("单据[%1]不存在！").arg(number));
     QString set = QStringLiteral("%1=:cost").arg(masterCost);
+    // The change stamp tells a window still showing the document that it changed.
+    if (db.columnNames(code + QStringLiteral("_ZB")).contains(QStringLiteral("ver"), Qt::CaseInsensitive))
+        set += QStringLiteral(",VER=coalesce(VER,0)+1");
     Params masterValues{{"id", number}, {"cost", money(master.value(0).toDouble() - total)}};
     if (!masterOther.isEmpty()) {
         set += QStringLiteral(",%1=:other").arg(masterOther);

@@ -190,6 +190,7 @@ TEST_P(StockLedgerTest, ReapportionedCostReachesTheDeliveryItsMasterAndTheStockR
     EXPECT_DOUBLE_EQ(number(line.arg(QStringLiteral("XSML"))), 36);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select ZCB from XSD_ZB where ID='S001'")), 44);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select ZML from XSD_ZB where ID='S001'")), 36);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select VER from XSD_ZB where ID='S001'")), 1);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("01"), "KCJE"), 108.99);
     EXPECT_DOUBLE_EQ(ledger.finalValue(), 108.99);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("01"), "CBJJ"), 5.74);
