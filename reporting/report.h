@@ -79,6 +79,9 @@ public:
     /// grid's footer, with the record count under `footerLabelField`.
     virtual QString footerSumFields() const { return {}; }
     virtual QString footerLabelField() const { return {}; }
+    /// The report offers the column setup "表栏": the operator's layout of its grid is kept under the
+    /// form's name and applied after every query.
+    virtual bool columnSetup() const { return false; }
 
     /// `FormCreate`: both dates on the working date, the warehouse and category lists with their
     /// "全部" rows set to "%", the result table's columns. False after a database failure's warning.

@@ -182,6 +182,7 @@ void ReportWindow::initialise()
     tbTJ->setVisible(hasKey);
     tbPrintFormat->setVisible(!m_report->reportCode().isEmpty());
     tbChart->setVisible(!m_report->chart().valueField.isEmpty());
+    tbSZBL->setVisible(m_report->columnSetup());
     if (m_report->rowOpens() == RowOpens::ProductPicture)
         DBGridEh1->setToolTip(QStringLiteral("双击－显示商品图例(片)"));
     // A window that opened without its lists shows nothing and refuses to run.
@@ -278,7 +279,7 @@ bool ReportWindow::tbHZClick()
 void ReportWindow::afterQuery()
 {
     const bool footer = !m_report->footerSumFields().isEmpty();
-    foundation::ApplyGridStyle(DBGridEh1, footer ? gridName() : QString());
+    foundation::ApplyGridStyle(DBGridEh1, m_report->columnSetup() ? gridName() : QString());
     if (footer)
         foundation::SetGridFooterTotals(DBGridEh1, m_report->footerLabelField(), m_report->footerSumFields());
     if (m_report->result().rows().rowCount() > 0)
@@ -375,6 +376,8 @@ void ReportWindow::tbPrintFormatClick()
 
 void ReportWindow::tbSZBLClick()
 {
+    if (!m_report->columnSetup())
+        return;
     foundation::ShowColumnSetup(DBGridEh1, gridName());
     foundation::ApplyGridStyle(DBGridEh1, gridName());
 }

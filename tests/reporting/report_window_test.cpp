@@ -164,6 +164,9 @@ TEST_F(ReportWindowTest, ListShownFromItsQueryHasFooterTotalsTitleSortAndOpensDo
     foundation::TFormMain main;
     main.show();
     ListWindow w;
+    EXPECT_TRUE(SummaryWindow().tbSZBL->isHidden());
+    EXPECT_FALSE(w.tbSZBL->isHidden());
+    EXPECT_EQ(w.gridName(), QStringLiteral("FormXS_LIST"));
     setPeriod(w);
     ASSERT_TRUE(w.tbHZClick());
     EXPECT_EQ(column(w, "ID"), (QStringList{QStringLiteral("X001"), QStringLiteral("X002"), QStringLiteral("X003")}));

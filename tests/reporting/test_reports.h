@@ -52,6 +52,7 @@ public:
     QString documentKindField() const override { return QStringLiteral("LX"); }
     QString footerSumFields() const override { return QStringLiteral("ZJE"); }
     QString footerLabelField() const override { return QStringLiteral("ID"); }
+    bool columnSetup() const override { return true; }
 
 protected:
     void declareColumns(reporting::ResultTable& table) override;
