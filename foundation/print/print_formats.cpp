@@ -302,6 +302,15 @@ QString customFormatFile(FormatKind kind, const QString& fullName, const QString
     return {};
 }
 
+QString chosenFormatName(FormatKind kind, const QString& fullName, const QString& chosen)
+{
+    const auto custom = customFormatFolder(kind, fullName);
+    const QFileInfo file(chosen);
+    if (custom && file.isAbsolute() && QDir(file.absolutePath()) == QDir(*custom))
+        return file.fileName();
+    return chosen;
+}
+
 bool refreshCachedFormat(const QString& path, const QVariant& fileData, const QDateTime& addDate)
 {
     const QByteArray data = fileData.isNull() ? QByteArray() : fileData.toByteArray();
@@ -388,7 +397,7 @@ void PrintFormatSetup::browse()
 {
     const auto chosen = prompter().openFileName(formatFileTitle(m_fullName), m_rootPath, formatFileFilter(m_kind));
     if (chosen)
-        values.fileName = *chosen;
+        values.fileName = chosenFormatName(m_kind, m_fullName, *chosen);
 }
 
 bool PrintFormatSetup::save()
@@ -611,7 +620,7 @@ void GlobalPrintFormats::browseFile(int row)
     const auto chosen = prompter().openFileName(
         formatFileTitle(name), customFormatFolder(m_kind, name).value_or(QString()), formatFileFilter(m_kind));
     if (chosen)
-        m_rows.setValue(row, QStringLiteral("FileName"), *chosen);
+        m_rows.setValue(row, QStringLiteral("FileName"), chosenFormatName(m_kind, name, *chosen));
 }
 
 std::optional<QString> GlobalPrintFormats::fileToDesign(int row) const

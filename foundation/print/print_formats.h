@@ -76,6 +76,9 @@ QString resolveFormatFile(FormatKind kind, const QString& fullName, const QStrin
 /// A chosen file as design and save take it: an absolute path as it is, any other name in the custom
 /// folder. Empty for an empty or refused name.
 QString customFormatFile(FormatKind kind, const QString& fullName, const QString& fileName);
+/// A file the chooser gave as the row or the dialog stores it: a file of the kind's custom folder by its
+/// bare name (found there again wherever the program folder lies), any other file by its path.
+QString chosenFormatName(FormatKind kind, const QString& fullName, const QString& chosen);
 /// Writes the cached copy from `fileData` when it is missing, or older than `addDate` (two-second
 /// resolution of the stored times); without data the copy stays as it is. False when writing failed.
 bool refreshCachedFormat(const QString& path, const QVariant& fileData, const QDateTime& addDate);

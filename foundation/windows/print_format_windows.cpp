@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -60,9 +61,15 @@ public:
             editor->addAction(editor->style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
         const QPersistentModelIndex cell(index);
         GlobalPrintFormatWindow* window = m_window;
-        QObject::connect(browse, &QAction::triggered, editor, [window, cell, editor] {
+        // The chooser takes the focus, and the grid then commits and deletes this editor while the
+        // chooser is open: the choice goes to the row, and to the editor only while it still exists.
+        const QPointer<QLineEdit> alive(editor);
+        QObject::connect(browse, &QAction::triggered, window, [window, cell, alive] {
+            if (!cell.isValid())
+                return;
             window->fileButtonClicked(cell.row());
-            editor->setText(cell.data(Qt::EditRole).toString());
+            if (alive)
+                alive->setText(cell.data(Qt::EditRole).toString());
         });
         return editor;
     }
@@ -224,6 +231,8 @@ GlobalPrintFormatWindow::GlobalPrintFormatWindow(FormatKind kind, QWidget* paren
     Grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     Grid->horizontalHeader()->setStretchLastSection(true);
+    // A long path shows its file name, not only its folders.
+    Grid->setTextElideMode(Qt::ElideLeft);
     btDesign = new QPushButton(QStringLiteral("设计[&D]"), this);
     btSave = new QPushButton(QStringLiteral("保存[&S]"), this);
 

@@ -11,14 +11,18 @@
 #include "tests/support/test_folder.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -151,6 +155,17 @@ protected:
     ScopedPrompter m_scope{m_prompter};
     QList<Designed> m_designed;
 };
+
+/// Triggers the action from a running event loop, as a click does.
+void clickInEventLoop(QAction* action)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop, action] {
+        action->trigger();
+        loop.quit();
+    });
+    loop.exec();
+}
 
 struct DialogCase
 {
@@ -365,6 +380,71 @@ TEST_F(PrintFormatWindowsTest, GlobalWindowListsThePrintedKindsAndStoresTheFiles
     // XSD.frf does not exist in its root path: its stored format stays.
     EXPECT_EQ(column("GG_PZ", "XSD", "FileData").toByteArray(), kStored);
     EXPECT_EQ(column("GG_PZ", "XSD", "AddDate").toString(), kAdded);
+}
+
+TEST_F(PrintFormatWindowsTest, FileCellButtonPutsTheChosenNameInTheCellWhileTheChooserClosesItsEditor)
+{
+    foundation::TFormPrintFormat_DJ window;
+    window.resize(900, 300);
+    window.show();
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    const QModelIndex cell = model.index(1, model.columnOf(QStringLiteral("FileName")));
+    // An edit elsewhere that must survive.
+    ASSERT_TRUE(model.setData(model.index(0, model.columnOf(QStringLiteral("AllRows"))), 33));
+
+    const QString custom = QStringLiteral("PrintFormatDJ/自定义打印格式/采购入库单/");
+    const struct
+    {
+        QString chosen;
+        QString shown; ///< in the cell: a file of the kind's own folder by its name
+    } cases[] = {
+        {writeFile(custom + QStringLiteral("入库新.frf"), "mine"), QStringLiteral("入库新.frf")},
+        {writeFile(QStringLiteral("elsewhere/入库.frf"), "theirs"), programFile(QStringLiteral("elsewhere/入库.frf"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        QApplication::setActiveWindow(&window);
+        window.Grid->setCurrentIndex(cell);
+        QTest::keyClick(window.Grid, Qt::Key_F2);
+        auto* editor = window.Grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->hasFocus());
+        ASSERT_EQ(editor->actions().size(), 1);
+        m_prompter.expectOpenFile(QStringLiteral("选择“采购入库单”打印格式文件"), kDocumentFilter, c.chosen);
+        // The chooser takes the focus: the grid commits and closes the editor, and the chooser's own
+        // event loop deletes it before the choice comes back.
+        m_prompter.whileShown([] {
+            QLineEdit chooser;
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&chooser, &loop] {
+                chooser.show();
+                QApplication::setActiveWindow(&chooser);
+                chooser.setFocus();
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            });
+            loop.exec();
+        });
+        const QPointer<QLineEdit> guard(editor);
+        clickInEventLoop(editor->actions().first());
+        m_prompter.verifyAllUsed();
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_EQ(cell.data().toString(), c.shown);
+    }
+    EXPECT_EQ(model.index(0, model.columnOf(QStringLiteral("AllRows"))).data().toInt(), 33);
+
+    // A chooser left open keeps the editor, which then shows the name too.
+    QTest::keyClick(window.Grid, Qt::Key_F2);
+    auto* editor = window.Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    m_prompter.expectOpenFile(QStringLiteral("选择“采购入库单”打印格式文件"), kDocumentFilter, cases[0].chosen);
+    editor->actions().first()->trigger();
+    EXPECT_EQ(editor->text(), cases[0].shown);
+
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    window.saveClicked();
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileName").toString(), cases[0].shown);
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileData").toByteArray(), QByteArray("mine"));
+    EXPECT_EQ(column("GG_PZ", "XSD", "AllRows").toInt(), 33);
 }
 
 TEST_F(PrintFormatWindowsTest, GlobalWindowSaveFailureRollsBackAndKeepsTheEdits)
