@@ -465,7 +465,14 @@ bool PrintFormatSetup::save()
         showSaveFailure(e.message());
         return false;
     }
+    emit printFormatEvents().rowStored(m_kind, m_code);
     return true;
+}
+
+PrintFormatEvents& printFormatEvents()
+{
+    static PrintFormatEvents events;
+    return events;
 }
 
 void PrintFormatSetup::saveIni() const

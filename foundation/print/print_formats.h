@@ -164,6 +164,16 @@ private:
     bool m_offersCopies = false;
 };
 
+/// Tells the open windows of the global formats that the print-format dialog stored a row, so that
+/// they show what it set.
+class PrintFormatEvents : public QObject
+{
+    Q_OBJECT
+signals:
+    void rowStored(foundation::FormatKind kind, const QString& code);
+};
+PrintFormatEvents& printFormatEvents();
+
 /// The grid of the global formats: the listed columns of the rows, the name and date read-only, the
 /// preview flag as a check box.
 class PrintFormatTableModel : public QAbstractTableModel

@@ -258,6 +258,14 @@ GlobalPrintFormatWindow::GlobalPrintFormatWindow(FormatKind kind, QWidget* paren
 
     m_formats.load();
     Grid->resizeColumnsToContents();
+    // A row the print-format dialog stored shows its new values; edits of this window stay as they are.
+    connect(&printFormatEvents(), &PrintFormatEvents::rowStored, this, [this](FormatKind stored) {
+        if (stored != m_formats.kind() || m_formats.hasUnsavedEdits())
+            return;
+        const QModelIndex current = Grid->currentIndex();
+        m_formats.load();
+        Grid->setCurrentIndex(m_formats.model().index(current.row(), current.column()));
+    });
 }
 
 void GlobalPrintFormatWindow::fileButtonClicked(int row)

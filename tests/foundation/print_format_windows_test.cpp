@@ -484,6 +484,33 @@ TEST_F(PrintFormatWindowsTest, FileCellButtonPutsTheChosenNameInTheCellWhileTheC
     EXPECT_EQ(column("GG_PZ", "XSD", "AllRows").toInt(), 33);
 }
 
+TEST_F(PrintFormatWindowsTest, GlobalWindowShowsTheLinesPerPageTheDialogStored)
+{
+    login(Who::Administrator);
+    foundation::TFormPrintFormat_DJ window;
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    const int rows = model.columnOf(QStringLiteral("AllRows"));
+    const int file = model.columnOf(QStringLiteral("FileName"));
+    ASSERT_EQ(model.index(0, rows).data().toInt(), 10);
+    const auto setRows = [](const char* code, int value) {
+        foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QLatin1String(code));
+        ASSERT_TRUE(dialog.loadFormat());
+        dialog.SpinEdit_Rows->setValue(value);
+        dialog.exitClicked();
+    };
+    setRows("XSD", 30);
+    EXPECT_EQ(model.index(0, rows).data().toInt(), 30);
+
+    // With edits of its own, the window keeps them, and its save writes only them.
+    ASSERT_TRUE(model.setData(model.index(1, file), QStringLiteral("入库.frf")));
+    setRows("XSD", 25);
+    EXPECT_EQ(model.index(1, file).data().toString(), QStringLiteral("入库.frf"));
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    window.saveClicked();
+    EXPECT_EQ(column("GG_PZ", "XSD", "AllRows").toInt(), 25);
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileName").toString(), QStringLiteral("入库.frf"));
+}
+
 TEST_F(PrintFormatWindowsTest, GlobalWindowSaveFailureRollsBackAndKeepsTheEdits)
 {
     foundation::TFormPrintFormat_DJ window;
