@@ -1,5 +1,6 @@
 #include "programs/korrin/composition_root.h"
 
+#include "administration/windows/administration_windows.h"
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
@@ -41,6 +42,8 @@ void installServices(foundation::Prompter& prompter, foundation::Pickers& picker
     foundation::setPrompter(&prompter);
     foundation::setPickers(&pickers);
     foundation::setDataModule(&dm);
+    // The administration's windows are there before the log-in, whose window may open them.
+    administration::registerAdministrationWindows();
 }
 
 std::unique_ptr<foundation::TFormMain> makeMainWindow()
