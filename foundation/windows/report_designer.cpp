@@ -39,7 +39,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
 #include <utility>
 
 namespace foundation {
@@ -1321,7 +1323,18 @@ bool ReportDesigner::saveAsClicked()
 
 void ReportDesigner::previewClicked()
 {
-    (void)previewReport(m_format, m_job, this);
+    // A source the format names and the print lacks (a report's, designed without its window) is
+    // shown empty rather than refused.
+    PrintJob job = m_job;
+    std::list<DataSet> empty;
+    for (const ReportBand& band : m_format.bands) {
+        const bool known = std::any_of(job.sources.cbegin(), job.sources.cend(), [&band](const PrintSource& s) {
+            return s.name.compare(band.source, Qt::CaseInsensitive) == 0;
+        });
+        if (!band.source.isEmpty() && !known)
+            job.sources.append({band.source, &empty.emplace_back()});
+    }
+    (void)previewReport(m_format, job, this);
 }
 
 bool ReportDesigner::isModified() const

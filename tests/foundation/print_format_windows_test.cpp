@@ -381,6 +381,22 @@ TEST_F(PrintFormatWindowsTest, FormatCommandRefusesGlobalModeAndOtherwiseShowsTh
     EXPECT_EQ(ini().readString(QStringLiteral("XSD"), QStringLiteral("FileName")), QStringLiteral("XSD.frf"));
 }
 
+TEST_F(PrintFormatWindowsTest, FormatCommandHandsTheDocumentsPrintToTheDesigner)
+{
+    writeFile(QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/单据.frf"), "layout");
+    const foundation::PrintJob document;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<foundation::TFormPrintFormat_ALL*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit_FileName->setText(QStringLiteral("单据.frf"));
+        dialog->designClicked();
+        dialog->close();
+    });
+    EXPECT_TRUE(foundation::OpenPrintFormatSetup(FormatKind::Document, QStringLiteral("XSD"), nullptr, &document));
+    ASSERT_EQ(m_designed.size(), 1);
+    EXPECT_TRUE(m_designed.first().withDocument);
+}
+
 TEST_F(PrintFormatWindowsTest, GlobalWindowListsThePrintedKindsAndStoresTheFilesThatExist)
 {
     foundation::TFormPrintFormat_DJ window;

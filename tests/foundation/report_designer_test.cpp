@@ -13,9 +13,11 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -315,6 +317,23 @@ TEST_F(ReportDesignerTest, NewItemsGoWhereClickedOrIntoFreeSpace)
     EXPECT_EQ(designer.format().bands[1].items.last().text, QStringLiteral("[SQL_MX.\"SPBM\"]"));
     m_prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("打印格式已修改，要保存吗？"), Answer::No);
     designer.close();
+}
+
+TEST_F(ReportDesignerTest, PreviewWithoutTheFormatsSourcesShowsThemEmpty)
+{
+    // A report's format designed from the format window, where no report hands its data.
+    ReportDesigner designer{PrintJob()};
+    ASSERT_TRUE(designer.openFormat(formatPath()));
+    bool previewed = false;
+    QTimer::singleShot(0, [&previewed] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            previewed = true;
+            preview->close();
+        }
+    });
+    designer.previewClicked();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
 }
 
 struct CloseCase
