@@ -15,7 +15,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -380,6 +382,19 @@ void CodeTableWindow::tbPrintClick()
     DataSet printed;
     m_model->fillPrintRows(printed);
     PrintDataSetTable(windowTitle(), QString(), QString(), 0, 0, true, 9, printed, this);
+}
+
+void CodeTableWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (std::exchange(m_shown, true))
+        return;
+    // A clerk starts typing in the rows, not in the tree or on a button; queued, because the menu
+    // that opened the window hands the focus back to its old owner after this.
+    QTimer::singleShot(0, DBGridEh1, [grid = QPointer<DataGrid>(DBGridEh1)] {
+        if (grid)
+            grid->setFocus();
+    });
 }
 
 void CodeTableWindow::tbExitClick()

@@ -42,7 +42,8 @@ void installServices(foundation::Prompter& prompter, foundation::Pickers& picker
     foundation::setPrompter(&prompter);
     foundation::setPickers(&pickers);
     foundation::setDataModule(&dm);
-    // The administration's windows are there before the log-in, whose window may open them.
+    // The administration's windows are there before the log-in, whose window may open the
+    // account-set window.
     administration::registerAdministrationWindows();
 }
 

@@ -438,8 +438,15 @@ protected:
     void TearDown() override
     {
         if (auto server = testing_support::postgresServer())
-            if (auto admin = Database::open(*server))
-                admin.value()->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+            if (auto admin = Database::open(*server)) {
+                // A busy server may not have ended the set's sessions in time for the first try.
+                for (int attempt = 0; attempt < 3; ++attempt)
+                    if (admin.value()->tryExec(
+                            QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name)))
+                        break;
+                admin.value()->tryExec(
+                    QStringLiteral("drop role if exists \"%1\"").arg(AccountSetSetup::ownerRoleOf(m_name)));
+            }
     }
     const QString m_name = QStringLiteral("Korrin_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
 };

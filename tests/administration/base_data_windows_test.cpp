@@ -14,6 +14,7 @@
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTest>
@@ -143,6 +144,17 @@ TEST_F(BaseDataWindowsTest, DownOnTheLastRowAddsARowOnlyOnceItHasAName)
     // The new row has no name yet: a second Down adds nothing.
     QTest::keyClick(form.grid(), Qt::Key_Down);
     EXPECT_EQ(form.grid()->model()->rowCount(), 2);
+    // Typing lands in the name; Enter moves on to the next column.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.grid()->setFocus();
+    QTest::keyClick(form.grid(), Qt::Key_D);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, form.grid());
+    QTest::keyClick(editor, Qt::Key_Z);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(shown(form.grid(), 1, "MC"), QStringLiteral("dz"));
+    EXPECT_EQ(form.grid()->currentIndex().column(), form.grid()->columnOfField(QStringLiteral("QY_FLAG")));
 }
 
 TEST_F(BaseDataWindowsTest, SettlementMethodTakesThePickedAccountAndItsTypeName)

@@ -2,6 +2,8 @@
 // registered, so the commands of built windows are enabled and the counter split is offered; Qt's own
 // texts are in Chinese and every window shows the program's icon.
 
+#include "foundation/core/prompter.h"
+#include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/main_window.h"
 #include "programs/korrin/composition_root.h"
@@ -45,6 +47,13 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
     // No members gateway is built: the sale's spend notice has no service and stays silent.
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+}
+
+TEST_F(KorrinCompositionTest, AccountSetWindowIsRegisteredBeforeTheLogIn)
+{
+    foundation::windowRegistry().clear();
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
+    EXPECT_TRUE(foundation::windowRegistry().isRegistered(QStringLiteral("TFormZT_Setup")));
 }
 
 TEST(KorrinLookTest, QtsOwnDialogTextsAreInChinese)
