@@ -4,6 +4,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
+#include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
@@ -35,6 +36,11 @@ bool installTranslations()
 void installProgramIcon()
 {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korrin/korrin.png")));
+}
+
+void installDialogTitleFit()
+{
+    foundation::installDialogTitleFit();
 }
 
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)
