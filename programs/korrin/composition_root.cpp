@@ -10,6 +10,7 @@
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
+#include "reports/windows/window_setup.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -59,6 +60,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
+    reports::registerReportWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;
