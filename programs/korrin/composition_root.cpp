@@ -1,13 +1,16 @@
 #include "programs/korrin/composition_root.h"
 
+#include "administration/windows/administration_windows.h"
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
+#include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
+#include "reports/windows/window_setup.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -36,11 +39,19 @@ void installProgramIcon()
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korrin/korrin.png")));
 }
 
+void installDialogTitleFit()
+{
+    foundation::installDialogTitleFit();
+}
+
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)
 {
     foundation::setPrompter(&prompter);
     foundation::setPickers(&pickers);
     foundation::setDataModule(&dm);
+    // The administration's windows are there before the log-in, whose window may open the
+    // account-set window.
+    administration::registerAdministrationWindows();
 }
 
 std::unique_ptr<foundation::TFormMain> makeMainWindow()
@@ -49,6 +60,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
+    reports::registerReportWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;
