@@ -51,6 +51,24 @@ void insertRows(Database& db, const QString& table, const QStringList& keyColumn
 void updateRows(Database& db, const QString& table, const QStringList& keyColumns, const QStringList& numericColumns,
                 const QStringList& columns, const QVariantList& values, int count)
 {
+    const auto missed = [&](const QSqlQuery& query) {
+        return DbError(QStringLiteral("表%1中要更新的记录已被他人修改或删除").arg(table), query.lastQuery());
+    };
+    // SQLite runs a kept statement row by row faster than it joins a table of new values: it has no
+    // round trip to save.
+    if (db.kind() == foundation::DbKind::SQLite) {
+        const int keys = static_cast<int>(keyColumns.size());
+        const int width = keys + static_cast<int>(columns.size());
+        QSqlQuery& one = db.cached(QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                                   columns.join(QStringLiteral("=?,")) + QStringLiteral("=? where ") +
+                                   keyColumns.join(QStringLiteral("=? and ")) + QStringLiteral("=?"));
+        for (int row = 0; row < count; ++row) {
+            db.run(one, values.mid(row * width + keys, width - keys) + values.mid(row * width, keys));
+            if (one.numRowsAffected() != 1)
+                throw missed(one);
+        }
+        return;
+    }
     // The numbers are cast: PostgreSQL would take the untyped values of the common table for text.
     QStringList names;
     QStringList placeholders;
@@ -77,7 +95,7 @@ void updateRows(Database& db, const QString& table, const QStringList& keyColumn
         [&](QSqlQuery& query, int first, int rows) {
             db.run(query, values.mid(first * width, rows * width));
             if (query.numRowsAffected() != rows)
-                throw DbError(QStringLiteral("表%1中要更新的记录已被他人修改或删除").arg(table), query.lastQuery());
+                throw missed(query);
         });
 }
 

@@ -167,6 +167,20 @@ void writeRows(Database& db, const QString& warehouse, bool update, bool withUse
 {
     const QStringList columns = rowColumns(withUserFields);
     const int width = static_cast<int>(columns.size()) + (update ? 1 : 2);
+    // SQLite runs a kept statement row by row faster than it joins a table of new values: it has
+    // no round trip to save.
+    if (update && db.kind() == foundation::DbKind::SQLite) {
+        QSqlQuery& one = db.cached(QStringLiteral("update KC_KCDTB set ") + columns.join(QStringLiteral("=?,")) +
+                                   QStringLiteral("=? where CKBM=? and SPBM=?"));
+        for (int row = 0; row < count; ++row) {
+            QVariantList bound = values.mid(row * width + 1, width - 1);
+            bound << warehouse << values.at(row * width);
+            db.run(one, bound);
+            if (one.numRowsAffected() != 1)
+                throw DbError(QStringLiteral("表KC_KCDTB中要更新的记录已被他人修改或删除"), one.lastQuery());
+        }
+        return;
+    }
     const int chunk = std::max(1, (kMaxBoundValues - 1) / width);
     QString sqlHead;
     QString group;
