@@ -1,5 +1,6 @@
 #include "administration/partners.h"
 
+#include "foundation/db/report_failure.h"
 #include "foundation/session/data_module.h"
 
 namespace administration {
@@ -57,14 +58,14 @@ bool Partners::loadPage(const QString& filterItem, const QString& filterText)
     return load(m_page, filterItem, filterText);
 }
 
-std::array<double, 5> Partners::balanceTotals() const
+bool Partners::openEmployees(foundation::DataSet& employees)
 {
-    std::array<double, 5> totals{};
-    for (int row = 0; row < partners().rowCount(); ++row) {
-        for (int i = 0; i < 5; ++i)
-            totals[i] += partners().value(row, balanceFields().at(i)).toDouble();
-    }
-    return totals;
+    const auto outcome = foundation::reportFailure(QStringLiteral("提示："), [&] {
+        employees.open(foundation::dm().accountSet(),
+                       QStringLiteral("select BM,MC from BM_YG where QY_FLAG=:qy order by BM"),
+                       {{"qy", QStringLiteral("T")}});
+    });
+    return outcome.ok();
 }
 
 foundation::ImportRowCheck Partners::importRowCheck() const

@@ -11,8 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <array>
-
 namespace administration {
 
 /// One column of the partners grid.
@@ -45,8 +43,9 @@ public:
     /// included, under the filter. False after a database failure's warning.
     bool loadPage(const QString& filterItem, const QString& filterText);
 
-    /// The footer of "显示合计": the sums of the balance fields over the loaded rows.
-    std::array<double, 5> balanceTotals() const;
+    /// The look-up of 本单位联络人: the enabled employees (`BM`, `MC`) in code order. False after a
+    /// database failure's warning.
+    static bool openEmployees(foundation::DataSet& employees);
 
     /// The check of each imported row: the kind and the enabled flag where the sheet gives none.
     foundation::ImportRowCheck importRowCheck() const;

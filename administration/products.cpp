@@ -1,7 +1,12 @@
 #include "administration/products.h"
 
+#include "foundation/core/prompter.h"
 #include "foundation/db/dialect.h"
+#include "foundation/db/report_failure.h"
+#include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
+
+#include <QSqlQuery>
 
 namespace administration {
 namespace {
@@ -64,6 +69,46 @@ QList<foundation::ExcelColumn> Products::excelColumns()
 bool Products::loadPage(const QString& filterItem, const QString& filterText)
 {
     return load(m_page, filterItem, filterText);
+}
+
+bool Products::setSupplier(int row, const QString& text)
+{
+    if (row < 0 || row >= products().rowCount() || text.isEmpty())
+        return false;
+    const auto found = foundation::reportFailure(QStringLiteral("提示："), [&] {
+        foundation::Database& db = foundation::dm().accountSet();
+        QSqlQuery match =
+            db.exec(QStringLiteral("select BM,MC from BM_WLDW where BM=:bm or ") +
+                        db.dialect().like(QStringLiteral("JP"), QStringLiteral(":jp")) + QStringLiteral(" order by BM"),
+                    {{"bm", text}, {"jp", u'%' + foundation::Dialect::escapeLike(text) + u'%'}});
+        std::optional<foundation::PickedCode> first;
+        if (match.next())
+            first = foundation::PickedCode{match.value(0).toString(), match.value(1).toString()};
+        return first;
+    });
+    if (!found)
+        return false;
+    if (!*found) {
+        foundation::prompter().message(QStringLiteral("提示："), QStringLiteral("无符合条件的供货商！"));
+        products().setValue(row, QStringLiteral("GHSBM"), QVariant());
+        products().setValue(row, QStringLiteral("GHSMC"), QVariant());
+        return false;
+    }
+    products().setValue(row, QStringLiteral("GHSBM"), (*found)->code);
+    products().setValue(row, QStringLiteral("GHSMC"), (*found)->name);
+    return true;
+}
+
+bool Products::chooseSupplier(int row)
+{
+    if (row < 0 || row >= products().rowCount())
+        return false;
+    const std::optional<foundation::PickedCode> picked = foundation::pickers().ChoosePartner(QStringLiteral("GHS"));
+    if (!picked)
+        return false;
+    products().setValue(row, QStringLiteral("GHSBM"), picked->code);
+    products().setValue(row, QStringLiteral("GHSMC"), picked->name);
+    return true;
 }
 
 foundation::ImportRowCheck Products::importRowCheck() const

@@ -47,6 +47,14 @@ public:
     /// the filter. False after a database failure's warning.
     bool loadPage(const QString& filterItem, const QString& filterText);
 
+    /// A typed supplier code (`GHSBM`): a non-empty text is looked up among the partners by code, or
+    /// by initials holding it; the first match fills `GHSBM` and `GHSMC`, none empties both after
+    /// "无符合条件的供货商！". An empty text leaves the row as it was. False when nothing was filled, as
+    /// after a database failure's warning.
+    bool setSupplier(int row, const QString& text);
+    /// The supplier picker button: the partner picker on the suppliers; a choice fills both fields.
+    bool chooseSupplier(int row);
+
     /// The check of each imported row: no code is drawn, only the category of the selected node (not
     /// the root's) where the sheet gives none, and the enabled flag.
     foundation::ImportRowCheck importRowCheck() const;

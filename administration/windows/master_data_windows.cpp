@@ -47,8 +47,6 @@ const QString kCategoryTable = QStringLiteral("BM_SPLB");
 // The command nodes of the category tree carry these codes.
 const QString kAddCategoryNode = QStringLiteral("AddNewCode");
 const QString kRefreshTreeNode = QStringLiteral("RefreshTreeView");
-// The balance columns follow 编码, 名称, 地址, 电话, 手机, 传真 and 邮箱.
-constexpr int kFirstBalanceColumn = 7;
 
 bool isField(const QString& field, const char* name)
 {
@@ -360,7 +358,29 @@ void TFormZL_SP::FormCreate()
     PC = new QTabWidget(this);
     PC->setObjectName(QStringLiteral("PC"));
     auto* extra = new QWidget(PC);
-    auto* extraRow = new QHBoxLayout(extra);
+    auto* extraColumn = new QVBoxLayout(extra);
+    auto* supplierRow = new QHBoxLayout;
+    supplierRow->addWidget(new QLabel(QStringLiteral("供货商："), extra));
+    DBEdit_GHS = new QLineEdit(extra);
+    DBEdit_GHS->setObjectName(QStringLiteral("DBEdit_GHS"));
+    supplierRow->addWidget(DBEdit_GHS);
+    auto* pickSupplier = foundation::pickerToolButton("btGHS", QStringLiteral("…"), extra);
+    supplierRow->addWidget(pickSupplier);
+    m_supplierName = new QLabel(extra);
+    m_supplierName->setObjectName(QStringLiteral("DBText_GHSMC"));
+    supplierRow->addWidget(m_supplierName, 1);
+    extraColumn->addLayout(supplierRow);
+    connect(DBEdit_GHS, &QLineEdit::editingFinished, this, [this] {
+        const int row = currentRow();
+        if (row >= 0 && DBEdit_GHS->isModified()) {
+            DBEdit_GHS->setModified(false);
+            m_products.setSupplier(row, DBEdit_GHS->text());
+            showCurrentDetails();
+        }
+    });
+    connect(pickSupplier, &QToolButton::clicked, this, &TFormZL_SP::btGHSClick);
+    auto* extraRow = new QHBoxLayout;
+    extraColumn->addLayout(extraRow);
     const char* settings[] = {"&1.商品售价设置", "&2.货位编号设置", "&3.商品编码设置", "&4.商品图片设置"};
     for (int i = 0; i < 4; ++i) {
         auto* b = foundation::pickerToolButton(QStringLiteral("bt%1").arg(i + 1).toLatin1().constData(),
@@ -417,7 +437,7 @@ void TFormZL_SP::FormCreate()
     foundation::ApplyGridStyle(DBGridEh1, objectName());
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& at) {
         m_products.rowReached(at.row());
-        showCurrentCommission();
+        showCurrentDetails();
     });
 
     foundation::IniFile& ini = foundation::defaultIni();
@@ -516,7 +536,7 @@ bool TFormZL_SP::ShowGoodsInfo()
         return false;
     m_pager->showPager();
     setCurrentRow(0);
-    showCurrentCommission();
+    showCurrentDetails();
     return true;
 }
 
@@ -702,13 +722,25 @@ void TFormZL_SP::CheckBox2Click()
     ShowGoodsInfo();
 }
 
-void TFormZL_SP::showCurrentCommission()
+void TFormZL_SP::showCurrentDetails()
 {
     const int row = currentRow();
+    const DataSet& rows = m_products.products();
+    auto value = [&](const char* field) {
+        return row >= 0 ? rows.value(row, QLatin1String(field)).toString() : QString();
+    };
     const char* fields[] = {"TCL_LR", "TCL_JE", "TCL_SL"};
     for (int i = 0; i < 3; ++i)
-        m_commission[i]->setText(row >= 0 ? m_products.products().value(row, QLatin1String(fields[i])).toString()
-                                          : QString());
+        m_commission[i]->setText(value(fields[i]));
+    DBEdit_GHS->setText(value("GHSBM"));
+    DBEdit_GHS->setModified(false);
+    m_supplierName->setText(value("GHSMC"));
+}
+
+void TFormZL_SP::btGHSClick()
+{
+    if (m_products.chooseSupplier(currentRow()))
+        showCurrentDetails();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -758,13 +790,10 @@ void TFormZL_WLDW::FormCreate()
     PC = new QTabWidget(this);
     PC->setObjectName(QStringLiteral("PC"));
     setDetailWidget(PC);
-    m_footer = new QLabel(this);
-    m_footer->setObjectName(QStringLiteral("lbFooter"));
-    setDetailWidget(m_footer);
     CheckBox1 = addCheckBox("CheckBox1", QStringLiteral("显示合计"), false);
     CheckBox2 = addCheckBox("CheckBox2", QStringLiteral("显示更多属性"), true);
 
-    m_opened = m_partners.start();
+    m_opened = m_partners.start() && m_partners.openEmployees(m_employees);
     if (!m_opened)
         return;
     DataSet& rows = m_partners.partners();
@@ -813,22 +842,47 @@ void TFormZL_WLDW::FormCreate()
     for (const auto& d : details) {
         auto* line = new QHBoxLayout;
         line->addWidget(new QLabel(QString::fromUtf8(d.caption), pages[d.page]));
-        auto* edit = new QLineEdit(pages[d.page]);
         const QString field = QLatin1String(d.field);
-        edit->setObjectName(field);
-        line->addWidget(edit, 1);
-        if (field == u"SR")
-            line->addWidget(new QLabel(QStringLiteral("(生日格式：月月日日=>阴历；月月-日日=>阳历)"), pages[d.page]));
-        pageRows[d.page]->addLayout(line);
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+        auto store = [this, field](const QVariant& value) {
             const int row = currentRow();
-            if (row >= 0 && m_partners.partners().value(row, field).toString() != edit->text())
-                m_partners.partners().setValue(row, field, edit->text());
-        });
-        connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, edit,
-                [this, edit, field](const QModelIndex& at) {
-                    edit->setText(at.row() >= 0 ? m_partners.partners().value(at.row(), field).toString() : QString());
-                });
+            if (row >= 0 && m_partners.partners().value(row, field) != value)
+                m_partners.partners().setValue(row, field, value);
+        };
+        if (field == u"LLR" || field == u"XB") {
+            // 联络人 is one of the enabled employees, shown by name; 性别 is 男 or 女.
+            auto* choice = new QComboBox(pages[d.page]);
+            choice->setObjectName(field);
+            choice->addItem(QString(), QVariant());
+            if (field == u"XB") {
+                for (const QString& sex : {QStringLiteral("男"), QStringLiteral("女")})
+                    choice->addItem(sex, sex);
+            } else {
+                for (int e = 0; e < m_employees.rowCount(); ++e)
+                    choice->addItem(m_employees.value(e, QStringLiteral("MC")).toString(),
+                                    m_employees.value(e, QStringLiteral("BM")));
+            }
+            line->addWidget(choice, 1);
+            connect(choice, &QComboBox::activated, this, [choice, store] { store(choice->currentData()); });
+            connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, choice,
+                    [this, choice, field](const QModelIndex& at) {
+                        const QVariant code = at.row() >= 0 ? m_partners.partners().value(at.row(), field) : QVariant();
+                        choice->setCurrentIndex(std::max(0, choice->findData(code.toString())));
+                    });
+        } else {
+            auto* edit = new QLineEdit(pages[d.page]);
+            edit->setObjectName(field);
+            line->addWidget(edit, 1);
+            if (field == u"SR")
+                line->addWidget(
+                    new QLabel(QStringLiteral("(生日格式：月月日日=>阴历；月月-日日=>阳历)"), pages[d.page]));
+            connect(edit, &QLineEdit::editingFinished, this, [edit, store] { store(edit->text()); });
+            connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, edit,
+                    [this, edit, field](const QModelIndex& at) {
+                        edit->setText(at.row() >= 0 ? m_partners.partners().value(at.row(), field).toString()
+                                                    : QString());
+                    });
+        }
+        pageRows[d.page]->addLayout(line);
     }
 
     foundation::IniFile& ini = foundation::defaultIni();
@@ -901,24 +955,14 @@ bool TFormZL_WLDW::ShowWldwInfo()
     return true;
 }
 
-QString TFormZL_WLDW::footerText() const
-{
-    if (!CheckBox1->isChecked())
-        return {};
-    const std::array<double, 5> totals = m_partners.balanceTotals();
-    QString text = QStringLiteral("%1 条").arg(m_partners.partners().rowCount());
-    const QList<PartnerColumn> columns = Partners::columns();
-    for (int i = 0; i < 5; ++i) {
-        const QString caption = columns.at(kFirstBalanceColumn + i).caption.section(u'|', -1);
-        text += QStringLiteral("  ") + caption + QStringLiteral("：") + QString::number(totals[i], 'f', 2);
-    }
-    return text;
-}
-
 void TFormZL_WLDW::showFooter()
 {
-    m_footer->setText(footerText());
-    m_footer->setVisible(CheckBox1->isChecked());
+    // The record count stands under 名称, the sums under the balance columns.
+    if (CheckBox1->isChecked())
+        DBGridEh1->setFooter(QStringLiteral("MC"), QString::number(m_partners.partners().rowCount()),
+                             Partners::balanceFields().join(u','));
+    else
+        DBGridEh1->clearFooter();
 }
 
 int TFormZL_WLDW::insertPartner()

@@ -152,6 +152,9 @@ public:
     void sbCopyClick();
     void sbPasteClick();
     void spGHSClick();
+    /// The supplier picker button of the detail page.
+    void btGHSClick();
+    QLineEdit* supplierEdit() const { return DBEdit_GHS; }
     /// "&1.商品售价设置", "&2.货位编号设置", "&3.商品编码设置", "&4.商品图片设置".
     void settingsClick(int which);
     void CheckBox1Click();
@@ -164,7 +167,8 @@ protected:
 private:
     void FormCreate();
     QString currentCode() const;
-    void showCurrentCommission();
+    /// The detail pages show the current row's commission rates and supplier.
+    void showCurrentDetails();
 
     Products m_products;
     QTreeWidget* tv_lb = nullptr;
@@ -172,6 +176,8 @@ private:
     QCheckBox* CheckBox2 = nullptr;
     QTabWidget* PC = nullptr;
     QLineEdit* m_commission[3] = {};
+    QLineEdit* DBEdit_GHS = nullptr;
+    QLabel* m_supplierName = nullptr;
     QToolButton* m_paste = nullptr;
     QTreeWidgetItem* m_shownNode = nullptr;
 };
@@ -188,8 +194,6 @@ public:
     QAbstractButton* kindButton(int kind) const;
     QCheckBox* showSum() const { return CheckBox1; }
     QCheckBox* moreProperties() const { return CheckBox2; }
-    /// The footer of "显示合计": the record count and the five balance sums; empty when hidden.
-    QString footerText() const;
 
     /// Chooses a kind ("1", "2", "3") and loads its first page.
     void RB1Click(const QString& kind);
@@ -218,7 +222,7 @@ private:
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QTabWidget* PC = nullptr;
-    QLabel* m_footer = nullptr;
+    foundation::DataSet m_employees;
 };
 
 } // namespace administration

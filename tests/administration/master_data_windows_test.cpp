@@ -214,10 +214,14 @@ TEST_F(MasterDataWindowsTest, PartnerKindsBalancesAndTotalsFollowTheOperator)
     EXPECT_EQ(testing_support::columnTexts(form.partners().partners(), QStringLiteral("BM")),
               (QStringList{"30001", "30002"}))
         << "disabled partners are listed too";
-    EXPECT_EQ(form.footerText(), QString());
+    DataGrid* grid = form.grid();
+    EXPECT_FALSE(grid->hasFooter());
     form.showSum()->click();
-    EXPECT_EQ(form.footerText(),
-              utf8("2 条  预收账款：1.00  预付账款：0.00  应收账款：6.50  应付账款：0.00  合计：0.00"));
+    ASSERT_TRUE(grid->hasFooter());
+    const std::pair<const char*, const char*> footer[] = {
+        {"MC", "2"}, {"YUSYE", "1.00"}, {"YUFYE", "0.00"}, {"YINSYE", "6.50"}, {"WLYE", "0.00"}};
+    for (const auto& [field, text] : footer)
+        EXPECT_EQ(grid->footerText(grid->columnOfField(QLatin1String(field))), QLatin1String(text)) << field;
 }
 
 TEST_F(MasterDataWindowsTest, BothWindowsAreRegisteredUnderTheirMenuItems)

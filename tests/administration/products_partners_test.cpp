@@ -1,6 +1,6 @@
 // The products and partners lists on both engines: which rows a category node or a kind lists, the
-// code and unit of a new product, the deletes of partners that documents name, the partner's own
-// company data written and read back, and the balance totals.
+// code and unit of a new product, the supplier code typed for a product, the deletes of partners
+// that documents name, and the partner's own company data written and read back.
 
 #include "administration/partners.h"
 #include "administration/products.h"
@@ -216,14 +216,34 @@ TEST_P(ProductsPartnersTest, APartnersCompanyDataIsSavedAndReadBack)
         EXPECT_EQ(again.partners().value(saved, utf8(field)).toString(), utf8(value)) << field;
 }
 
-TEST_P(ProductsPartnersTest, TheTotalsSumTheBalancesOfTheLoadedKind)
+TEST_P(ProductsPartnersTest, ATypedSupplierCodeIsLookedUpByCodeOrInitials)
 {
-    Partners members;
-    openPartners(members, foundation::kMemberKind);
-    const std::array<double, 5> totals = members.balanceTotals();
-    EXPECT_DOUBLE_EQ(totals[0], 2.0);
-    EXPECT_DOUBLE_EQ(totals[2], 5.5);
-    EXPECT_DOUBLE_EQ(totals[3], 0.0);
+    db().exec(QStringLiteral("update BM_WLDW set JP='HFSP' where BM='10001'"));
+    struct Case
+    {
+        const char* typed;
+        const char* code; ///< what `GHSBM` holds afterwards
+        const char* name;
+        bool message; ///< "无符合条件的供货商！"
+    };
+    const Case cases[] = {
+        {"10001", "10001", "华丰食品", false}, {"hfs", "10001", "华丰食品", false},
+        {"30001", "30001", "张三", false},     {"XYZ", "", "", true},
+        {"", "20002", "李会员", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Products products;
+        openProducts(products, {QStringLiteral("0101"), utf8("0101.饼干"), false});
+        products.products().setValue(0, QStringLiteral("GHSBM"), QStringLiteral("20002"));
+        products.products().setValue(0, QStringLiteral("GHSMC"), utf8("李会员"));
+        if (c.message)
+            m_prompts.expectMessage(kTip, utf8("无符合条件的供货商！"));
+        products.setSupplier(0, utf8(c.typed));
+        m_prompts.verifyAllUsed();
+        EXPECT_EQ(products.products().value(0, QStringLiteral("GHSBM")).toString(), utf8(c.code));
+        EXPECT_EQ(products.products().value(0, QStringLiteral("GHSMC")).toString(), utf8(c.name));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProductsPartnersTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
