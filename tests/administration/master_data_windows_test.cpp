@@ -1,10 +1,13 @@
 // The products and partners windows through their handlers on SQLite: the product import that stops
 // on a row that does not convert and the all-or-nothing save of what it kept, the product added under
 // a leaf category, the partner kinds the rights allow, the balances only the administrator types, the
-// totals row, and the registration under the menu items.
+// totals row, the page size under ForcePage and the settings kept, the tree commands, the disabled
+// products, and the registration under the menu items.
 
 #include "administration/windows/administration_windows.h"
 #include "administration/windows/master_data_windows.h"
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
@@ -18,6 +21,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QColor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -222,6 +229,87 @@ TEST_F(MasterDataWindowsTest, PartnerKindsBalancesAndTotalsFollowTheOperator)
         {"MC", "2"}, {"YUSYE", "1.00"}, {"YUFYE", "0.00"}, {"YINSYE", "6.50"}, {"WLYE", "0.00"}};
     for (const auto& [field, text] : footer)
         EXPECT_EQ(grid->footerText(grid->columnOfField(QLatin1String(field))), QLatin1String(text)) << field;
+}
+
+TEST_F(MasterDataWindowsTest, ThePageSizeIsCappedUnderForcePageAndTheSettingsAreWrittenOnClosing)
+{
+    for (int i = 1; i <= 3; ++i)
+        db().exec(QStringLiteral("insert into BM_WLDW (BM,MC,DWLX,QY_FLAG) values (:bm,'x',1,'T')"),
+                  {{"bm", QStringLiteral("1000%1").arg(i)}});
+    struct Case
+    {
+        const char* section;
+        int stored;
+        bool forcePage;
+        int expected;
+    };
+    // The products window is capped by `PageSize1`, the partners window by `PageSize3`.
+    const Case cases[] = {
+        {"FormZL_SP", 0, true, 30},     {"FormZL_SP", 100, true, 30}, {"FormZL_SP", 0, false, 0},
+        {"FormZL_SP", 2, true, 2},      {"FormZL_WLDW", 0, true, 20}, {"FormZL_WLDW", 50, true, 20},
+        {"FormZL_WLDW", 50, false, 50}, {"FormZL_WLDW", 2, true, 2},
+    };
+    m_module.context().pageSizes[0] = 30;
+    m_module.context().pageSizes[2] = 20;
+    foundation::IniFile& ini = foundation::defaultIni();
+    for (const Case& c : cases) {
+        const QString section = QLatin1String(c.section);
+        SCOPED_TRACE(c.section + std::to_string(c.stored) + (c.forcePage ? " forced" : ""));
+        m_module.context().forcePage = c.forcePage;
+        ini.writeInt(section, QStringLiteral("PageSize"), c.stored);
+        std::unique_ptr<administration::PagedMasterWindow> form;
+        if (section == u"FormZL_SP")
+            form = std::make_unique<TFormZL_SP>();
+        else
+            form = std::make_unique<TFormZL_WLDW>();
+        ASSERT_TRUE(form->opened());
+        EXPECT_EQ(form->pager()->state().pageSize, c.expected);
+        // A size typed into the window is used unchanged and kept.
+        form->pager()->pageSizeEdit()->setText(QStringLiteral("1"));
+        form->pager()->Edit_PageSizeExit();
+        EXPECT_EQ(form->pager()->state().pageSize, 1);
+        form->reject();
+        EXPECT_EQ(ini.readInt(section, QStringLiteral("PageSize"), -1), 1);
+    }
+    const std::pair<const char*, const char*> kept[] = {
+        {"FormZL_SP", "MoreProperty"}, {"FormZL_WLDW", "MoreProperty"}, {"FormZL_WLDW", "ShowSum"}};
+    for (const auto& [section, key] : kept)
+        EXPECT_TRUE(ini.hasKey(QLatin1String(section), QLatin1String(key))) << section << " " << key;
+}
+
+TEST_F(MasterDataWindowsTest, TheTreeCommandsAskFirstAndDisabledProductsFollowTheTick)
+{
+    db().exec(utf8("insert into BM_SP (BM,MC,LB,QY_FLAG) values ('02000002','旧肥皂','02','F')"));
+    TFormZL_SP form;
+    ASSERT_TRUE(form.opened());
+    QTreeWidgetItem* root = form.tree()->topLevelItem(0);
+    QStringList commands;
+    for (int i = 0; i < form.tree()->topLevelItemCount(); ++i)
+        commands << form.tree()->topLevelItem(i)->text(0);
+    EXPECT_TRUE(commands.contains(utf8("新增类别")) && commands.contains(utf8("刷新列表")))
+        << commands.join(u',').toStdString();
+    ASSERT_TRUE(root);
+
+    for (const char* command : {"新增类别", "刷新列表"}) {
+        QTreeWidgetItem* node = form.tree()->findItems(utf8(command), Qt::MatchExactly).value(0);
+        ASSERT_NE(node, nullptr) << command;
+        m_prompter.expectQuestion(kTip, utf8("您确信要%1吗?").arg(utf8(command)), Answer::No);
+        form.tv_lbClick(node);
+        m_prompter.verifyAllUsed();
+    }
+    QTreeWidgetItem* refresh = form.tree()->findItems(utf8("刷新列表"), Qt::MatchExactly).value(0);
+    m_prompter.expectQuestion(kTip, utf8("您确信要刷新列表吗?"), Answer::Yes);
+    form.tv_lbClick(refresh);
+    EXPECT_EQ(foundation::categoryCode(form.tree()->currentItem()), foundation::kRootCategory);
+
+    ASSERT_TRUE(form.selectCategory(QStringLiteral("02")));
+    EXPECT_EQ(testing_support::columnTexts(form.products().products(), QStringLiteral("BM")), QStringList{"02000001"});
+    form.hideDisabled()->click();
+    EXPECT_EQ(testing_support::columnTexts(form.products().products(), QStringLiteral("BM")),
+              (QStringList{"02000001", "02000002"}));
+    const QModelIndex disabled = form.grid()->model()->index(1, form.grid()->columnOfField(QStringLiteral("MC")));
+    EXPECT_EQ(disabled.data(Qt::ForegroundRole).value<QColor>(), QGuiApplication::palette().color(QPalette::Dark))
+        << "drawn in grey";
 }
 
 TEST_F(MasterDataWindowsTest, BothWindowsAreRegisteredUnderTheirMenuItems)
