@@ -9,6 +9,9 @@
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/db/data_set_model.h"
+#include "foundation/db/database.h"
+#include "foundation/exchange/excel_import.h"
+#include "foundation/rules/codes.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/import_window.h"
@@ -22,6 +25,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
@@ -310,6 +315,74 @@ TEST_F(MasterDataWindowsTest, TheTreeCommandsAskFirstAndDisabledProductsFollowTh
     const QModelIndex disabled = form.grid()->model()->index(1, form.grid()->columnOfField(QStringLiteral("MC")));
     EXPECT_EQ(disabled.data(Qt::ForegroundRole).value<QColor>(), QGuiApplication::palette().color(QPalette::Dark))
         << "drawn in grey";
+}
+
+TEST_F(MasterDataWindowsTest, ATypedBarcodeTakesTheCataloguesFieldsWhenTheCatalogueIsThere)
+{
+    struct Case
+    {
+        const char* name;
+        bool catalogue;
+        const char* productName;
+        const char* unit;
+    };
+    // Without the catalogue the new row keeps the unit of the last row visited (the root's 洗衣粉).
+    const Case cases[] = {{"catalogue", true, "苏打饼干", "盒"}, {"no catalogue", false, "", "袋"}};
+    const QString path = QDir(foundation::ProgramFolder::dataFolder()).filePath(QStringLiteral("DB_Codebar.db"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.catalogue) {
+            auto opened = foundation::Database::openSqlite(path);
+            ASSERT_TRUE(opened) << opened.message().toStdString();
+            foundation::Database& file = *opened.value();
+            file.exec(foundation::barcodeCatalogueTableSql());
+            file.exec(utf8("insert into CodeBar (TM,MC,JLDW,JJ) values ('6920000000017','苏打饼干','盒',6)"));
+        }
+        TFormZL_SP form;
+        ASSERT_TRUE(form.selectCategory(QStringLiteral("01")));
+        ASSERT_TRUE(form.selectCategory(QStringLiteral("0101")));
+        const int row = form.insertProduct();
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(typeInto(form.grid(), row, "TM", QStringLiteral("6920000000017")));
+        const foundation::DataSet& rows = form.products().products();
+        EXPECT_EQ(rows.value(row, QStringLiteral("TM")).toString(), QStringLiteral("6920000000017"));
+        EXPECT_EQ(rows.value(row, QStringLiteral("MC")).toString(), utf8(c.productName));
+        EXPECT_EQ(rows.value(row, QStringLiteral("JLDW")).toString(), utf8(c.unit));
+        EXPECT_EQ(rows.value(row, QStringLiteral("BM")).toString(), QStringLiteral("01010001")) << "the code stays";
+        form.products().products().cancelUpdates();
+    }
+}
+
+TEST_F(MasterDataWindowsTest, CommissionRatesAreReadOnlyWithoutTheirRight)
+{
+    const std::pair<const char*, bool> cases[] = {{"'TCTZ'", false}, {"", true}};
+    m_module.context().loginName = QStringLiteral("zhang");
+    for (const auto& [rights, readOnly] : cases) {
+        SCOPED_TRACE(rights);
+        m_module.context().otherRights = QLatin1String(rights);
+        TFormZL_SP form;
+        ASSERT_TRUE(form.opened());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(form.commissionEdit(i)->isReadOnly(), readOnly) << i;
+    }
+}
+
+TEST_F(MasterDataWindowsTest, TheExportIsTitledWithTheWindowAndTheKind)
+{
+    db().exec(utf8("insert into BM_WLDW (BM,MC,DWLX,QY_FLAG) values ('30001','张三',3,'T')"));
+    TFormZL_WLDW form;
+    form.RB1Click(foundation::kCustomerKind);
+    const QString path = m_files.filePath(QStringLiteral("partners.xlsx"));
+    m_prompter.expectSaveFile(utf8("另存为"), QStringLiteral("Excel files (*.xlsx)"), path);
+    form.tbExportClick();
+    m_prompter.verifyAllUsed();
+    const auto sheet = foundation::readExcelSheet(path);
+    ASSERT_TRUE(sheet) << sheet.message().toStdString();
+    EXPECT_EQ(sheet->captions.value(0), utf8("往来单位-普通客户"));
+    ASSERT_EQ(sheet->rows.size(), 2);
+    EXPECT_EQ(sheet->rows.at(0).mid(0, 2), (QVariantList{utf8("编码"), utf8("名称")}));
+    EXPECT_EQ(sheet->rows.at(1).mid(0, 2), (QVariantList{QStringLiteral("30001"), utf8("张三")}));
 }
 
 TEST_F(MasterDataWindowsTest, BothWindowsAreRegisteredUnderTheirMenuItems)

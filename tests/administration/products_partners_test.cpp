@@ -156,6 +156,17 @@ TEST_P(ProductsPartnersTest, ANewProductTakesTheNextCodeOfItsLeafAndTheLastRowsU
     }
 }
 
+TEST_P(ProductsPartnersTest, AProductThatADocumentLineNamesIsNotDeleted)
+{
+    db().exec(QStringLiteral("insert into XSD_MX (ID,SPBM) values ('XS001','01010001')"));
+    Products products;
+    openProducts(products, {QStringLiteral("0101"), utf8("0101.饼干"), false});
+    m_prompts.expectMessage(kTip, utf8("该[商品]在[销售单明细]中已使用，不能删除！"));
+    EXPECT_FALSE(products.deleteProduct(0));
+    EXPECT_TRUE(products.deleteProduct(1)) << "01010003 is named nowhere";
+    EXPECT_EQ(columnTexts(products.products(), QStringLiteral("BM")), QStringList{"01010001"});
+}
+
 TEST_P(ProductsPartnersTest, ADeleteOfAPartnerThatADocumentNamesIsRefusedForEveryKind)
 {
     const QString inUse = utf8("该[往来单位]在[销售单]中已使用，不能删除！");
