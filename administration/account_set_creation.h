@@ -55,8 +55,9 @@ public:
     bool CreateAccessDB(const AccountSetRow& row);
     /// Makes an empty PostgreSQL database named by the row, through the administrative login.
     bool CreateSQLServerDB(const AccountSetRow& row);
-    /// The whole create command: the catalogue check, then database, tables, initial data,
-    /// catalogue copy, then `caption` + "成功！". Returns the open connection to the new account set,
+    /// The whole create command: the list's catalogue brought to this build's (`refreshCatalogue`),
+    /// the catalogue check, then database, tables, initial data, catalogue copy, then `caption` +
+    /// "成功！". Returns the open connection to the new account set,
     /// or null. A refused catalogue name is shown before the database is made.
     std::unique_ptr<foundation::Database> createAccountSet(const AccountSetRow& row, InitialData kind,
                                                            const QString& caption);
@@ -69,6 +70,9 @@ public:
     /// The full path of the row's SQLite file: a bare name lies in data/, ".db" is added without
     /// an extension.
     static QString accessFilePath(const QString& typed);
+    /// The statements of the indexes every account set gets, in order; the upgrade brings older sets
+    /// to the same list.
+    static QStringList fixedIndexes();
     /// Tables a production set leaves empty: every name that occurs in this text.
     static QString sampleTables();
 
