@@ -91,6 +91,7 @@ protected:
         }
         set().exec(QStringLiteral("alter table GG_XTBL drop column MSG"));
         set().exec(QStringLiteral("delete from GG_TB_MX where TableName='GG_XTBL' and MC='MSG'"));
+        set().exec(QStringLiteral("alter table GG_LOG drop column LOGIN_TIME"));
         for (const QString& index : fixedIndexNames())
             if (index != u"INDEX_GG_QX_ZJF")
                 set().tryExec(QStringLiteral("drop index ") + index);
@@ -207,6 +208,11 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndKeepsItsRows)
     for (const char* table : {"GG_RJYL", "SP_KHSPBM", "GG_LOG_BF"})
         EXPECT_TRUE(set().hasTable(QString::fromLatin1(table))) << table;
     EXPECT_TRUE(hasColumn(QStringLiteral("GG_XTBL"), QStringLiteral("MSG")));
+    // An added column with the server-time default stamps new rows as a created one does.
+    set().exec(QStringLiteral("insert into GG_LOG (CONTENT) values ('升级后')"));
+    EXPECT_LT(std::abs(foundation::toDateTime(set().scalar(QStringLiteral("select LOGIN_TIME from GG_LOG")))
+                           .secsTo(QDateTime::currentDateTime())),
+              120);
     const auto tips = administration::readRecordFile(m_folder.filePath(QStringLiteral("ShareDATA/GG_RJYL.dat")));
     ASSERT_TRUE(tips);
     EXPECT_EQ(count(QStringLiteral("select count(*) from GG_RJYL")), tips->rows.size());
