@@ -1,5 +1,6 @@
 #include "programs/korrin/composition_root.h"
 
+#include "administration/windows/administration_windows.h"
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
@@ -49,6 +50,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
+    administration::registerAdministrationWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;

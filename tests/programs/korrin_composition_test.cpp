@@ -1,6 +1,6 @@
 // Korrin's composition root: the main window it makes finds every library's windows and services
-// registered, so the commands of built windows are enabled and the counter split is offered; Qt's own
-// texts are in Chinese and every window shows the program's icon.
+// registered, so the commands of built windows are enabled, the counter split is offered and closing
+// offers a backup; Qt's own texts are in Chinese and every window shows the program's icon.
 
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/main_window.h"
@@ -35,7 +35,8 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
 {
     const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
     // One command of each library's windows, and one of a window not built.
-    for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC"}) {
+    for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC",
+                                "XT_UpdateDB", "XT_Backup", "XT_Restore"}) {
         SCOPED_TRACE(command);
         const QAction* item = main->menuItem(QString::fromLatin1(command));
         ASSERT_NE(item, nullptr);
@@ -45,6 +46,17 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
     // No members gateway is built: the sale's spend notice has no service and stays silent.
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+}
+
+TEST_F(KorrinCompositionTest, WithTheBackupWindowClosingOffersABackupFirst)
+{
+    const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
+    main->show();
+    prompter.expectQuestion(QStringLiteral("提示"),
+                            QStringLiteral("退出时备份数据吗(是-备份；否-不备份；取消-不退出)?"),
+                            foundation::Answer::Cancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
 }
 
 TEST(KorrinLookTest, QtsOwnDialogTextsAreInChinese)
