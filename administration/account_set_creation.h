@@ -53,7 +53,8 @@ public:
     bool InputData(foundation::Database& db, InitialData kind);
     /// Makes an empty SQLite file named by the row; false after a refusal or failure.
     bool CreateAccessDB(const AccountSetRow& row);
-    /// Makes an empty PostgreSQL database named by the row, through the administrative login.
+    /// Makes an empty PostgreSQL database named by the row, through the administrative login, owned
+    /// by the set's owner role (made unless it exists).
     bool CreateSQLServerDB(const AccountSetRow& row);
     /// The whole create command: the list's catalogue brought to this build's (`refreshCatalogue`),
     /// the catalogue check, then database, tables, initial data, catalogue copy, then `caption` +
@@ -73,6 +74,12 @@ public:
     /// The statements of the indexes every account set gets, in order; the upgrade brings older sets
     /// to the same list.
     static QStringList fixedIndexes();
+    /// The role that owns a PostgreSQL account set: made, without log-in, with the database; the
+    /// set's logins are its members.
+    static QString ownerRoleOf(const QString& database);
+    /// True for a login whose server password is `Md5Hex` of the typed one: "MD5" in its name, in
+    /// any letter case.
+    static bool isDigestLogin(const QString& login);
     /// Tables a production set leaves empty: every name that occurs in this text.
     static QString sampleTables();
 

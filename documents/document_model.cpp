@@ -19,6 +19,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 using foundation::DataSet;
@@ -33,6 +34,19 @@ namespace documents {
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
+
+/// The change stamp of a document master: every save, approval and un-approval counts it up, so a
+/// window can tell whether the stored document is still the one it loaded.
+const QString kStamp = QStringLiteral("VER");
+const QString kChangedElsewhere = QStringLiteral("该单已被其他操作员修改，请重新打开！");
+
+/// A write refused because the stored document is no longer the one the model holds; the model
+/// then shows the stored one.
+class StaleDocument : public DbError
+{
+public:
+    using DbError::DbError;
+};
 
 bool same(const QVariant& a, double b)
 {
@@ -277,16 +291,41 @@ void DocumentModel::loadDocument()
     const bool found = isOpen();
     openQueries(m_number);
     m_currentLine = 0;
-    if (!found) {
+    if (!found)
         startNewDocument();
-    } else {
-        m_new = false;
-        m_date = foundation::toDateTime(m_master.value(0, QStringLiteral("RQ"))).date();
-        documentOpened();
-        refreshPartner(masterText(QStringLiteral("DWBM")));
-        if (m_lines.rowCount() > 0)
-            Calculate();
-        m_masterEdited = false;
+    else
+        showStoredDocument();
+    emit documentLoaded();
+    emit stateChanged();
+    emit balancesChanged();
+}
+
+void DocumentModel::showStoredDocument()
+{
+    m_new = false;
+    m_date = foundation::toDateTime(m_master.value(0, QStringLiteral("RQ"))).date();
+    documentOpened();
+    refreshPartner(masterText(QStringLiteral("DWBM")));
+    if (m_lines.rowCount() > 0)
+        Calculate();
+    m_masterEdited = false;
+}
+
+void DocumentModel::reloadStoredDocument()
+{
+    const int line = m_currentLine;
+    try {
+        openQueries(m_number);
+        if (!isOpen()) {
+            // Deleted by another clerk: the box empties as after a delete.
+            numberTextChanged(QString());
+            m_toLoad = false;
+            return;
+        }
+        showStoredDocument();
+        m_currentLine = std::clamp(line, 0, std::max(0, m_lines.rowCount() - 1));
+    } catch (const DbError&) {
+        closeDocument();
     }
     emit documentLoaded();
     emit stateChanged();
@@ -806,19 +845,33 @@ bool DocumentModel::Save(bool silent)
         warn(e.message());
         return false;
     }
+    const bool writes = m_master.hasPendingChanges() || m_lines.hasPendingChanges() || m_settlement.hasPendingChanges();
+    const bool claims = writes && !m_new;
     try {
         foundation::Transaction tx(db());
+        // What another window saved, approved or deleted since this one loaded it is not overwritten.
+        if (claims)
+            claimStoredDocument(QString());
         m_master.writeChanges(db());
         if (m_kind.hasLines)
             m_lines.writeChanges(db());
         if (m_kind.hasSettlement)
             m_settlement.writeChanges(db());
         tx.commit();
+    } catch (const StaleDocument& e) {
+        reloadStoredDocument();
+        warn(QStringLiteral("保存失败！原因：") + e.message());
+        return false;
     } catch (const DbError& e) {
         // The clerk's edits stay in the window, still pending, to be saved again. A new document whose
         // number another clerk saved meanwhile is told so, not in the server's words.
         warn(QStringLiteral("保存失败！原因：") + (m_new && numberTaken() ? numberTakenMessage() : e.message()));
         return false;
+    }
+    if (claims && m_master.hasField(kStamp)) {
+        m_loading = true;
+        m_master.setValue(0, kStamp, m_master.value(0, kStamp).toLongLong() + 1);
+        m_loading = false;
     }
     m_master.commitChanges();
     m_lines.commitChanges();
@@ -939,18 +992,59 @@ void DocumentModel::unapprove()
     WriteKC(StockDirection::Withdraw);
 }
 
+void DocumentModel::claimStoredDocument(const QString& flagBefore)
+{
+    const QString master = table(QStringLiteral("_ZB"));
+    // A set made before the stamp existed lacks the column: there only the row's presence and its
+    // flag can be checked.
+    const bool stamped = m_master.hasField(kStamp);
+    const bool approval = !flagBefore.isEmpty();
+    if (stamped || approval) {
+        // The claim decides between two clerks at once: the first update holds the row until it
+        // commits, and the other one then no longer finds the stamp (or flag) it loaded.
+        QString sql = QStringLiteral("update ") + master + QStringLiteral(" set ");
+        QString where = QStringLiteral(" where ID=:id");
+        Params params = {{"id", m_number}};
+        if (stamped) {
+            sql += QStringLiteral("VER=coalesce(VER,0)+1");
+            where += QStringLiteral(" and coalesce(VER,0)=:stamp");
+            params << foundation::Param("stamp", m_master.value(0, kStamp).toLongLong());
+        } else {
+            sql += QStringLiteral("SH=:keep");
+            params << foundation::Param("keep", flagBefore);
+        }
+        if (approval) {
+            where += QStringLiteral(" and SH=:before");
+            params << foundation::Param("before", flagBefore);
+        }
+        if (db().execute(sql + where, params) == 1)
+            return;
+    }
+    QSqlQuery stored = db().exec(QStringLiteral("select SH from ") + master + QStringLiteral(" where ID=:id") +
+                                     db().dialect().forUpdate(),
+                                 {{"id", m_number}});
+    if (!stored.next())
+        throw StaleDocument(QStringLiteral("该单已被删除！"));
+    if (!stamped && !approval) {
+        // Without the stamp a save can still tell an approval or un-approval made elsewhere.
+        if (stored.value(0).toString() != m_master.value(0, QStringLiteral("SH")).toString())
+            throw StaleDocument(kChangedElsewhere);
+        return;
+    }
+    if (approval && stored.value(0).toString() != flagBefore)
+        throw DbError(flagBefore == u"F" ? QStringLiteral("该单已被其他操作员审核通过！")
+                                         : QStringLiteral("该单已被其他操作员取消审核！"));
+    throw StaleDocument(kChangedElsewhere);
+}
+
 void DocumentModel::claimDocument(StockDirection direction)
 {
     const bool approve = direction == StockDirection::Approve;
-    // The claim decides between two clerks approving at once: only one update finds the old flag.
-    const int claimed = db().execute(QStringLiteral("update ") + table(QStringLiteral("_ZB")) +
-                                         QStringLiteral(" set SH=:now where ID=:id and SH=:before"),
-                                     {{"now", approve ? QStringLiteral("T") : QStringLiteral("F")},
-                                      {"id", m_number},
-                                      {"before", approve ? QStringLiteral("F") : QStringLiteral("T")}});
-    if (claimed != 1)
-        throw DbError(approve ? QStringLiteral("该单已被其他操作员审核通过！")
-                              : QStringLiteral("该单已被其他操作员取消审核！"));
+    claimStoredDocument(approve ? QStringLiteral("F") : QStringLiteral("T"));
+    // The walk posts the document as stored, read after the claim: never rows this model holds but
+    // another window has replaced. The flag stays as it was until the frame writes it at the end.
+    openQueries(m_number);
+    m_currentLine = std::clamp(m_currentLine, 0, std::max(0, m_lines.rowCount() - 1));
     if (!approve)
         recheckUnapprovalGuards();
 }
@@ -1014,21 +1108,8 @@ bool DocumentModel::WriteKC(StockDirection direction)
     }
     endPosting(committed);
     if (!committed) {
-        // What the walk changed in memory is stale: show the document as it is stored.
-        try {
-            const int line = m_currentLine;
-            openQueries(m_number);
-            m_new = false;
-            m_masterEdited = false;
-            refreshPartner(masterText(QStringLiteral("DWBM")));
-            if (m_lines.rowCount() > 0)
-                m_currentLine = std::min(line, m_lines.rowCount() - 1);
-        } catch (const DbError&) {
-            closeDocument();
-        }
-        emit documentLoaded();
-        emit stateChanged();
-        emit balancesChanged();
+        // What the walk read and changed in memory is stale: show the document as it is stored.
+        reloadStoredDocument();
         warn(word + QStringLiteral("失败！原因：") + failure);
         return false;
     }
@@ -1038,6 +1119,8 @@ bool DocumentModel::WriteKC(StockDirection direction)
     } catch (const DbError&) {
         m_partner.clear();
     }
+    // The lines shown are those read inside the transaction.
+    emit documentLoaded();
     emit stateChanged();
     emit balancesChanged();
     for (const QString& notice : std::as_const(m_postingNotices))

@@ -188,7 +188,9 @@ public:
     virtual void approve();
     /// "取消审核" (`btNotOKClick`): the right and the un-approval guards, then the approval frame.
     virtual void unapprove();
-    /// The approval frame; true when it committed.
+    /// The approval frame; true when it committed. The walk posts the document as stored once the
+    /// frame has claimed it, not the rows this model holds; a document changed since it was loaded
+    /// is refused and reloaded.
     bool WriteKC(posting::StockDirection direction);
     /// The window is closing (`FormCloseQuery`): false when the clerk keeps it open.
     bool mayClose();
@@ -325,7 +327,17 @@ private:
     bool numberTaken();
     QString numberTakenMessage() const;
     void startNewDocument();
+    /// The state of a document just read from the database (not new, its date, the layers' state,
+    /// partner and totals).
+    void showStoredDocument();
+    /// Reads the document again as stored, keeping the current line where it can; a document deleted
+    /// meanwhile empties the number box, as after a delete.
+    void reloadStoredDocument();
     void onMasterChanged(int row, int field);
+    /// Inside a write's transaction: the stored master must still be the one this model loaded (its
+    /// change stamp `VER`), and for the approval frame still carry the flag `SH` as `flagBefore`. The
+    /// master row is claimed (stamped and locked) for the rest of the transaction. Throws DbError.
+    void claimStoredDocument(const QString& flagBefore);
     void claimDocument(posting::StockDirection direction);
 
     DocumentKind m_kind;

@@ -36,6 +36,10 @@ public:
             return QStringLiteral("BLOB");
         return QStringLiteral("TEXT"); // varchar, text, datetime
     }
+    QString textLiteral(const QString& text) const override
+    {
+        return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
 };
 
 class PostgresDialect final : public Dialect
@@ -74,6 +78,13 @@ public:
             return QStringLiteral("bytea");
         return QStringLiteral("text");
     }
+    QString textLiteral(const QString& text) const override
+    {
+        QString quoted = QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+        if (!quoted.contains(QLatin1Char('\\')))
+            return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+        return QStringLiteral("E'") + quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")) + QLatin1Char('\'');
+    }
 };
 
 } // namespace
@@ -98,6 +109,11 @@ QString Dialect::isNull(const QString& expression, const QString& fallback) cons
 QString Dialect::like(const QString& expression, const QString& pattern) const
 {
     return expression + likeOperator() + pattern + QStringLiteral(" escape '\\'");
+}
+
+QString Dialect::delimited(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QString Dialect::escapeLike(const QString& text)

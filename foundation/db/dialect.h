@@ -44,6 +44,12 @@ public:
     virtual QString identifier(const QString& name) const = 0;
     /// Physical column type for a catalogue type word ("varchar", "numeric", ...).
     virtual QString columnType(const QString& typeWord, int width, int decimals) const = 0;
+    /// A text as a quoted literal of this engine, for the few statements that take no bound
+    /// parameter (a role's password): quotes doubled, and on PostgreSQL backslashes too, inside
+    /// an escape string, so that the text stands as it is whatever the server's string settings.
+    virtual QString textLiteral(const QString& text) const = 0;
+    /// A name as a delimited identifier: in double quotes, inner quotes doubled, letter case kept.
+    static QString delimited(const QString& name);
     /// Escapes LIKE wildcards in typed text so it matches literally (escape character "\").
     static QString escapeLike(const QString& text);
     static bool isReservedWord(const QString& name);

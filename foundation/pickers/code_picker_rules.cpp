@@ -10,14 +10,11 @@
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
 namespace foundation {
 namespace {
-
-Q_LOGGING_CATEGORY(lcCodePickers, "korrin.pickers")
 
 const QString kTip = QStringLiteral("提示：");
 const QString kCode = QStringLiteral("BM");
@@ -117,99 +114,58 @@ bool openWarehouseChoiceList(DataSet& warehouses)
     return reportFailure(kTip, [&] { LoadWarehouseList(warehouses, QString()); }).ok();
 }
 
-CodeList::CodeList(const QString& table) : m_table(table) {}
-
-Result<bool> CodeList::open()
+CodeList::CodeList(const QString& table)
+    : CodeTable(table, {{kCode, QStringLiteral("编码")},
+                        {kName, QStringLiteral("名称")},
+                        {kInitials, QStringLiteral("简拼")},
+                        {kEnabled, QStringLiteral("启用"), CodeColumn::Kind::Flag}})
 {
-    if (!isPlainIdentifier(m_table)) {
-        qCWarning(lcCodePickers) << "code picker: refused table name" << m_table;
-        return false;
-    }
-    return reportFailure(kTip, [this] { return openCatalogueTable(); });
-}
-
-bool CodeList::openCatalogueTable()
-{
-    Database& db = dm().accountSet();
-    CatalogueTable table;
-    table.tableName = m_table;
-    QSqlQuery columns =
-        db.exec(QStringLiteral("select * from GG_TB_MX where TableName=:t order by XH"), {{"t", m_table}});
-    while (columns.next())
-        table.columns << catalogueColumnFrom(columns.record());
-    if (table.columns.isEmpty()) {
-        qCWarning(lcCodePickers) << "code picker: table not in the catalogue" << m_table;
-        return false;
-    }
-    m_widths.clear();
-    for (const CatalogueColumn& column : std::as_const(table.columns))
-        m_widths.insert(column.name.toLower(), column.width);
-    m_catalogue = Catalogue();
-    m_catalogue.addTable(std::move(table));
-    // The catalogue gives the key and the widths checked before writing.
-    m_rows.setCatalogue(&m_catalogue);
-    m_rows.setUpdateTable(m_table);
-    m_rows.open(db, QStringLiteral("select * from ") + db.dialect().identifier(m_table) +
-                        QStringLiteral(" order by BM") + db.dialect().textOrder());
-    m_open = true;
-    return true;
-}
-
-int CodeList::catalogueWidth(const QString& column) const
-{
-    return m_widths.value(column.toLower());
 }
 
 void CodeList::setFilter(const QString& item, const QString& text)
 {
     m_filter = codeListFilter(item, text);
-    m_rows.setFilter(m_filter);
-}
-
-int CodeList::appendRow()
-{
-    if (!m_open)
-        return -1;
-    const int rows = m_rows.rowCount();
-    QString code = rows > 0 ? m_rows.value(rows - 1, kCode).toString() : QString();
-    if (!reportFailure(kTip, [&] { GetNextCode(code, QString(), QStringLiteral("01"), QString(), m_table); }))
-        return -1;
-    const int row = m_rows.append();
-    m_rows.setValue(row, kCode, code);
-    m_rows.setValue(row, kEnabled, QStringLiteral("T"));
-    return row;
+    rows().setFilter(m_filter);
 }
 
 bool CodeList::setCode(int row, const QString& code)
 {
-    if (!m_open)
+    if (!isOpen())
         return false;
-    if (!code.isEmpty() && code != m_rows.value(row, kCode).toString() &&
-        reportFailure(kTip, [&] { return CodeExists(m_table, code); }).valueOr(true))
-        return false;
-    m_rows.setValue(row, kCode, code);
-    return true;
+    // The picker takes an empty code; its own check names the row at the save.
+    if (code.isEmpty()) {
+        rows().setValue(row, kCode, code);
+        return true;
+    }
+    return CodeTable::setCode(row, code);
 }
 
 bool CodeList::setName(int row, const QString& name)
 {
-    if (!m_open)
+    if (!isOpen())
         return false;
     const Result<QString> initials = reportFailure(kTip, [&] { return GetPinyin(name); });
     if (!initials)
         return false;
-    m_rows.setValue(row, kName, name);
-    m_rows.setValue(row, kInitials, *initials);
+    rows().setValue(row, kName, name);
+    rows().setValue(row, kInitials, *initials);
     return true;
+}
+
+bool CodeList::setField(int row, const QString& field, const QVariant& value)
+{
+    if (field.compare(kName, Qt::CaseInsensitive) == 0)
+        return setName(row, value.toString());
+    return CodeTable::setField(row, field, value);
 }
 
 std::optional<CodeList::IncompleteRow> CodeList::firstIncompleteRow()
 {
     const auto scan = [this]() -> std::optional<IncompleteRow> {
-        for (int row = 0; row < m_rows.rowCount(); ++row) {
-            if (m_rows.value(row, kCode).toString().isEmpty())
+        for (int row = 0; row < rows().rowCount(); ++row) {
+            if (text(row, kCode).isEmpty())
                 return IncompleteRow{row, QStringLiteral("编码")};
-            if (m_rows.value(row, kName).toString().isEmpty())
+            if (text(row, kName).isEmpty())
                 return IncompleteRow{row, QStringLiteral("名称")};
         }
         return std::nullopt;
@@ -219,12 +175,12 @@ std::optional<CodeList::IncompleteRow> CodeList::firstIncompleteRow()
     if (!m_filter)
         return std::nullopt;
     // A hidden row would be written unchecked; look at every row, and keep them shown when one is wrong.
-    m_rows.clearFilter();
+    rows().clearFilter();
     if (auto found = scan()) {
         m_filter = {};
         return found;
     }
-    m_rows.setFilter(m_filter);
+    rows().setFilter(m_filter);
     return std::nullopt;
 }
 
@@ -235,10 +191,10 @@ QString CodeList::incompleteRowText(const QString& caption)
 
 Result<void> CodeList::writeRows()
 {
-    if (!m_open)
+    if (!isOpen())
         return {};
     try {
-        m_rows.applyUpdates(dm().accountSet());
+        rows().applyUpdates(dm().accountSet());
     } catch (const DbError& e) {
         return Result<void>::fail(QStringLiteral("保存失败！原因：") + e.message());
     }

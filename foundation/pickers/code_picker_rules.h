@@ -8,8 +8,8 @@
 #include "foundation/db/data_set.h"
 #include "foundation/db/result.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/rules/code_table.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,41 +40,32 @@ bool openEmployeeChoiceList(DataSet& employees, const QString& warehouse);
 bool openWarehouseChoiceList(DataSet& warehouses);
 
 /// The rows of one flat code table (`BM`, `MC`, `JP`, `QY_FLAG`) as the code picker lists, adds and
-/// edits them. The table must be a plain name that the account set's catalogue (`GG_TB_MX`) lists;
-/// any other stays an empty list without fields, and nothing is ever written to it.
-class CodeList
+/// edits them: the code-table pattern with the picker's filter and its own check. The table must be
+/// a plain name that the account set's catalogue (`GG_TB_MX`) lists; any other stays an empty list
+/// without fields, and nothing is ever written to it.
+class CodeList : public CodeTable
 {
 public:
     explicit CodeList(const QString& table);
 
-    const QString& table() const { return m_table; }
-    DataSet& rows() { return m_rows; }
-    const DataSet& rows() const { return m_rows; }
-
     /// Reads the table's catalogue columns and every row, disabled ones too, in code order: true,
     /// or false (logged) for a table that is not a plain name or not in the catalogue. A database
     /// failure is warned of and gives the failure.
-    Result<bool> open();
-    /// True once `open` has read a catalogue table.
-    bool isOpen() const { return m_open; }
-    /// The catalogue width `KD` of a column of the table; 0 when the catalogue gives none.
-    int catalogueWidth(const QString& column) const;
+    Result<bool> open() { return openRows(); }
 
     /// Narrows the shown rows (`codeListFilter`); an empty text shows them all.
     void setFilter(const QString& item, const QString& text);
     bool isFiltered() const { return static_cast<bool>(m_filter); }
 
-    /// Appends a row whose `BM` is the next free code after the code of the last shown row (the
-    /// first code is "01") and whose `QY_FLAG` is "T"; returns its position, or -1 before the list is
-    /// open or after a database failure's warning.
-    int appendRow();
     /// Takes a typed code. A code other than the row's own that the table already holds is refused
     /// (false) after the code-exists message; an empty code is taken without a check. False too after
     /// a database failure's warning.
-    bool setCode(int row, const QString& code);
+    bool setCode(int row, const QString& code) override;
     /// Sets `MC` and, from it, the pinyin initials `JP`. False before the list is open, or after a
     /// database failure's warning (nothing is set).
     bool setName(int row, const QString& name);
+    /// The name goes through `setName`, anything else as for every code table.
+    bool setField(int row, const QString& field, const QVariant& value) override;
 
     struct IncompleteRow
     {
@@ -95,13 +86,6 @@ public:
     Result<void> save();
 
 private:
-    bool openCatalogueTable();
-
-    QString m_table;
-    bool m_open = false;
-    Catalogue m_catalogue;
-    QHash<QString, int> m_widths; // by lower-case column name
-    DataSet m_rows;
     DataSet::Filter m_filter;
 };
 

@@ -45,6 +45,12 @@ bool AccountSetSwitch::ConnectDB()
     return m_login.ConnectDB();
 }
 
+void AccountSetSwitch::accountSetWindowClosed()
+{
+    if (!m_dm.mainConnection() && m_result == NothingHappened)
+        m_result = ConnectionAttempted;
+}
+
 AccountSetSwitch::Outcome AccountSetSwitch::logIn(const QString& loginName, const QString& password)
 {
     m_result = ConnectionAttempted;

@@ -62,6 +62,9 @@ public:
     Outcome logIn(const QString& loginName, const QString& password);
     int wrongPasswords() const { return m_wrongPasswords.count(); }
     int resultCode() const { return m_result; }
+    /// The account-set window's commands close the main connection: once it is gone, the program
+    /// must end unless the switch completes.
+    void accountSetWindowClosed();
 
 private:
     DataModule& m_dm;

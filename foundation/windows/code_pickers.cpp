@@ -4,6 +4,7 @@
 #include "foundation/db/data_set_model.h"
 #include "foundation/rules/form_routines.h"
 #include "foundation/rules/pinyin.h"
+#include "foundation/windows/code_table_window.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/paging_widgets.h"
@@ -99,53 +100,6 @@ void makeFirstRowCurrent(DataGrid* grid)
         grid->setCurrentIndex(grid->model()->index(0, grid->columnOfField(kCode)));
 }
 
-/// The code table's rows in the grid: the enabled flag as a check box, a typed code checked against
-/// the table, a typed name giving the pinyin initials.
-class CodeListModel final : public DataSetModel
-{
-public:
-    CodeListModel(CodeList& list, QObject* parent) : DataSetModel(&list.rows(), parent), m_list(list) {}
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (isEnabledFlag(index)) {
-            if (const auto cell = flagCellData(dataSet()->value(index.row(), index.column()).toString(), role))
-                return *cell;
-        }
-        return DataSetModel::data(index, role);
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
-        if (!index.isValid() || !dataSet())
-            return false;
-        if (isEnabledFlag(index))
-            return setFlagCell(dataSet(), index, value, role);
-        const QString field = fieldName(index.column());
-        if (role != Qt::EditRole || !(isField(field, kCode) || isField(field, kName)))
-            return DataSetModel::setData(index, value, role);
-        if (isField(field, kCode))
-            return m_list.setCode(index.row(), value.toString());
-        return m_list.setName(index.row(), value.toString());
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
-        Qt::ItemFlags f = DataSetModel::flags(index);
-        if (isEnabledFlag(index))
-            f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
-        return f;
-    }
-
-private:
-    bool isEnabledFlag(const QModelIndex& index) const
-    {
-        return index.isValid() && isField(fieldName(index.column()), kEnabled);
-    }
-
-    CodeList& m_list;
-};
-
 /// Builds a picker window, shows it modally, frees it and lets pending window messages run.
 template <typename Form, typename... Args> std::optional<PickedCode> runPicker(const Args&... args)
 {
@@ -223,11 +177,7 @@ TFormChoiceCode::TFormChoiceCode(const QString& presetText, const QString& table
     resize(420, 460);
 
     m_opened = m_list.open().ok();
-    m_grid->setModel(new CodeListModel(m_list, m_grid));
-    showFields(m_grid, {{kCode, QStringLiteral("编码"), m_list.catalogueWidth(kCode)},
-                        {kName, QStringLiteral("名称"), m_list.catalogueWidth(kName)},
-                        {QStringLiteral("JP"), QStringLiteral("简拼"), m_list.catalogueWidth(QStringLiteral("JP"))},
-                        {kEnabled, QStringLiteral("启用"), m_list.catalogueWidth(kEnabled)}});
+    showCodeTable(m_grid, m_list);
     doubleClickChanged();
 
     m_filterBox = new FilterBox(m_filterItems, m_filterText, m_pager, m_grid, this);

@@ -42,6 +42,9 @@ void installServices(foundation::Prompter& prompter, foundation::Pickers& picker
     foundation::setPrompter(&prompter);
     foundation::setPickers(&pickers);
     foundation::setDataModule(&dm);
+    // The administration's windows are there before the log-in, whose window may open the
+    // account-set window.
+    administration::registerAdministrationWindows();
 }
 
 std::unique_ptr<foundation::TFormMain> makeMainWindow()
@@ -50,7 +53,6 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
-    administration::registerAdministrationWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;

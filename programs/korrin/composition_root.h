@@ -24,8 +24,8 @@ bool installTranslations();
 /// Makes the program's own icon the one every window shows, in place of the toolkit's.
 void installProgramIcon();
 
-/// The services every library finds through `prompter()`, `pickers()` and `dm()`. The caller owns
-/// them for the whole run.
+/// The services every library finds through `prompter()`, `pickers()` and `dm()`, and the
+/// administration's windows. The caller owns the services for the whole run.
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm);
 
 /// Registers the windows, hooks and services of every library, then makes the main window — whose

@@ -110,6 +110,16 @@ protected:
         return names;
     }
 
+    /// Every document master carries the change stamp its windows compare before they write.
+    static void expectChangeStamps(Database& db)
+    {
+        for (const char* kind : {"DHD", "RKD", "THD", "BJD", "XDD", "XSD", "XTD", "BHD",   "DBD",   "BSD",  "BYD",
+                                 "PDD", "CLD", "ASS", "ORD", "OCD", "TZD", "TJD", "QCKCD", "QCWLD", "QCKMD"}) {
+            const QString master = QString::fromLatin1(kind) + QStringLiteral("_ZB");
+            EXPECT_TRUE(columnsOf(db, master).contains(QStringLiteral("VER"))) << master.toStdString();
+        }
+    }
+
     TempProgramFolder m_folder;
     ScriptedPrompter m_prompter;
     ScopedPrompter m_scoped{m_prompter};
@@ -143,6 +153,7 @@ TEST_F(CreationTest, DemonstrationSetHasEveryTableItsDataAndTheCatalogue)
     EXPECT_GT(count(*db, QStringLiteral("BM_WLDW")), 0);
     EXPECT_EQ(count(*db, QStringLiteral("GG_TB_ZB")), count(*m_list, QStringLiteral("TB_ZB")));
     EXPECT_EQ(count(*db, QStringLiteral("GG_TB_MX")), count(*m_list, QStringLiteral("TB_MX")));
+    expectChangeStamps(*db);
     // A fixed index of a created table exists; those of tables not in the catalogue failed quietly.
     EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_GG_QX_ZJF")));
     EXPECT_FALSE(hasIndex(*db, QStringLiteral("INDEX_BM_YP_JP")));
@@ -293,6 +304,7 @@ TEST_F(CreationTest, FirstStartCreatesTheListAndTheDemonstrationSetOnce)
     ASSERT_TRUE(demo);
     EXPECT_EQ(count(*demo.value(), QStringLiteral("GG_XTBL")), 1);
     EXPECT_GT(count(*demo.value(), QStringLiteral("GG_TB_XS")), 0);
+    expectChangeStamps(*demo.value());
     // A second start opens what is there.
     demo.value()->exec(QStringLiteral("update GG_XTBL set DWMC='改名'"));
     list.value().reset();
@@ -426,8 +438,15 @@ protected:
     void TearDown() override
     {
         if (auto server = testing_support::postgresServer())
-            if (auto admin = Database::open(*server))
-                admin.value()->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+            if (auto admin = Database::open(*server)) {
+                // A busy server may not have ended the set's sessions in time for the first try.
+                for (int attempt = 0; attempt < 3; ++attempt)
+                    if (admin.value()->tryExec(
+                            QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name)))
+                        break;
+                admin.value()->tryExec(
+                    QStringLiteral("drop role if exists \"%1\"").arg(AccountSetSetup::ownerRoleOf(m_name)));
+            }
     }
     const QString m_name = QStringLiteral("Korrin_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
 };

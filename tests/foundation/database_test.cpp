@@ -149,6 +149,25 @@ TEST_P(DatabaseTest, DialectFragmentsRunOnEveryEngine)
     EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 120);
 }
 
+// The few statements that take no bound value (a role's password) quote it; the text reads back whole
+// whatever the server's setting for backslashes.
+TEST_P(DatabaseTest, TextLiteralsAndDelimitedNamesStandAsTheyAre)
+{
+    const auto& d = db().dialect();
+    const QString texts[] = {QStringLiteral("plain"),         QStringLiteral("it's"),
+                             QStringLiteral("back\\slash\\"), QStringLiteral("'; drop table F; --"),
+                             QStringLiteral("\\'\\''"),       QStringLiteral("密码")};
+    for (const char* setting : {"on", "off"}) {
+        if (d.kind() == DbKind::PostgreSQL)
+            db().exec(QStringLiteral("set standard_conforming_strings=%1").arg(QLatin1String(setting)));
+        for (const QString& text : texts)
+            EXPECT_EQ(db().scalar(QStringLiteral("select ") + d.textLiteral(text)).toString(), text) << setting;
+    }
+    const QString name = QStringLiteral("Mixed\"Case");
+    db().exec(QStringLiteral("create table %1 (I integer)").arg(foundation::Dialect::delimited(name)));
+    EXPECT_TRUE(db().tryExec(QStringLiteral("select I from %1").arg(foundation::Dialect::delimited(name))));
+}
+
 TEST_P(DatabaseTest, TransactionsRollBackAndSurviveIgnoredFailures)
 {
     db().exec(QStringLiteral("create table R (BM varchar(10) not null, constraint R_INDEX primary key(BM))"));

@@ -2,6 +2,8 @@
 // registered, so the commands of built windows are enabled, the counter split is offered and closing
 // offers a backup; Qt's own texts are in Chinese and every window shows the program's icon.
 
+#include "foundation/core/prompter.h"
+#include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/main_window.h"
 #include "programs/korrin/composition_root.h"
@@ -33,6 +35,7 @@ protected:
 
 TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices)
 {
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
     const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
     // One command of each library's windows, and one of a window not built.
     for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC",
@@ -48,8 +51,16 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
 }
 
+TEST_F(KorrinCompositionTest, AccountSetWindowIsRegisteredBeforeTheLogIn)
+{
+    foundation::windowRegistry().clear();
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
+    EXPECT_TRUE(foundation::windowRegistry().isRegistered(QStringLiteral("TFormZT_Setup")));
+}
+
 TEST_F(KorrinCompositionTest, WithTheBackupWindowClosingOffersABackupFirst)
 {
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
     const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
     main->show();
     prompter.expectQuestion(QStringLiteral("提示"),

@@ -10,6 +10,7 @@
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
+#include "purchasing_sales/purchase_receipt.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 #include "purchasing_sales/windows/purchase_return_window.h"
 #include "purchasing_sales/windows/window_setup.h"
@@ -206,6 +207,41 @@ TEST_F(DocumentWindowTest, ApprovalLocksTheWindowAndUnapprovalFreesIt)
     EXPECT_TRUE(w.Edit_TXM->isEnabled());
     EXPECT_FALSE(readOnly(w, "SL"));
     EXPECT_TRUE(readOnly(w, "SPMC"));
+}
+
+// Another clerk saved the receipt since the window loaded it: the window's save is refused, it shows
+// the receipt as stored, and its approval posts that.
+TEST_F(DocumentWindowTest, SaveOverAnotherClerksSaveIsRefusedAndTheWindowShowsTheStoredReceipt)
+{
+    TFormCG_RKD w;
+    enterDocument(w, kTwoLines);
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    w.tbSaveClick();
+    const QString id = w.Edit_ID->text();
+
+    purchasing_sales::PurchaseReceiptModel other;
+    other.FormCreate();
+    other.numberTextChanged(id);
+    other.leaveNumberBox();
+    other.setLineText(0, QStringLiteral("SL"), QStringLiteral("3"));
+    other.setMasterValue(QStringLiteral("BZ"), QStringLiteral("改为3瓶"));
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    other.saveDocument();
+
+    testing_support::typeCell(w, 1, QStringLiteral("SL"), QStringLiteral("25"));
+    prompter.expectMessage(kNotice, QStringLiteral("保存失败！原因：该单已被其他操作员修改，请重新打开！"));
+    w.tbSaveClick();
+    EXPECT_EQ(w.Edit_ID->text(), id);
+    EXPECT_EQ(w.DBMemo_BZ->toPlainText(), QStringLiteral("改为3瓶"));
+    const int quantity = w.DBGridEh1->columnOfField(QStringLiteral("SL"));
+    EXPECT_EQ(w.DBGridEh1->model()->index(0, quantity).data().toDouble(), 3);
+    EXPECT_EQ(w.DBGridEh1->model()->index(1, quantity).data().toDouble(), 20);
+    EXPECT_EQ(number(QStringLiteral("select SL from RKD_MX where ID=:id and SPBM='P02'"), {{"id", id}}), 20);
+
+    prompter.expectMessage(kNotice, QStringLiteral("审核通过成功！"));
+    w.btOKClick();
+    EXPECT_EQ(stock(QStringLiteral("P01")), 3);
+    EXPECT_EQ(stock(QStringLiteral("P02")), 20);
 }
 
 TEST_F(DocumentWindowTest, ClosingAsksWhileEditsAreUnsavedAndKeepsThePriceOptions)

@@ -1,11 +1,12 @@
 // Writes the pictures the README shows into the folder named on the command line: the log-in window,
-// the main window with a menu open, the navigator page, the purchase receipt, the sales delivery with
-// its print format in the report designer, the stock count, and a message box and the file chooser with
-// Qt's own texts in Chinese. Each picture is made as a clerk
-// would make the window look, on a temporary program folder and account set. Run it on an X screen
+// the main window with a menu open, the navigator page, the account-set window, the purchase receipt,
+// the sales delivery with its print format in the report designer, the stock count, and a message box
+// and the file chooser with Qt's own texts in Chinese. Each picture is made as a clerk would make the
+// window look, on a temporary program folder and account set. Run it on an X screen
 // (scripts/screenshots): an open menu is a window of its own, caught only by a grab of the screen.
 
 #include "administration/account_set_list.h"
+#include "administration/windows/account_set_setup_window.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/print/print_formats.h"
@@ -48,6 +49,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -164,6 +166,45 @@ void desktopPictures(Pictures& out)
     }
     foundation::resetDesktopActions();
     foundation::windowRegistry().clear();
+    foundation::setDataModule(nullptr);
+}
+
+/// The account-set window over the list of a new installation, with a branch's server set added and
+/// current.
+void accountSetPicture(Pictures& out)
+{
+    testing_support::TempProgramFolder folder;
+    testing_support::ScriptedPrompter prompter;
+    testing_support::ScopedPrompter scoped(prompter);
+    foundation::DataModule dm;
+    foundation::setDataModule(&dm);
+    applyBrand(dm);
+    auto list = administration::openAccountSetList(prompter);
+    if (!list) {
+        out.fail("the account-set list was not made");
+        foundation::setDataModule(nullptr);
+        return;
+    }
+    dm.setZtConnection(std::move(list).value());
+    {
+        administration::TFormZT_Setup window(dm, prompter);
+        administration::AccountSetListModel& model = window.model();
+        window.btInsert->click();
+        const int row = model.currentRow();
+        model.setValue(row, QStringLiteral("MC"), QStringLiteral("城东分店"));
+        model.setValue(row, QStringLiteral("DBType"), 1);
+        model.setValue(row, QStringLiteral("ZTType"), 1);
+        model.setValue(row, QStringLiteral("DBName2"), QStringLiteral("shop_east"));
+        model.setValue(row, QStringLiteral("ServerName"), QStringLiteral("192.168.1.10"));
+        model.setValue(row, QStringLiteral("UserID"), QStringLiteral("QW_MD5"));
+        model.setValue(row, QStringLiteral("Detail"), QStringLiteral("分店服务器"));
+        // Not the name and addresses of the computer that happens to make the pictures.
+        window.Memo_Computer->setPlainText(QStringLiteral("计算机名：SHOP-01\n本  地IP：192.168.1.20\n互联网IP："));
+        window.ShowDatabase();
+        window.show();
+        settle();
+        out.save(window.grab(), "account-sets.png");
+    }
     foundation::setDataModule(nullptr);
 }
 
@@ -363,6 +404,7 @@ int main(int argc, char** argv)
 
     Pictures out(folder);
     desktopPictures(out);
+    accountSetPicture(out);
     documentPictures(out);
     dialogPictures(out);
     // A step of the shared window helpers that went wrong has reported itself as a failure.
