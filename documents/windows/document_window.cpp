@@ -562,6 +562,12 @@ void DocumentWindow::setUpGrid()
     foundation::SetColumnsReadOnly(grid, m_layout.editableColumns, false, QColor(Qt::blue));
     if (m_layout.customFields)
         foundation::AddCustomFields(grid, m_model->lines(), m_model->customLineFields(), QStringLiteral("0"));
+    // A user-defined field the account set gives no caption keeps the catalogue's, not its name.
+    for (int i = 1; i <= 5; ++i) {
+        const QString field = QStringLiteral("DEF%1").arg(i);
+        if (m_model->lines().hasField(field) && fields->fieldInfo(field).caption.isEmpty())
+            caption(field, m_model->catalogueLineCaption(field), 0);
+    }
     foundation::ApplyGridStyle(grid, m_model->kind().code, m_model->kind().costColumns);
     grid->setFooter(m_layout.lineKeyField, QStringLiteral("合  计"), m_layout.summedColumns);
     // The model's totals: a kind may sum only some lines, and a zero sum shows nothing.

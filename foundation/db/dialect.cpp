@@ -13,8 +13,19 @@ public:
     QString nowDefault() const override { return QStringLiteral("default (datetime('now','localtime'))"); }
     QString datePart(DatePart part, const QString& expression) const override
     {
-        const char* format = part == DatePart::Year ? "%Y" : part == DatePart::Month ? "%m" : "%d";
+        const char* format = part == DatePart::Year    ? "%Y"
+                             : part == DatePart::Month ? "%m"
+                             : part == DatePart::Day   ? "%d"
+                                                       : "%H";
         return QStringLiteral("cast(strftime('%1',%2) as integer)").arg(QLatin1String(format), expression);
+    }
+    QString dateText(const QString& expression) const override
+    {
+        return QStringLiteral("strftime('%Y-%m-%d',%1)").arg(expression);
+    }
+    QString yearMonthText(const QString& expression) const override
+    {
+        return QStringLiteral("strftime('%Y-%m',%1)").arg(expression);
     }
     // SQLite's LIKE already ignores the case of Latin letters.
     QString likeOperator() const override { return QStringLiteral(" like "); }
@@ -50,8 +61,19 @@ public:
     QString nowDefault() const override { return QStringLiteral("default localtimestamp(0)"); }
     QString datePart(DatePart part, const QString& expression) const override
     {
-        const char* name = part == DatePart::Year ? "year" : part == DatePart::Month ? "month" : "day";
+        const char* name = part == DatePart::Year    ? "year"
+                           : part == DatePart::Month ? "month"
+                           : part == DatePart::Day   ? "day"
+                                                     : "hour";
         return QStringLiteral("cast(extract(%1 from %2) as integer)").arg(QLatin1String(name), expression);
+    }
+    QString dateText(const QString& expression) const override
+    {
+        return QStringLiteral("to_char(%1,'YYYY-MM-DD')").arg(expression);
+    }
+    QString yearMonthText(const QString& expression) const override
+    {
+        return QStringLiteral("to_char(%1,'YYYY-MM')").arg(expression);
     }
     QString likeOperator() const override { return QStringLiteral(" ilike "); }
     QString textOrder() const override { return QStringLiteral(" collate \"C\""); }

@@ -74,7 +74,8 @@ private:
     int m_result = NothingHappened;
 };
 
-/// The current operator changes the own password; the new one is stored as a hash.
+/// The current operator changes the own password; the new one is stored as a hash, and what
+/// pre-fills a password afterwards (the account-set switch, a remembered log-in) takes the new one.
 class PasswordChange
 {
 public:
@@ -87,6 +88,8 @@ public:
 
 private:
     void warn(const QString& text);
+    /// A log-in remembered with its password keeps the new one.
+    void rememberNewPassword(const QString& password);
 
     DataModule& m_dm;
     Prompter& m_prompter;

@@ -103,12 +103,22 @@ Result<void> runPrintJob(const PrintJob& job, PrintAction action, const QString&
 }
 
 void PrintDataSetTable(const QString& title, const QString& header, const QString& footer, int headerAlignment,
-                       int titleAlignment, bool landscape, int paperSize, const DataSet& data, QWidget* parent)
+                       int titleAlignment, bool landscape, int paperSize, const DataSet& data, QWidget* parent,
+                       const QList<TablePrintColumn>& columns)
 {
-    const TablePrint table{title, header, footer, headerAlignment, titleAlignment, landscape, paperSize};
+    const TablePrint table{title, header, footer, headerAlignment, titleAlignment, landscape, paperSize, columns};
     PrintJob job;
     job.sources.append(PrintSource{QLatin1String(tablePrintSource), &data});
     (void)previewReport(dataSetTableFormat(table, data), job, parent);
+}
+
+QList<TablePrintColumn> shownPrintColumns(const QList<ExcelColumn>& columns)
+{
+    QList<TablePrintColumn> shown;
+    for (const ExcelColumn& column : columns)
+        if (column.visible)
+            shown.append(TablePrintColumn{column.field, column.caption});
+    return shown;
 }
 
 } // namespace foundation

@@ -157,6 +157,10 @@ TEST_F(CreationTest, DemonstrationSetHasEveryTableItsDataAndTheCatalogue)
     // A fixed index of a created table exists; those of tables not in the catalogue failed quietly.
     EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_GG_QX_ZJF")));
     EXPECT_FALSE(hasIndex(*db, QStringLiteral("INDEX_BM_YP_JP")));
+    // So do the indexes the reports read by, and the condition tables.
+    EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_XSD_MX_SPBM")));
+    EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_XSD_ZB_RQ")));
+    EXPECT_GT(count(*db, QStringLiteral("GG_CXXM")), 0);
     EXPECT_TRUE(QFile::exists(foundation::ProgramFolder::filePath(QStringLiteral("data/shop.db"))));
 }
 

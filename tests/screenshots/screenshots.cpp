@@ -1,12 +1,14 @@
 // Writes the pictures the README shows into the folder named on the command line: the log-in window,
 // the main window with a menu open, the navigator page, the account-set window, the purchase receipt,
-// the sales delivery with its print format in the report designer, the stock count, and a message box
-// and the file chooser with Qt's own texts in Chinese. Each picture is made as a clerk would make the
-// window look, on a temporary program folder and account set. Run it on an X screen
-// (scripts/screenshots): an open menu is a window of its own, caught only by a grab of the screen.
+// the sales delivery with its print format in the report designer, the stock count, the order
+// suggestions under their two-level titles, and a message box and the file chooser with Qt's own texts
+// in Chinese. Each picture is made as a clerk would make the window look, on a temporary program
+// folder and account set. Run it on an X screen (scripts/screenshots): an open menu is a window of its
+// own, caught only by a grab of the screen.
 
 #include "administration/account_set_list.h"
 #include "administration/windows/account_set_setup_window.h"
+#include "administration/windows/administration_windows.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/print/print_formats.h"
@@ -27,6 +29,7 @@
 #include "inventory/windows/stock_count_window.h"
 #include "inventory/windows/window_setup.h"
 #include "programs/korrin/composition_root.h"
+#include "purchasing_sales/windows/order_suggestions_window.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
 #include "purchasing_sales/windows/window_setup.h"
@@ -139,6 +142,8 @@ void desktopPictures(Pictures& out)
     }
     // Not the name of the computer that happens to make the pictures.
     dm.context().computerName = QStringLiteral("SHOP-01");
+    // Every window the program registers, so the tool bar and the page offer what the program offers.
+    administration::registerAdministrationWindows();
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
@@ -330,6 +335,19 @@ void stockCountPicture(Pictures& out)
     out.save(w.grab(), "stock-count.png");
 }
 
+/// The order suggestions by the stock limits: two products below their lowest stock, under the
+/// two-level titles of the stock limits and of the suggested order.
+void orderSuggestionsPicture(Pictures& out, testing_support::DocumentFixture& shop)
+{
+    shop.db().exec(QStringLiteral("update BM_SP set MIN_KC=120,MAX_KC=300 where BM in ('01010001','01010002')"));
+    const auto w = purchasing_sales::TFormCG_DHD_ReferKC::CreateForSupplier(QStringLiteral("10001"));
+    w->resize(1000, 360);
+    w->show();
+    w->tbGenerateClick();
+    settle();
+    out.save(w->grab(), "order-suggestions.png");
+}
+
 void documentPictures(Pictures& out)
 {
     testing_support::DocumentFixture shop;
@@ -341,6 +359,7 @@ void documentPictures(Pictures& out)
     seedShop(shop);
     purchaseReceiptPicture(out);
     stockCountPicture(out);
+    orderSuggestionsPicture(out, shop);
     salesDeliveryPictures(out, shop.module().context());
     shop.verifyScriptsAndTearDown();
 }
@@ -398,6 +417,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     korrin::installTranslations();
     korrin::installProgramIcon();
+    korrin::installDialogTitleFit();
     // The secrets of the temporary account sets never touch the user's own key file.
     QTemporaryDir keyFolder;
     foundation::setSecretKeyFile(keyFolder.filePath(QStringLiteral("secret.key")));
