@@ -2,6 +2,7 @@
 
 #include "foundation/core/rounding.h"
 #include "foundation/db/database.h"
+#include "foundation/db/report_failure.h"
 
 #include <QSqlQuery>
 
@@ -45,7 +46,9 @@ void addRow(foundation::DataSet& history, int sort, const QVariant& date, const 
 
 } // namespace
 
-void LoadSettlementHistory(foundation::Database& db, const QString& typeCode, const foundation::DataSet& master,
+namespace {
+
+void readSettlementHistory(foundation::Database& db, const QString& typeCode, const foundation::DataSet& master,
                            foundation::DataSet& history)
 {
     history.setFields({QStringLiteral("SORT"), QStringLiteral("RQ"), QStringLiteral("LX"), QStringLiteral("ID"),
@@ -78,6 +81,16 @@ void LoadSettlementHistory(foundation::Database& db, const QString& typeCode, co
     history.sort({{QStringLiteral("RQ"), Qt::AscendingOrder},
                   {QStringLiteral("SORT"), Qt::AscendingOrder},
                   {QStringLiteral("ID"), Qt::AscendingOrder}});
+}
+
+} // namespace
+
+bool LoadSettlementHistory(foundation::Database& db, const QString& typeCode, const foundation::DataSet& master,
+                           foundation::DataSet& history)
+{
+    return foundation::reportFailure(QStringLiteral("提示："),
+                                     [&] { readSettlementHistory(db, typeCode, master, history); })
+        .ok();
 }
 
 } // namespace settlement

@@ -17,8 +17,8 @@ namespace settlement {
 /// for the kinds settled on the document), of type `typeCode`, into `history`: the fields `SORT`,
 /// `RQ`, `LX`, `ID`, `JE`, `JBRMC`, `BZ`, ordered by date, kind and number, the total row "合  计"
 /// without a date first. Orders (`DHD`, `XDD`) and advances (`SKD`, `FKD`) have no "现结算" row.
-/// Throws DbError.
-void LoadSettlementHistory(foundation::Database& db, const QString& typeCode, const foundation::DataSet& master,
+/// A database error is shown (caption "提示："); false then.
+bool LoadSettlementHistory(foundation::Database& db, const QString& typeCode, const foundation::DataSet& master,
                            foundation::DataSet& history);
 
 } // namespace settlement

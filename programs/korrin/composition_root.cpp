@@ -9,6 +9,7 @@
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
+#include "settlement/windows/window_setup.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -52,6 +53,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
+    settlement::registerSettlementWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;

@@ -1,7 +1,8 @@
 // Korrin's composition root: the main window it makes finds every library's windows and services
-// registered, so the commands of built windows are enabled and the counter split is offered; Qt's own
-// texts are in Chinese and every window shows the program's icon.
+// registered, so the commands of built windows are enabled and the counter split and the settlement
+// history are offered; Qt's own texts are in Chinese and every window shows the program's icon.
 
+#include "documents/windows/document_window.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/main_window.h"
 #include "programs/korrin/composition_root.h"
@@ -35,14 +36,16 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
 {
     const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
     // One command of each library's windows, and one of a window not built.
-    for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC"}) {
+    for (const char* command :
+         {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC", "JS_SKD", "JS_FKD"}) {
         SCOPED_TRACE(command);
         const QAction* item = main->menuItem(QString::fromLatin1(command));
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isEnabled());
     }
-    EXPECT_FALSE(main->menuItem(QStringLiteral("JS_SKD"))->isEnabled());
+    EXPECT_FALSE(main->menuItem(QStringLiteral("ZW_JZPZ"))->isEnabled());
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
+    EXPECT_NE(documents::settlementHistoryDialog(), nullptr);
     // No members gateway is built: the sale's spend notice has no service and stays silent.
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
 }

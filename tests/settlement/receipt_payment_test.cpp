@@ -5,13 +5,18 @@
 // approval reads again inside its transaction.
 
 #include "foundation/db/db_error.h"
+#include "foundation/print/print_formats.h"
+#include "foundation/print/print_values.h"
+#include "foundation/print/report_engine.h"
 #include "foundation/session/operator_context.h"
 #include "posting/partner_posting.h"
 #include "posting/row_locks.h"
 #include "settlement/open_items.h"
 #include "settlement/receipt_payment.h"
 #include "tests/settlement/settlement_fixture.h"
+#include "tests/support/pdf_text.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
@@ -19,6 +24,8 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <thread>
 
 using foundation::DbKind;
@@ -547,6 +554,49 @@ TEST_P(ReceiptPaymentTest, TwoReceiptsApprovedAtOnceAgainstOneItemPostOnce)
     EXPECT_EQ(outstanding(QStringLiteral("XSD_ZB"), QStringLiteral("X1")), 40);
     EXPECT_EQ(balance(kCustomer, "YINSYE"), 40);
     EXPECT_EQ(balance(kCustomer, "WLYE"), 40);
+}
+
+// The delivered formats of receipts and payments print the document's lines, the amount received or
+// paid, in figures and in words, under the kind's title.
+TEST_P(ReceiptPaymentTest, DeliveredFormatsPrintTheLinesAndTheAmount)
+{
+    approvedDocument(QStringLiteral("XSD_ZB"), QStringLiteral("X1"), QDate(2026, 12, 1), kCustomer, 150);
+    approvedDocument(QStringLiteral("RKD_ZB"), QStringLiteral("R1"), QDate(2026, 12, 1), kCustomer, 80);
+    const struct
+    {
+        MoneySide side;
+        const char* source;
+        const char* amount;
+        QStringList texts;
+    } cases[] = {
+        {MoneySide::Receipt, "X1", "150", {"收款单", "本次收款", "X1", "王先生", "实收金额：150.00", "壹佰伍拾"}},
+        {MoneySide::Payment, "R1", "80", {"付款单", "本次付款", "R1", "王先生", "实付金额：80.00", "捌拾"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::unique_ptr<ReceiptPaymentModel> model;
+        if (c.side == MoneySide::Receipt)
+            model = std::make_unique<ReceiptModel>();
+        else
+            model = std::make_unique<PaymentModel>();
+        start(*model, kCustomer);
+        ASSERT_EQ(model->lines().rowCount(), 1);
+        model->setLineText(0, QStringLiteral("XJS"), QString::fromLatin1(c.amount));
+        const std::optional<foundation::ResolvedFormat> format = model->preparePrint();
+        ASSERT_TRUE(format);
+        foundation::PrintJob job;
+        job.formatPath = format->path;
+        job.sources = {{QStringLiteral("SQL_ZB"), &model->master()}, {QStringLiteral("SQL_MX"), &model->lines()}};
+        foundation::setDocumentPrintVariables(job, &model->master(), &model->lines(), QStringLiteral("SQL_MX"),
+                                              model->kind().caption, model->masterNumber(QStringLiteral("ZJE")));
+        const QString pdf = QDir(foundation::printFormatFolder(foundation::FormatKind::Document))
+                                .filePath(model->kind().code + QStringLiteral(".pdf"));
+        const auto written = foundation::writeReportPdf(job, pdf);
+        ASSERT_TRUE(written) << written.message().toStdString();
+        const QString printed = testing_support::pdfText(pdf);
+        for (const QString& expected : c.texts)
+            EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << " in " << printed.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptPaymentTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),

@@ -9,9 +9,12 @@
 
 namespace testing_support {
 
-class SettlementFixture : public DocumentFixture
+/// The rows the settlement tests stand on, written into the account set of a document fixture.
+class SettlementRows
 {
 public:
+    explicit SettlementRows(DocumentFixture& fixture) : m_fixture(fixture) {}
+
     static inline const QString kCustomer = QStringLiteral("30002");
     static inline const QString kSupplier = QStringLiteral("10001");
 
@@ -33,6 +36,16 @@ public:
     /// `EJS` and `WJS` of a stored master.
     double settled(const QString& table, const QString& id);
     double outstanding(const QString& table, const QString& id);
+
+private:
+    DocumentFixture& m_fixture;
+};
+
+/// A document fixture with the settlement rows.
+class SettlementFixture : public DocumentFixture, public SettlementRows
+{
+public:
+    SettlementFixture() : SettlementRows(static_cast<DocumentFixture&>(*this)) {}
 };
 
 } // namespace testing_support
