@@ -272,6 +272,11 @@ void ReceiptPaymentModel::documentOpened()
         m_advanceChecked = isAdvance();
 }
 
+void ReceiptPaymentModel::documentClosed()
+{
+    m_total = m_firstPart = m_secondPart = 0;
+}
+
 void ReceiptPaymentModel::newDocumentDefaults()
 {
     setMaster(QStringLiteral("BJ"), m_advanceChecked ? QStringLiteral("T") : QStringLiteral("F"));

@@ -62,6 +62,7 @@ protected:
     QString summaryExtra() const override;
     void afterPartnerStep() override;
     void documentOpened() override;
+    void documentClosed() override;
     void newDocumentDefaults() override;
     void afterMasterChange(const QString& field) override;
     bool unapproveGuards() override;

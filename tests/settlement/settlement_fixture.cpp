@@ -16,10 +16,12 @@ void SettlementRows::addPartners()
 void SettlementRows::approvedDocument(const QString& table, const QString& id, const QDate& date,
                                       const QString& partner, double due, double paidNow)
 {
+    // Orders keep their prepayment without an amount paid on them.
+    const bool paidOn = m_fixture.db().columnNames(table).contains(QStringLiteral("XJS"), Qt::CaseInsensitive);
     m_fixture.db().exec(
-        QStringLiteral("insert into %1 (ID,RQ,DWBM,DWMC,JBRMC,ZDR,SHR,ZY,SH,ZJE,YJS,XJS,EJS,WJS) "
-                       "values (:id,:rq,:dw,:mc,'李明','李明','李明','往来',:sh,:due,:due,:now,:now,:open)")
-            .arg(table),
+        QStringLiteral("insert into %1 (ID,RQ,DWBM,DWMC,JBRMC,ZDR,SHR,ZY,SH,ZJE,YJS,%2EJS,WJS) "
+                       "values (:id,:rq,:dw,:mc,'李明','李明','李明','往来',:sh,:due,:due,%3:now,:open)")
+            .arg(table, paidOn ? QStringLiteral("XJS,") : QString(), paidOn ? QStringLiteral(":now,") : QString()),
         {{"id", id},
          {"rq", QDateTime(date, QTime(10, 0))},
          {"dw", partner},

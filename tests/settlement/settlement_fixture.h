@@ -22,7 +22,7 @@ public:
     /// settlement method.
     void addPartners();
     /// An approved document of `table` (`XSD_ZB`, `DHD_ZB` …) of `partner`, due `due`, of which
-    /// `paidNow` was settled on it: `EJS` is that, `WJS` the rest.
+    /// `paidNow` was settled on it (`XJS`, where the table has it): `EJS` is that, `WJS` the rest.
     void approvedDocument(const QString& table, const QString& id, const QDate& date, const QString& partner,
                           double due, double paidNow = 0);
     /// An approved advance of `table` (`SKD_ZB`, `FKD_ZB`) of `partner` for `amount`, all of it open.
