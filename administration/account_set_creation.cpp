@@ -6,6 +6,8 @@
 #include "foundation/db/catalogue.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/db_error.h"
+#include "foundation/security/md5.h"
+#include "foundation/session/server_address.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,19 +29,49 @@ using foundation::MessageIcon;
 namespace {
 
 const QString kCaption = QStringLiteral("提示：");
+// The longest name the server keeps whole; a longer one would be cut and could meet another's.
+constexpr int kMaxRoleNameBytes = 63;
 
 QString delimited(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return Dialect::delimited(name);
 }
 
 // Indexes every account set gets; those of tables the catalogue does not create simply fail.
 const char* const kFixedIndexes[] = {
-    "Create index INDEX_BM_YP_JP   on BM_YP(JP)",   "Create index INDEX_BM_SP_JP   on BM_SP(JP)",
-    "Create index INDEX_BM_SP_HH   on BM_SP(HH)",   "Create index INDEX_BM_YP_TM   on BM_YP(TM)",
-    "Create index INDEX_BM_SP_TM   on BM_SP(TM)",   "Create index INDEX_BM_CP_TM   on BM_CP(TM)",
-    "Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)", "Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)",
-    "Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)",   "Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)",
+    "Create index INDEX_BM_YP_JP   on BM_YP(JP)",
+    "Create index INDEX_BM_SP_JP   on BM_SP(JP)",
+    "Create index INDEX_BM_SP_HH   on BM_SP(HH)",
+    "Create index INDEX_BM_YP_TM   on BM_YP(TM)",
+    "Create index INDEX_BM_SP_TM   on BM_SP(TM)",
+    "Create index INDEX_BM_CP_TM   on BM_CP(TM)",
+    "Create index INDEX_XSD_ZB_ZDR on XSD_ZB(ZDR)",
+    "Create index INDEX_XTD_ZB_ZDR on XTD_ZB(ZDR)",
+    "Create index INDEX_GG_QX_ZJF on GG_QX(ZJF)",
+    "Create index INDEX_XSD_ZB_DWBM on XSD_ZB(DWBM)",
+    // The reports read the lines of one product (the stock ledger's sources) and the masters of a
+    // period.
+    "Create index INDEX_QCKCD_MX_SPBM on QCKCD_MX(SPBM)",
+    "Create index INDEX_RKD_MX_SPBM on RKD_MX(SPBM)",
+    "Create index INDEX_THD_MX_SPBM on THD_MX(SPBM)",
+    "Create index INDEX_XSD_MX_SPBM on XSD_MX(SPBM)",
+    "Create index INDEX_XTD_MX_SPBM on XTD_MX(SPBM)",
+    "Create index INDEX_DBD_MX_SPBM on DBD_MX(SPBM)",
+    "Create index INDEX_BSD_MX_SPBM on BSD_MX(SPBM)",
+    "Create index INDEX_BYD_MX_SPBM on BYD_MX(SPBM)",
+    "Create index INDEX_PDD_MX_SPBM on PDD_MX(SPBM)",
+    "Create index INDEX_CLD_MX_SPBM on CLD_MX(SPBM)",
+    "Create index INDEX_ASS_MX_SPBM on ASS_MX(SPBM)",
+    "Create index INDEX_TZD_MX_SPBM on TZD_MX(SPBM)",
+    "Create index INDEX_CLD_ZB_SPBM on CLD_ZB(SPBM)",
+    "Create index INDEX_ASS_ZB_SPBM on ASS_ZB(SPBM)",
+    "Create index INDEX_QCKCD_ZB_RQ on QCKCD_ZB(RQ)",
+    "Create index INDEX_RKD_ZB_RQ on RKD_ZB(RQ)",
+    "Create index INDEX_THD_ZB_RQ on THD_ZB(RQ)",
+    "Create index INDEX_XSD_ZB_RQ on XSD_ZB(RQ)",
+    "Create index INDEX_XTD_ZB_RQ on XTD_ZB(RQ)",
+    "Create index INDEX_DHD_ZB_RQ on DHD_ZB(RQ)",
+    "Create index INDEX_XDD_ZB_RQ on XDD_ZB(RQ)",
 };
 
 const char* const kSizeColumnTables[] = {"DHD_MX", "RKD_MX", "THD_MX", "XDD_MX",   "XSD_MX",
@@ -293,13 +325,19 @@ std::unique_ptr<Database> AccountSetSetup::ConnectSQLServerDB(const AccountSetRo
             return nullptr;
         }
     }
+    // An account of the address look-up service stands for its current address; the row keeps the
+    // typed text.
+    QString serverText = row.serverName;
+    if (foundation::ResolveServerAddress(serverText))
+        return nullptr;
     foundation::ConnectionParams params;
     params.kind = DbKind::PostgreSQL;
-    const QStringList server = row.serverName.split(u',');
+    const QStringList server = serverText.split(u',');
     params.host = server.value(0).trimmed();
     params.port = server.size() > 1 ? server.at(1).trimmed().toInt() : 5432;
     params.user = row.userId.trimmed();
-    params.password = row.userPass;
+    // A login with "MD5" in its name, in any letter case, has the digest of the password as its own.
+    params.password = isDigestLogin(params.user) ? foundation::Md5Hex(row.userPass) : row.userPass;
     params.timeoutSeconds = row.timeOut < 1 ? 15 : row.timeOut;
     // The server's maintenance database stands where the other engine has `master`.
     params.database = level == 0 ? QStringLiteral("postgres") : row.dbName2.trimmed();
@@ -365,11 +403,42 @@ bool AccountSetSetup::CreateSQLServerDB(const AccountSetRow& row)
             server->exec(QStringLiteral("drop database ") + delimited(name) + QStringLiteral(" with (force)"));
         }
         foundation::BusyCursor busy(m_prompter);
-        server->exec(QStringLiteral("create database ") + delimited(name) + QStringLiteral(" encoding 'UTF8'"));
+        // The database belongs to a role of its own that cannot log in; the logins of the account
+        // set are made members of it, so they reach every table without the administrative rights.
+        const QString owner = ownerRoleOf(name);
+        if (owner.toUtf8().size() > kMaxRoleNameBytes)
+            return fail(QStringLiteral("数据库名称太长：最多%1个字节！").arg(kMaxRoleNameBytes - 6));
+        QSqlQuery existing =
+            server->exec(QStringLiteral("select rolcanlogin from pg_roles where rolname=:r"), {{"r", owner}});
+        const bool ownerExisted = existing.next();
+        if (ownerExisted && existing.value(0).toBool())
+            return fail(QStringLiteral("角色") + owner + QStringLiteral("已存在，并且是登录用户！"));
+        if (!ownerExisted)
+            server->exec(QStringLiteral("create role ") + delimited(owner) + QStringLiteral(" nologin"));
+        try {
+            // The administrative login acts as the owner while it builds the tables.
+            server->exec(QStringLiteral("grant ") + delimited(owner) + QStringLiteral(" to current_user"));
+            server->exec(QStringLiteral("create database ") + delimited(name) + QStringLiteral(" owner ") +
+                         delimited(owner) + QStringLiteral(" encoding 'UTF8'"));
+        } catch (const DbError&) {
+            if (!ownerExisted)
+                server->tryExec(QStringLiteral("drop role ") + delimited(owner));
+            throw;
+        }
         return true;
     } catch (const DbError& e) {
         return fail(e.message());
     }
+}
+
+QString AccountSetSetup::ownerRoleOf(const QString& database)
+{
+    return database.trimmed() + QStringLiteral("_owner");
+}
+
+bool AccountSetSetup::isDigestLogin(const QString& login)
+{
+    return login.contains(QStringLiteral("MD5"), Qt::CaseInsensitive);
 }
 
 std::unique_ptr<Database> AccountSetSetup::createAccountSet(const AccountSetRow& row, InitialData kind,
@@ -400,10 +469,15 @@ std::unique_ptr<Database> AccountSetSetup::createAccountSet(const AccountSetRow&
             return nullptr;
     }
     try {
+        // Tables and rows belong to the set's owner role, as does the database.
+        if (db->kind() == DbKind::PostgreSQL)
+            db->exec(QStringLiteral("set role ") + delimited(ownerRoleOf(row.dbName2)));
         if (!CreateTable(*db) || !InputData(*db, kind))
             return nullptr;
         if (db->kind() == DbKind::SQLite)
             db->exec(QStringLiteral("pragma synchronous=full"));
+        else
+            db->exec(QStringLiteral("reset role"));
     } catch (const DbError& e) {
         m_prompter.setBusy(false);
         m_prompter.message(kCaption, e.message(), MessageIcon::Critical);

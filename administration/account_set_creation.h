@@ -53,7 +53,8 @@ public:
     bool InputData(foundation::Database& db, InitialData kind);
     /// Makes an empty SQLite file named by the row; false after a refusal or failure.
     bool CreateAccessDB(const AccountSetRow& row);
-    /// Makes an empty PostgreSQL database named by the row, through the administrative login.
+    /// Makes an empty PostgreSQL database named by the row, through the administrative login, owned
+    /// by the set's owner role (made unless it exists).
     bool CreateSQLServerDB(const AccountSetRow& row);
     /// The whole create command: the catalogue check, then database, tables, initial data,
     /// catalogue copy, then `caption` + "成功！". Returns the open connection to the new account set,
@@ -69,6 +70,12 @@ public:
     /// The full path of the row's SQLite file: a bare name lies in data/, ".db" is added without
     /// an extension.
     static QString accessFilePath(const QString& typed);
+    /// The role that owns a PostgreSQL account set: made, without log-in, with the database; the
+    /// set's logins are its members.
+    static QString ownerRoleOf(const QString& database);
+    /// True for a login whose server password is `Md5Hex` of the typed one: "MD5" in its name, in
+    /// any letter case.
+    static bool isDigestLogin(const QString& login);
     /// Tables a production set leaves empty: every name that occurs in this text.
     static QString sampleTables();
 

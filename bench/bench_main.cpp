@@ -85,6 +85,11 @@ void printSummary(const SummaryReporter& reporter, double applicationSeconds)
     const bool startUp = reporter.seconds("BM_LoginWindowShown") >= 0 ||
                          reporter.seconds("BM_LogInToMainWindow") >= 0 ||
                          reporter.seconds("BM_ProcessToLoginWindow") >= 0;
+    printGoal(reporter, "BM_StockLedgerOfBusiestProduct/SQLite", "stock ledger of the busiest product (SQLite)", 1.0);
+    printGoal(reporter, "BM_OpenStockLedgerWindow/SQLite", "stock ledger window opened on it (SQLite)", 1.0);
+    printGoal(reporter, "BM_StockLedgerOfBusiestProduct/PostgreSQL", "stock ledger of the busiest product (PostgreSQL)",
+              1.0);
+    printGoal(reporter, "BM_OpenStockLedgerWindow/PostgreSQL", "stock ledger window opened on it (PostgreSQL)", 1.0);
     if (!startUp)
         return;
     printGoal(reporter, "BM_ProcessToLoginWindow", "Korrin process start to log-in window drawn", 0.3);

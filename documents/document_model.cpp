@@ -131,6 +131,13 @@ QList<foundation::CustomField> DocumentModel::customLineFields() const
         .valueOr(QList<foundation::CustomField>());
 }
 
+QString DocumentModel::catalogueLineCaption(const QString& field) const
+{
+    const foundation::CatalogueTable* lines = m_catalogue ? m_catalogue->table(table(QStringLiteral("_MX"))) : nullptr;
+    const foundation::CatalogueColumn* column = lines ? lines->column(field) : nullptr;
+    return column ? column->comment : QString();
+}
+
 const foundation::NumericField* DocumentModel::lineField(const QString& name) const
 {
     const auto it = m_lineFields.constFind(name);

@@ -94,6 +94,8 @@ public:
     /// The account set's user-defined line fields, for the grid's extra columns; a database error is
     /// shown, and there are none then.
     QList<foundation::CustomField> customLineFields() const;
+    /// The caption the schema catalogue gives a column of the lines; empty when it gives none.
+    QString catalogueLineCaption(const QString& field) const;
 
     // --- the document ------------------------------------------------------------------------
     foundation::DataSet& master() { return m_master; }

@@ -1,6 +1,9 @@
 #include "administration/windows/administration_windows.h"
 
+#include "administration/windows/account_set_setup_window.h"
 #include "administration/windows/base_data_windows.h"
+#include "foundation/core/prompter.h"
+#include "foundation/session/data_module.h"
 #include "foundation/session/window_registry.h"
 
 #include <QWidget>
@@ -33,6 +36,11 @@ void registerAdministrationWindows()
     registerCodeTableWindow<TFormZL_CK>(QStringLiteral("ZL_CK"), WindowKind::Mdi);
     registerCodeTableWindow<TFormZL_YG>(QStringLiteral("ZL_YG"), WindowKind::Mdi);
     registerCodeTableWindow<TFormZL_SPLB>(QStringLiteral("ZL_SPLB"), WindowKind::Mdi);
+    // The log-in and the account-set switch open it with their "帐套[&A]" buttons.
+    foundation::windowRegistry().registerWindow(
+        QStringLiteral("TFormZT_Setup"), WindowKind::Modal, [](QObject* parent) {
+            return new TFormZT_Setup(foundation::dm(), foundation::prompter(), qobject_cast<QWidget*>(parent));
+        });
 }
 
 } // namespace administration

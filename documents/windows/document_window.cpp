@@ -566,6 +566,12 @@ void DocumentWindow::setUpGrid()
     foundation::SetColumnsReadOnly(grid, m_layout.editableColumns, false, QColor(Qt::blue));
     if (m_layout.customFields)
         foundation::AddCustomFields(grid, m_model->lines(), m_model->customLineFields(), QStringLiteral("0"));
+    // A user-defined field the account set gives no caption keeps the catalogue's, not its name.
+    for (int i = 1; i <= 5; ++i) {
+        const QString field = QStringLiteral("DEF%1").arg(i);
+        if (m_model->lines().hasField(field) && fields->fieldInfo(field).caption.isEmpty())
+            caption(field, m_model->catalogueLineCaption(field), 0);
+    }
     foundation::ApplyGridStyle(grid, m_model->kind().code, m_model->kind().costColumns);
     grid->setFooter(m_layout.lineKeyField, QStringLiteral("合  计"), m_layout.summedColumns);
     // The model's totals: a kind may sum only some lines, and a zero sum shows nothing.
@@ -901,15 +907,25 @@ void DocumentWindow::tbPrintClick()
     if (!resolved)
         return;
     const foundation::ResolvedFormat& format = *resolved;
-    const DocumentKind& kind = m_model->kind();
+    foundation::PrintJob job = documentPrintJob();
+    job.formatPath = format.path;
+    job.copies = std::max(format.allCopies, 1);
+    job.rowsPerPage = format.allRows;
+    if (format.preview) {
+        (void)foundation::runPrintJob(job, foundation::PrintAction::Preview, {}, this);
+        return;
+    }
+    if (foundation::runPrintJob(job, foundation::PrintAction::Print, {}, this))
+        foundation::prompter().message(kCaption, QStringLiteral("打印完成！"));
+}
+
+foundation::PrintJob DocumentWindow::documentPrintJob()
+{
     foundation::DataSet& master = m_model->master();
     foundation::DataSet& lines = m_model->lines();
     foundation::PrintJob job;
-    job.formatPath = format.path;
     job.sources = {{QStringLiteral("SQL_ZB"), &master}, {QStringLiteral("SQL_MX"), &lines}};
-    job.copies = std::max(format.allCopies, 1);
-    job.rowsPerPage = format.allRows;
-    foundation::setDocumentPrintVariables(job, &master, &lines, QStringLiteral("SQL_MX"), kind.caption,
+    foundation::setDocumentPrintVariables(job, &master, &lines, QStringLiteral("SQL_MX"), m_model->kind().caption,
                                           m_model->masterNumber(m_layout.printAmountField));
     // The kind's own variables first, for the line the engine is filling.
     auto line = std::make_shared<int>(0);
@@ -924,12 +940,7 @@ void DocumentWindow::tbPrintClick()
             return own;
         return shared ? shared(variable) : std::nullopt;
     };
-    if (format.preview) {
-        (void)foundation::runPrintJob(job, foundation::PrintAction::Preview, {}, this);
-        return;
-    }
-    if (foundation::runPrintJob(job, foundation::PrintAction::Print, {}, this))
-        foundation::prompter().message(kCaption, QStringLiteral("打印完成！"));
+    return job;
 }
 
 void DocumentWindow::tbDCClick()
@@ -994,9 +1005,14 @@ bool DocumentWindow::runWindowHotKey(int code)
     case 101:
         focusField(kFocusNumber);
         return true;
-    case 421:
-        foundation::OpenPrintFormatSetup(foundation::FormatKind::Document, m_model->kind().code, this);
+    case 421: {
+        // A design from the dialog previews the document shown, when there is one.
+        commitEdits();
+        const foundation::PrintJob job = documentPrintJob();
+        foundation::OpenPrintFormatSetup(foundation::FormatKind::Document, m_model->kind().code, this,
+                                         m_model->isOpen() ? &job : nullptr);
         return true;
+    }
     default:
         return false;
     }

@@ -21,6 +21,7 @@
 // (`runOwnHotKey`), typed cells (`setCellText`) and its print variables (`printValue`).
 
 #include "foundation/exchange/excel_export.h"
+#include "foundation/print/report_engine.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/unsaved_work_window.h"
 
@@ -255,6 +256,9 @@ protected:
         (void)row;
         return std::nullopt;
     }
+    /// The print of the document shown: its master and lines, and the shared and the kind's own print
+    /// variables; a print and a design of the kind's format fill from it.
+    foundation::PrintJob documentPrintJob();
     /// Hands the text of the kind's own boxes to the model, as the shared boxes' is before a save, an
     /// approval, print, export or closing (a click on a tool button leaves the box being typed in).
     virtual void commitOwnEdits() {}

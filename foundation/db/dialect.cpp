@@ -13,8 +13,19 @@ public:
     QString nowDefault() const override { return QStringLiteral("default (datetime('now','localtime'))"); }
     QString datePart(DatePart part, const QString& expression) const override
     {
-        const char* format = part == DatePart::Year ? "%Y" : part == DatePart::Month ? "%m" : "%d";
+        const char* format = part == DatePart::Year    ? "%Y"
+                             : part == DatePart::Month ? "%m"
+                             : part == DatePart::Day   ? "%d"
+                                                       : "%H";
         return QStringLiteral("cast(strftime('%1',%2) as integer)").arg(QLatin1String(format), expression);
+    }
+    QString dateText(const QString& expression) const override
+    {
+        return QStringLiteral("strftime('%Y-%m-%d',%1)").arg(expression);
+    }
+    QString yearMonthText(const QString& expression) const override
+    {
+        return QStringLiteral("strftime('%Y-%m',%1)").arg(expression);
     }
     // SQLite's LIKE already ignores the case of Latin letters.
     QString likeOperator() const override { return QStringLiteral(" like "); }
@@ -36,6 +47,10 @@ public:
             return QStringLiteral("BLOB");
         return QStringLiteral("TEXT"); // varchar, text, datetime
     }
+    QString textLiteral(const QString& text) const override
+    {
+        return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
 };
 
 class PostgresDialect final : public Dialect
@@ -46,8 +61,19 @@ public:
     QString nowDefault() const override { return QStringLiteral("default localtimestamp(0)"); }
     QString datePart(DatePart part, const QString& expression) const override
     {
-        const char* name = part == DatePart::Year ? "year" : part == DatePart::Month ? "month" : "day";
+        const char* name = part == DatePart::Year    ? "year"
+                           : part == DatePart::Month ? "month"
+                           : part == DatePart::Day   ? "day"
+                                                     : "hour";
         return QStringLiteral("cast(extract(%1 from %2) as integer)").arg(QLatin1String(name), expression);
+    }
+    QString dateText(const QString& expression) const override
+    {
+        return QStringLiteral("to_char(%1,'YYYY-MM-DD')").arg(expression);
+    }
+    QString yearMonthText(const QString& expression) const override
+    {
+        return QStringLiteral("to_char(%1,'YYYY-MM')").arg(expression);
     }
     QString likeOperator() const override { return QStringLiteral(" ilike "); }
     QString textOrder() const override { return QStringLiteral(" collate \"C\""); }
@@ -74,6 +100,13 @@ public:
             return QStringLiteral("bytea");
         return QStringLiteral("text");
     }
+    QString textLiteral(const QString& text) const override
+    {
+        QString quoted = QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+        if (!quoted.contains(QLatin1Char('\\')))
+            return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+        return QStringLiteral("E'") + quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")) + QLatin1Char('\'');
+    }
 };
 
 } // namespace
@@ -98,6 +131,11 @@ QString Dialect::isNull(const QString& expression, const QString& fallback) cons
 QString Dialect::like(const QString& expression, const QString& pattern) const
 {
     return expression + likeOperator() + pattern + QStringLiteral(" escape '\\'");
+}
+
+QString Dialect::delimited(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QString Dialect::escapeLike(const QString& text)

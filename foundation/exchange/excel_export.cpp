@@ -3,6 +3,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/database.h"
+#include "foundation/display/title_levels.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -166,17 +167,31 @@ lxw_error writeSheet(lxw_workbook* workbook, const QList<ExcelColumn>& allColumn
     if (titleFont.size > 0)
         worksheet_set_row(sheet, 0, titleFont.size * 1.5, nullptr);
 
+    // The captions' levels: a shared upper level merged over its columns, a last level merged down to
+    // the lowest caption row.
+    QStringList captions;
+    for (const ExcelColumn& c : columns)
+        captions << c.caption;
+    const TitleLayout titles = layoutTitles(captions);
     QList<int> widths;
-    for (lxw_col_t c = 0; c < n; ++c) {
-        const QByteArray caption = columns.at(c).caption.left(kMaxCellText).toUtf8();
-        if ((error = worksheet_write_string(sheet, 1, c, caption.constData(), captionFormat)) != LXW_NO_ERROR)
+    for (const ExcelColumn& c : columns)
+        widths << textWidth(lowestTitleLevel(c.caption));
+    for (const TitleCell& cell : titles.cells) {
+        const QByteArray text = cell.text.left(kMaxCellText).toUtf8();
+        const auto top = static_cast<lxw_row_t>(1 + cell.row);
+        const auto bottom = static_cast<lxw_row_t>(top + cell.rowSpan - 1);
+        const auto first = static_cast<lxw_col_t>(cell.first);
+        const auto last = static_cast<lxw_col_t>(cell.last);
+        error = top == bottom && first == last
+                    ? worksheet_write_string(sheet, top, first, text.constData(), captionFormat)
+                    : worksheet_merge_range(sheet, top, first, bottom, last, text.constData(), captionFormat);
+        if (error != LXW_NO_ERROR)
             return error;
-        widths << textWidth(columns.at(c).caption);
     }
 
     const int rowCount = rows ? rows->rowCount() : 0;
     for (int r = 0; r < rowCount; ++r) {
-        const auto row = static_cast<lxw_row_t>(r + 2);
+        const auto row = static_cast<lxw_row_t>(r + 1 + titles.rows);
         for (lxw_col_t c = 0; c < n; ++c) {
             const Cell cell = cellFor(rows->value(r, columns.at(c).field), columns.at(c));
             switch (cell.type) {

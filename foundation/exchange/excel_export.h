@@ -1,6 +1,7 @@
 #pragma once
-// Export of a grid's rows to an Excel workbook (.xlsx): a merged title row, the column captions and
-// the rows, each column in the number format of its kind, codes kept as text.
+// Export of a grid's rows to an Excel workbook (.xlsx): a merged title row, the column captions (in
+// levels, for captions with "|") and the rows, each column in the number format of its kind, codes
+// kept as text.
 
 #include "foundation/db/result.h"
 
@@ -44,6 +45,8 @@ public:
 
     /// Writes one sheet "Sheet1": row 1 the title merged over the visible columns, row 2 their
     /// captions, the rows from row 3, thin borders from row 2 down, columns fitted to their texts.
+    /// Captions with "|" take a row per level (title_levels.h): a shared upper level is merged over
+    /// its columns, a caption's last level down to the lowest caption row, and the rows follow them.
     /// Fails with the reason when the file cannot be written.
     Result<void> Execute() const;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/core/rounding.h"
 #include "foundation/db/data_set.h"
+#include "foundation/display/title_levels.h"
 #include "foundation/print/report_format.h"
 
 #include <QDateTime>
@@ -659,8 +660,31 @@ ReportItem tableText(double x, double width, double height, const QString& text,
     return item;
 }
 
-/// Column widths in mm from the widest of header and values, shrunk together to fit the page.
-QList<double> columnWidths(const DataSet& data, const ReportFont& font, double available)
+/// A printed column: the field's place in the data set and its title.
+struct PrintedColumn
+{
+    int field = 0;
+    QString title;
+};
+
+QList<PrintedColumn> printedColumns(const TablePrint& table, const DataSet& data)
+{
+    QList<PrintedColumn> columns;
+    if (table.columns.isEmpty()) {
+        for (int f = 0; f < data.fieldCount(); ++f)
+            columns.append(PrintedColumn{f, data.fieldNames().at(f)});
+        return columns;
+    }
+    for (const TablePrintColumn& column : table.columns)
+        if (const int f = data.fieldIndex(column.field); f >= 0)
+            columns.append(PrintedColumn{f, column.title});
+    return columns;
+}
+
+/// Column widths in mm from the widest of the lowest title level and the values, shrunk together to
+/// fit the page.
+QList<double> columnWidths(const DataSet& data, const QList<PrintedColumn>& columns, const ReportFont& font,
+                           double available)
 {
     QFont qfont(font.family);
     constexpr double measureDotsPerMm = 10;
@@ -671,10 +695,10 @@ QList<double> columnWidths(const DataSet& data, const ReportFont& font, double a
     };
     QList<double> widths;
     double total = 0;
-    for (int f = 0; f < data.fieldCount(); ++f) {
-        double w = widthOf(data.fieldNames().at(f));
+    for (const PrintedColumn& column : columns) {
+        double w = widthOf(lowestTitleLevel(column.title));
         for (int row = 0; row < data.rowCount(); ++row)
-            w = qMax(w, widthOf(variantText(data.value(row, f))));
+            w = qMax(w, widthOf(variantText(data.value(row, column.field))));
         w = qMin(w, available);
         widths.append(w);
         total += w;
@@ -714,22 +738,36 @@ ReportFormat dataSetTableFormat(const TablePrint& table, const DataSet& data)
         header.height = rowHeight + 1;
     }
     ReportBand detail{BandKind::Detail, rowHeight, source, {}, {}};
-    const QList<double> widths = columnWidths(data, bodyFont, width);
+    const QList<PrintedColumn> columns = printedColumns(table, data);
+    const QList<double> widths = columnWidths(data, columns, bodyFont, width);
+    QList<double> lefts;
     double x = 0;
-    for (int f = 0; f < data.fieldCount(); ++f) {
-        const QString field = data.fieldNames().at(f);
-        ReportItem caption = tableText(x, widths[f], rowHeight, field, bodyFont, HAlign::Center);
-        caption.y = header.height;
-        caption.borders = {true, true, true, true};
-        header.items.append(caption);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        lefts.append(x);
+        const int f = columns.at(c).field;
         const bool numeric = data.rowCount() > 0 && isNumeric(data.value(0, f));
-        ReportItem cell = tableText(x, widths[f], rowHeight, QStringLiteral("[%1.\"%2\"]").arg(source, field), bodyFont,
-                                    numeric ? HAlign::Right : HAlign::Left);
+        ReportItem cell =
+            tableText(x, widths[c], rowHeight, QStringLiteral("[%1.\"%2\"]").arg(source, data.fieldNames().at(f)),
+                      bodyFont, numeric ? HAlign::Right : HAlign::Left);
         cell.borders = {true, false, true, true};
         detail.items.append(cell);
-        x += widths[f];
+        x += widths[c];
     }
-    header.height += rowHeight;
+    // A title row per level: a shared upper level framed once over its columns, a title's last level
+    // reaching down to the lowest row.
+    QStringList titles;
+    for (const PrintedColumn& column : columns)
+        titles << column.title;
+    const TitleLayout layout = layoutTitles(titles);
+    for (const TitleCell& cell : layout.cells) {
+        const double right = lefts.at(cell.last) + widths.at(cell.last);
+        ReportItem caption = tableText(lefts.at(cell.first), right - lefts.at(cell.first), rowHeight * cell.rowSpan,
+                                       literal(cell.text), bodyFont, HAlign::Center);
+        caption.y = header.height + rowHeight * cell.row;
+        caption.borders = {true, true, true, true};
+        header.items.append(caption);
+    }
+    header.height += rowHeight * layout.rows;
     format.bands.append(header);
     format.bands.append(detail);
 

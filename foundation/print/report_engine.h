@@ -74,10 +74,18 @@ void paintReportItem(QPainter& painter, const ReportItem& item, const QRectF& re
 /// kept as they stand ("#,##0.00" gives "1,234.50"); rounded half away from zero.
 QString formatNumber(double value, const QString& format);
 
+/// A column of the quick table print: a field of the data set and its title; a title with "|" is
+/// printed in levels, a shared upper level once over its columns (title_levels.h).
+struct TablePrintColumn
+{
+    QString field;
+    QString title;
+};
+
 /// The quick table print of a data set: the title (黑体 bold, 20 pixels), the page header when a
-/// text is given, column headers from the data set's fields (framed, 宋体), one framed line per row,
-/// and the footer text followed by "    第[PAGE#]页" ("第[PAGE#]页" alone without one). Alignments:
-/// 0 left, 1 centred, any other right; `paperCode` is a printer paper code (9 A4).
+/// text is given, the column headers (framed, 宋体), one framed line per row, and the footer text
+/// followed by "    第[PAGE#]页" ("第[PAGE#]页" alone without one). Alignments: 0 left, 1 centred,
+/// any other right; `paperCode` is a printer paper code (9 A4).
 struct TablePrint
 {
     QString title;
@@ -87,6 +95,9 @@ struct TablePrint
     int titleAlignment = 1;
     bool landscape = false;
     int paperCode = 9;
+    /// The columns printed, in order; empty: every field of the data set under its name. A field
+    /// the data set lacks is left out.
+    QList<TablePrintColumn> columns;
 };
 /// The name of the data set in the table format's field references.
 inline constexpr const char* tablePrintSource = "DATA";

@@ -252,8 +252,9 @@ bool Login::ConnectDB()
                 connectionFailed(QStringLiteral("保存的[数据库密码]无法读取，请重新输入！"));
                 return false;
             }
-            const QString md5Test = m_purpose == LoginPurpose::LogIn ? set.userId.toUpper() : set.userId;
-            params.password = md5Test.contains(QStringLiteral("MD5")) ? Md5Hex(*password) : *password;
+            // A login with "MD5" in its name, in any letter case, was given the digest as its password.
+            params.password =
+                set.userId.contains(QStringLiteral("MD5"), Qt::CaseInsensitive) ? Md5Hex(*password) : *password;
         }
     } else {
         if (set.dbName1.trimmed().isEmpty()) {

@@ -72,8 +72,8 @@ private:
     int m_count = 0;
 };
 
-/// The account-set switch lists and connects as the log-in does, with two differences: it leaves a
-/// list without `ZTType` as it is, and its MD5 test of the server log-in respects letter case.
+/// The account-set switch lists and connects as the log-in does, except that it leaves a list
+/// without `ZTType` as it is.
 enum class LoginPurpose { LogIn, AccountSetSwitch };
 
 /// One row of `GG_ZT`.

@@ -137,6 +137,28 @@ QString helpPanelHtml(const HelpPanelInput& input)
     return html;
 }
 
+QString disableCommandLinks(const QString& pageHtml, const std::function<bool(const QString& command)>& runs)
+{
+    static const QRegularExpression anchor(
+        QStringLiteral("<a\\b[^>]*\\bhref\\s*=\\s*([\"']?)([^\"'\\s>]*)\\1[^>]*>(.*?)</a\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString html;
+    qsizetype done = 0;
+    for (auto it = anchor.globalMatch(pageHtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const std::optional<int> code = linkCode(m.captured(2));
+        if (!code)
+            continue;
+        const QString command = navigatorCommand(*code);
+        if (!command.isEmpty() && runs(command))
+            continue;
+        html += pageHtml.mid(done, m.capturedStart(0) - done);
+        html += QStringLiteral("<span class=\"Disabled\">") + m.captured(3) + QStringLiteral("</span>");
+        done = m.capturedEnd(0);
+    }
+    return html + pageHtml.mid(done);
+}
+
 QString injectHelpPanel(const QString& pageHtml, const QString& panelHtml)
 {
     static const QRegularExpression start(

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace foundation {
@@ -49,6 +50,10 @@ inline constexpr int kMaxSupportContacts = 5;
 /// at most five, in random order), the web site and the phone. Its double quotes are replaced by
 /// single quotes, as the panel is always written that way.
 QString helpPanelHtml(const HelpPanelInput& input);
+
+/// The page's HTML with every link to a code whose command does not run (`runs` false, or no command
+/// for the code) turned into plain text of the class "Disabled", as a disabled menu item shows.
+QString disableCommandLinks(const QString& pageHtml, const std::function<bool(const QString& command)>& runs);
 
 /// The page's HTML with the contents of the element whose id is "onlineWaitor" replaced by
 /// `panelHtml`. Unchanged when the page has no such element (or it is never closed).

@@ -4,6 +4,7 @@
 #include "foundation/db/db_error.h"
 #include "foundation/rules/rights.h"
 #include "foundation/security/password_hash.h"
+#include "foundation/security/secret_store.h"
 #include "foundation/session/data_module.h"
 
 namespace foundation {
@@ -43,6 +44,12 @@ bool AccountSetSwitch::ConnectDB()
 {
     m_result = ConnectionAttempted;
     return m_login.ConnectDB();
+}
+
+void AccountSetSwitch::accountSetWindowClosed()
+{
+    if (!m_dm.mainConnection() && m_result == NothingHappened)
+        m_result = ConnectionAttempted;
 }
 
 AccountSetSwitch::Outcome AccountSetSwitch::logIn(const QString& loginName, const QString& password)
@@ -113,8 +120,26 @@ bool PasswordChange::changePassword(const QString& oldPassword, const QString& n
         warn(e.message());
         return false;
     }
+    // What pre-fills the password later must not offer the old one: the account-set switch takes
+    // the typed password, the log-in window a remembered one.
+    m_dm.context().typedPassword = newPassword;
     m_prompter.message(QStringLiteral("提示："), QStringLiteral("密码更改成功！"));
+    rememberNewPassword(newPassword);
     return true;
+}
+
+void PasswordChange::rememberNewPassword(const QString& password)
+{
+    Database* list = m_dm.ztConnection();
+    if (!list)
+        return;
+    try {
+        list->exec(QStringLiteral("update GG_DL set MM=:mm where BM=:bm and JZMM='T'"),
+                   {{"mm", protectSecret(password)}, {"bm", m_dm.context().operatorCode}});
+    } catch (const DbError& e) {
+        // The password is changed; only the remembered log-in still holds the old one.
+        warn(e.message());
+    }
 }
 
 } // namespace foundation

@@ -62,6 +62,9 @@ public:
     Outcome logIn(const QString& loginName, const QString& password);
     int wrongPasswords() const { return m_wrongPasswords.count(); }
     int resultCode() const { return m_result; }
+    /// The account-set window's commands close the main connection: once it is gone, the program
+    /// must end unless the switch completes.
+    void accountSetWindowClosed();
 
 private:
     DataModule& m_dm;
@@ -71,7 +74,8 @@ private:
     int m_result = NothingHappened;
 };
 
-/// The current operator changes the own password; the new one is stored as a hash.
+/// The current operator changes the own password; the new one is stored as a hash, and what
+/// pre-fills a password afterwards (the account-set switch, a remembered log-in) takes the new one.
 class PasswordChange
 {
 public:
@@ -84,6 +88,8 @@ public:
 
 private:
     void warn(const QString& text);
+    /// A log-in remembered with its password keeps the new one.
+    void rememberNewPassword(const QString& password);
 
     DataModule& m_dm;
     Prompter& m_prompter;

@@ -1,11 +1,19 @@
 #include "foundation/windows/account_set_box.h"
 
 #include "foundation/session/login.h"
+#include "foundation/session/window_registry.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 
 namespace foundation {
+namespace {
+
+const QString kAccountSetup = QStringLiteral("TFormZT_Setup");
+
+} // namespace
 
 AccountSetBox::AccountSetBox(QWidget* window, AccountSetChoice& model)
     : ComboBox_ZT(new QComboBox(window)), lbMsg(new QLabel(window)), m_model(model)
@@ -34,6 +42,24 @@ void AccountSetBox::ShowZT()
         return;
     ComboBox_ZT->addItems(m_model.accountSetNames());
     ComboBox_ZT->setCurrentIndex(m_model.selectedIndex());
+}
+
+bool AccountSetBox::canOpenSetup()
+{
+    const WindowRegistration* setup = windowRegistry().find(kAccountSetup);
+    return setup && setup->factory;
+}
+
+void AccountSetBox::openSetup(QWidget* owner)
+{
+    const WindowRegistration* setup = windowRegistry().find(kAccountSetup);
+    if (!setup || !setup->factory)
+        return;
+    const QPointer<QObject> made = setup->factory(owner);
+    if (auto* dialog = qobject_cast<QDialog*>(made.data()))
+        dialog->exec();
+    delete made.data();
+    ShowZT();
 }
 
 void AccountSetBox::ComboBox_ZTChange(int index)

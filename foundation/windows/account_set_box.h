@@ -29,6 +29,11 @@ public:
     bool connectChosen();
     void stopTimer() { m_timer.stop(); }
 
+    /// True when account-set administration has registered its window `TFormZT_Setup`.
+    static bool canOpenSetup();
+    /// Shows the registered account-set window modally, frees it, and lists the account sets again.
+    void openSetup(QWidget* owner);
+
 public slots:
     /// Lists the account sets again with the model's choice selected.
     void ShowZT();

@@ -15,7 +15,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -213,6 +215,16 @@ CodeTableWindow::CodeTableWindow(std::unique_ptr<CodeTable> model, const QString
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->installEventFilter(this);
+    // Enter walks the row and Down on the last row adds one, as in the document grids; not while
+    // the last row has no name yet, so a held Down does not pile up empty rows.
+    DBGridEh1->setEntryKeys(QStringLiteral("MC"), [this] {
+        const DataSet& rows = m_model->rows();
+        const int last = rows.rowCount() - 1;
+        if (last >= 0 && rows.fieldIndex(QStringLiteral("MC")) >= 0 &&
+            rows.value(last, QStringLiteral("MC")).toString().trimmed().isEmpty())
+            return -1;
+        return appendRow();
+    });
 
     auto* list = new QWidget(this);
     auto* listLayout = new QVBoxLayout(list);
@@ -370,6 +382,19 @@ void CodeTableWindow::tbPrintClick()
     DataSet printed;
     m_model->fillPrintRows(printed);
     PrintDataSetTable(windowTitle(), QString(), QString(), 0, 0, true, 9, printed, this);
+}
+
+void CodeTableWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (std::exchange(m_shown, true))
+        return;
+    // A clerk starts typing in the rows, not in the tree or on a button; queued, because the menu
+    // that opened the window hands the focus back to its old owner after this.
+    QTimer::singleShot(0, DBGridEh1, [grid = QPointer<DataGrid>(DBGridEh1)] {
+        if (grid)
+            grid->setFocus();
+    });
 }
 
 void CodeTableWindow::tbExitClick()

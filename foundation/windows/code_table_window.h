@@ -122,6 +122,7 @@ protected:
     void postEdit();
 
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     DataGrid* DBGridEh1 = nullptr;
@@ -141,6 +142,7 @@ private:
     QHBoxLayout* m_bottom = nullptr;
     QToolButton* m_exit = nullptr;
     bool m_opened = false;
+    bool m_shown = false;
     bool m_closeAgreed = false;
     bool m_closing = false;
     QTreeWidgetItem* m_node = nullptr;

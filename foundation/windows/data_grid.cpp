@@ -4,6 +4,7 @@
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
 #include "foundation/session/data_module.h"
+#include "foundation/windows/title_header.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -81,6 +82,9 @@ private:
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_frozen(new QTableView(this)), m_footer(new GridFooter(this))
 {
+    // Both headers draw titles of several levels; the frozen one lies over the first columns.
+    setHorizontalHeader(new TitleHeader(this));
+    m_frozen->setHorizontalHeader(new TitleHeader(m_frozen));
     setHorizontalScrollMode(ScrollPerPixel);
     m_frozen->setObjectName(QStringLiteral("frozenColumns"));
     m_frozen->setFocusPolicy(Qt::NoFocus);

@@ -4,6 +4,7 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/title_header.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -156,6 +157,8 @@ TFormSetDisplayStyle::TFormSetDisplayStyle(DataGrid* grid, const QString& gridNa
     connect(m_frozenBox, &QSpinBox::valueChanged, this, [this](int count) { m_setup.setFrozenColumns(count); });
 
     m_list->setObjectName(QStringLiteral("list"));
+    // "栏名" over its two columns "默认" and "自定义".
+    m_list->setHorizontalHeader(new TitleHeader(m_list));
     m_list->setModel(new SetupListModel(m_setup, m_list));
     m_list->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_list->horizontalHeader()->setSectionResizeMode(DefaultCaptionColumn, QHeaderView::Stretch);

@@ -92,10 +92,15 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* grid = new QGridLayout;
+    // A brand text the settings leave empty leaves its line out.
     const auto addRow = [this, grid](const QString& label, QLabel* value) {
         const int row = grid->rowCount();
-        grid->addWidget(new QLabel(label, this), row, 0);
+        auto* caption = new QLabel(label, this);
+        grid->addWidget(caption, row, 0);
         grid->addWidget(value, row, 1);
+        const bool shown = !value->text().trimmed().isEmpty();
+        caption->setVisible(shown);
+        value->setVisible(shown);
     };
     addRow(QStringLiteral("    研发单位："), lbCompany);
     addRow(QStringLiteral("        地址："), lbAddress);
@@ -115,6 +120,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addSpacing(8);
     layout->addWidget(lbSlogan);
+    lbSlogan->setVisible(!brand.slogan.trimmed().isEmpty());
     layout->addLayout(buttons);
 }
 

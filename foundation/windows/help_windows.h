@@ -22,7 +22,8 @@ namespace foundation {
 
 class DataGrid;
 
-/// "关于本软件": the application's title and version, the brand's texts and web address.
+/// "关于本软件": the application's title and version, the brand's texts and web address; a brand
+/// text the settings leave empty leaves its line out.
 class TFormAbout : public QDialog
 {
     Q_OBJECT

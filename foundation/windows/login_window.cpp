@@ -52,8 +52,6 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
     btHelp = new QPushButton(QStringLiteral("帮助 >>"), this);
     btLogin->setDefault(true);
-    // The account-set window comes with account-set administration.
-    btAccount->setEnabled(false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("帐套名称"), this), 0, 0);
@@ -91,6 +89,7 @@ TFormLogin::TFormLogin(DataModule& dm, Prompter& prompter, const QString& captio
     connect(btLogin, &QPushButton::clicked, this, &TFormLogin::btLoginClick);
     connect(btExit, &QPushButton::clicked, this, &TFormLogin::btExitClick);
     connect(btHelp, &QPushButton::clicked, this, &TFormLogin::btHelpClick);
+    connect(btAccount, &QPushButton::clicked, this, &TFormLogin::btAccountClick);
     connect(spClearList, &QPushButton::clicked, this, &TFormLogin::spClearListClick);
     // A dialog of one size: only the help panel changes its height.
     setFixedSize(sizeHint());
@@ -106,8 +105,12 @@ void TFormLogin::FormCreate()
 {
     m_dm.ReadHostIdentity();
     m_accountSets.ShowZT();
+    // The account-set window comes with account-set administration, and works on the list: it is
+    // offered only once the list and its remembered log-ins are read.
+    btAccount->setEnabled(false);
     if (!m_login.FormCreate())
         return;
+    btAccount->setEnabled(AccountSetBox::canOpenSetup());
     fillRemembered();
     DBLookupComboboxEh_LoginName->setEditText(
         defaultIni().readString(QStringLiteral("Public"), QStringLiteral("LoginName"), QStringLiteral("admin")));
@@ -156,6 +159,11 @@ void TFormLogin::DBLookupComboboxEh_LoginNameKeyValueChanged()
     CheckBox_Password->setChecked(remembered->remember);
     if (remembered->remember)
         Edit_Password->setText(remembered->password);
+}
+
+void TFormLogin::btAccountClick()
+{
+    m_accountSets.openSetup(this);
 }
 
 void TFormLogin::spClearListClick()

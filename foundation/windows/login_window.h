@@ -40,6 +40,7 @@ public slots:
     void FormCreate();
     void btLoginClick();
     void DBLookupComboboxEh_LoginNameKeyValueChanged();
+    void btAccountClick();
     void spClearListClick();
     void btHelpClick();
     void btExitClick();

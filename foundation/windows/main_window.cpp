@@ -136,6 +136,7 @@ void TFormMain::buildTopPanel()
         QAction* action = m_shortcutBar->addAction(button.hint);
         action->setToolTip(button.hint);
         const QString command = button.command;
+        action->setData(command);
         if (command == kExitCommand) {
             action->setObjectName(kExitCommand);
             connect(action, &QAction::triggered, this, &TFormMain::TB_ExitClick);
@@ -234,12 +235,36 @@ void TFormMain::ApplyMenuRights()
     const QSet<QString> enabled = enabledMenuItems(mainMenu(), dm().context(), windowRegistry());
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         it.value()->setEnabled(enabled.contains(it.key()));
+    enableToolButtons();
+    emit menuRightsApplied();
+}
+
+void TFormMain::enableToolButtons()
+{
+    // A button that would do nothing looks it, as its menu item does.
+    for (QAction* button : m_shortcutBar->actions()) {
+        const QString command = button->data().toString();
+        button->setEnabled(command == kExitCommand || commandRuns(command));
+    }
 }
 
 bool TFormMain::commandEnabled(const QString& name) const
 {
     const QAction* action = menuItem(name);
     return action && action->isEnabled();
+}
+
+bool TFormMain::commandRuns(const QString& name) const
+{
+    const MenuItem* item = findMenuItem(name);
+    if (!item || item->isSubmenu())
+        return false;
+    if (item->guarded && !commandEnabled(name))
+        return false;
+    if (isBuiltInCommand(name))
+        return true;
+    const WindowRegistration* registration = windowRegistry().find(name);
+    return registration && registration->factory;
 }
 
 TFormMain* TFormMain::current()
@@ -249,16 +274,11 @@ TFormMain* TFormMain::current()
 
 void TFormMain::runCommand(const QString& name)
 {
-    const MenuItem* item = findMenuItem(name);
-    if (!item || item->isSubmenu())
-        return;
-    if (item->guarded && !commandEnabled(name))
+    if (!commandRuns(name))
         return;
     if (runBuiltInCommand(name))
         return;
     const WindowRegistration* registration = windowRegistry().find(name);
-    if (!registration || !registration->factory)
-        return;
     if (refusedWhileWindowsOpen(name))
         return;
     const int result = openWindow(name, *registration);
@@ -353,6 +373,7 @@ void TFormMain::afterModalWindow(const QString& name, int result)
             // The attempt dropped the previous connection: the run ends without a question.
             if (QAction* backup = menuItem(kBackupCommand))
                 backup->setEnabled(false);
+            enableToolButtons();
             close();
         }
     } else if (name == u"XT_ReLogin" || name == u"FZ_JB") {

@@ -71,6 +71,10 @@ public:
     /// otherwise the command's own routine runs or the registered window opens (an open MDI kind
     /// comes forward), and what a modal window's result asks of the main window follows.
     void runCommand(const QString& name);
+    /// Whether a command does anything now: its item is enabled or unguarded, and its window is
+    /// registered or the frame runs it itself. The tool bar and the navigator page offer a command
+    /// by it.
+    bool commandRuns(const QString& name) const;
     /// The MDI window of a registered name, brought forward or created; null when the name has no
     /// MDI window.
     QWidget* showMdiWindow(const QString& name);
@@ -98,6 +102,10 @@ public:
     /// The window of a tab (the navigator for the first one); null when none.
     QWidget* tabWindow(int index) const;
 
+signals:
+    /// The menu rights were applied again: what offers the commands follows them.
+    void menuRightsApplied();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +124,8 @@ private:
     void buildTopPanel();
     void buildStatusBar();
     bool commandEnabled(const QString& name) const;
+    /// Enables the shortcut buttons of the commands that run (`commandRuns`); the exit button always.
+    void enableToolButtons();
     bool runBuiltInCommand(const QString& name);
     bool refusedWhileWindowsOpen(const QString& name);
     void afterModalWindow(const QString& name, int result);

@@ -69,6 +69,8 @@ TFormNavigator::TFormNavigator(TFormMain& main, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser1);
 
+    // The links follow the operator's rights, also after a user switch.
+    connect(&main, &TFormMain::menuRightsApplied, WebBrowser1, &QTextBrowser::reload);
     if (QMdiArea* area = main.mdiArea()) {
         m_area = area;
         area->installEventFilter(this);
@@ -100,7 +102,9 @@ QString TFormNavigator::WebBrowser1DocumentComplete(const QString& html) const
     input.chatAddress = brand.chatAddress;
     input.web = brand.web;
     input.phone = brand.phone;
-    return injectHelpPanel(html, helpPanelHtml(input));
+    const QPointer<TFormMain> main = m_main;
+    return disableCommandLinks(injectHelpPanel(html, helpPanelHtml(input)),
+                               [main](const QString& command) { return main && main->commandRuns(command); });
 }
 
 void TFormNavigator::showEvent(QShowEvent* event)

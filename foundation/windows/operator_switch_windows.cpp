@@ -1,7 +1,6 @@
 #include "foundation/windows/operator_switch_windows.h"
 
 #include "foundation/session/data_module.h"
-#include "foundation/session/window_registry.h"
 #include "foundation/windows/form_helpers.h"
 
 #include <QApplication>
@@ -11,14 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace foundation {
 namespace {
-
-const QString kAccountSetup = QStringLiteral("TFormZT_Setup");
 
 QLineEdit* passwordBox(QWidget* parent)
 {
@@ -109,8 +105,7 @@ TFormChangeZT::TFormChangeZT(DataModule& dm, Prompter& prompter, QWidget* parent
     btExit = new QPushButton(QStringLiteral("退出[&E]"), this);
     btLogin->setDefault(true);
     // The account-set window belongs to account-set administration, which registers it.
-    const WindowRegistration* setup = windowRegistry().find(kAccountSetup);
-    btAccount->setEnabled(setup && setup->factory);
+    btAccount->setEnabled(AccountSetBox::canOpenSetup());
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("帐套名称："), ComboBox_ZT);
@@ -155,14 +150,8 @@ void TFormChangeZT::btLoginClick()
 
 void TFormChangeZT::btAccountClick()
 {
-    const WindowRegistration* setup = windowRegistry().find(kAccountSetup);
-    if (!setup || !setup->factory)
-        return;
-    const QPointer<QObject> made = setup->factory(this);
-    if (auto* dialog = qobject_cast<QDialog*>(made.data()))
-        dialog->exec();
-    delete made.data();
-    m_accountSets.ShowZT();
+    m_accountSets.openSetup(this);
+    m_switch.accountSetWindowClosed();
 }
 
 void TFormChangeZT::btExitClick()

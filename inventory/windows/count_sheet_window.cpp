@@ -257,10 +257,10 @@ void TFormKC_Pdzbb::tbDCClick()
 void TFormKC_Pdzbb::tbPrintClick()
 {
     DBGridEh1->postEdit();
-    foundation::PrintDataSetTable(QStringLiteral("盘点准备表"), QString(),
-                                  QStringLiteral("制表日期：") +
-                                      foundation::dm().context().workingDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                  0, 1, true, 9, m_model.rows(), this);
+    foundation::PrintDataSetTable(
+        QStringLiteral("盘点准备表"), QString(),
+        QStringLiteral("制表日期：") + foundation::dm().context().workingDate.toString(QStringLiteral("yyyy-MM-dd")), 0,
+        1, true, 9, m_model.rows(), this, foundation::shownPrintColumns(m_model.columns()));
 }
 
 void TFormKC_Pdzbb::tbHotKeyClick()

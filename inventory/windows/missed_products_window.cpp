@@ -139,10 +139,10 @@ void TFormKC_LPMX::tbPrintClick()
 {
     if (!m_model.isOpen())
         return;
-    foundation::PrintDataSetTable(windowTitle(), QString(),
-                                  QStringLiteral("制表日期：") +
-                                      foundation::dm().context().workingDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                  0, 0, false, 9, m_model.rows(), this);
+    foundation::PrintDataSetTable(
+        windowTitle(), QString(),
+        QStringLiteral("制表日期：") + foundation::dm().context().workingDate.toString(QStringLiteral("yyyy-MM-dd")), 0,
+        0, false, 9, m_model.rows(), this, foundation::shownPrintColumns(m_model.columns()));
 }
 
 void TFormKC_LPMX::tbExitClick()

@@ -4,11 +4,13 @@
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
+#include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
+#include "reports/windows/window_setup.h"
 #include "settlement/windows/window_setup.h"
 
 #include <QApplication>
@@ -38,12 +40,18 @@ void installProgramIcon()
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korrin/korrin.png")));
 }
 
+void installDialogTitleFit()
+{
+    foundation::installDialogTitleFit();
+}
+
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)
 {
     foundation::setPrompter(&prompter);
     foundation::setPickers(&pickers);
     foundation::setDataModule(&dm);
-    // The administration's windows are there before the log-in, whose window may open them.
+    // The administration's windows are there before the log-in, whose window may open the
+    // account-set window.
     administration::registerAdministrationWindows();
 }
 
@@ -54,6 +62,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
     settlement::registerSettlementWindows();
+    reports::registerReportWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;

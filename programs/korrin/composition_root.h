@@ -2,7 +2,7 @@
 // Korrin's composition root: everything the back office binds late is installed here and only here —
 // the desktop prompter, pickers and data module as the run's services, and every library's windows,
 // hooks and services in the window registry, through which a lower library reaches a higher one —
-// and the toolkit's own texts and the program's icon.
+// and the toolkit's own texts, the program's icon and the width of dialogs for their captions.
 
 #include <memory>
 
@@ -23,6 +23,9 @@ bool installTranslations();
 
 /// Makes the program's own icon the one every window shows, in place of the toolkit's.
 void installProgramIcon();
+
+/// Every dialog of the run keeps its caption whole: one narrower than its title widens to it.
+void installDialogTitleFit();
 
 /// The services every library finds through `prompter()`, `pickers()` and `dm()`, and the
 /// administration's windows. The caller owns the services for the whole run.

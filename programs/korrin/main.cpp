@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     korrin::installTranslations();
     korrin::installProgramIcon();
+    korrin::installDialogTitleFit();
     foundation::QtPrompter prompter;
     foundation::DesktopPickers pickers;
     foundation::DataModule dm;

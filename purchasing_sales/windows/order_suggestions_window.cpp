@@ -4,6 +4,7 @@
 #include "documents/windows/panel_widgets.h"
 #include "foundation/db/data_set.h"
 #include "foundation/db/data_set_model.h"
+#include "foundation/display/title_levels.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 
@@ -104,14 +105,14 @@ void OrderSuggestionWindow::setUpColumns()
     foundation::DataSetModel* fields = DBGridEh1->dataModel();
     for (const SuggestionColumn& column : m_suggestions->columns()) {
         foundation::FieldInfo info = fields->fieldInfo(column.field);
-        // The two levels of a caption, one above the other.
-        info.caption = QString(column.caption).replace(QLatin1Char('|'), QLatin1Char('\n'));
-        // Wide enough for the product's code and name, and for the longest caption line.
+        // The grid draws the levels of a caption with "|" one above the other.
+        info.caption = column.caption;
+        // Wide enough for the product's code and name, and for the longest level of the caption.
         int width = column.field == u"SPBM"          ? 13
                     : column.field == u"SPMC"        ? 18
                     : column.field.startsWith(u"SX") ? 8
                                                      : 4;
-        for (const QString& line : info.caption.split(QLatin1Char('\n')))
+        for (const QString& line : foundation::titleLevels(info.caption))
             width = std::max(width, static_cast<int>(line.size()) * 2);
         info.displayWidth = width;
         fields->setFieldInfo(column.field, info);

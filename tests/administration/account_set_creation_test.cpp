@@ -157,6 +157,10 @@ TEST_F(CreationTest, DemonstrationSetHasEveryTableItsDataAndTheCatalogue)
     // A fixed index of a created table exists; those of tables not in the catalogue failed quietly.
     EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_GG_QX_ZJF")));
     EXPECT_FALSE(hasIndex(*db, QStringLiteral("INDEX_BM_YP_JP")));
+    // So do the indexes the reports read by, and the condition tables.
+    EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_XSD_MX_SPBM")));
+    EXPECT_TRUE(hasIndex(*db, QStringLiteral("INDEX_XSD_ZB_RQ")));
+    EXPECT_GT(count(*db, QStringLiteral("GG_CXXM")), 0);
     EXPECT_TRUE(QFile::exists(foundation::ProgramFolder::filePath(QStringLiteral("data/shop.db"))));
 }
 
@@ -438,8 +442,15 @@ protected:
     void TearDown() override
     {
         if (auto server = testing_support::postgresServer())
-            if (auto admin = Database::open(*server))
-                admin.value()->tryExec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name));
+            if (auto admin = Database::open(*server)) {
+                // A busy server may not have ended the set's sessions in time for the first try.
+                for (int attempt = 0; attempt < 3; ++attempt)
+                    if (admin.value()->tryExec(
+                            QStringLiteral("drop database if exists \"%1\" with (force)").arg(m_name)))
+                        break;
+                admin.value()->tryExec(
+                    QStringLiteral("drop role if exists \"%1\"").arg(AccountSetSetup::ownerRoleOf(m_name)));
+            }
     }
     const QString m_name = QStringLiteral("Korrin_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
 };

@@ -14,8 +14,10 @@
 #include "tests/support/scripted_pickers.h"
 #include "tests/support/scripted_prompter.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,33 @@ TEST_F(BaseDataWindowsTest, SaveStopsOnTheThirdRowWithoutCodeAndWritesNothing)
     EXPECT_TRUE(form.tbSaveClick());
     EXPECT_EQ(stored("select BM,MC,QY_FLAG from BM_ZW order by BM"),
               QStringList({utf8("01|经理|T"), utf8("03||T"), utf8("AB|店长|T")}));
+}
+
+TEST_F(BaseDataWindowsTest, DownOnTheLastRowAddsARowOnlyOnceItHasAName)
+{
+    administration::TFormZL_ZW form;
+    ASSERT_TRUE(form.opened());
+    ASSERT_EQ(form.appendRow(), 0);
+    ASSERT_TRUE(typeInto(form.grid(), 0, "MC", utf8("经理")));
+    form.grid()->setCurrentIndex(form.grid()->model()->index(0, form.grid()->columnOfField(QStringLiteral("MC"))));
+    QTest::keyClick(form.grid(), Qt::Key_Down);
+    ASSERT_EQ(form.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(shown(form.grid(), 1, "BM"), QStringLiteral("02"));
+    EXPECT_EQ(form.grid()->currentIndex().row(), 1);
+    // The new row has no name yet: a second Down adds nothing.
+    QTest::keyClick(form.grid(), Qt::Key_Down);
+    EXPECT_EQ(form.grid()->model()->rowCount(), 2);
+    // Typing lands in the name; Enter moves on to the next column.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.grid()->setFocus();
+    QTest::keyClick(form.grid(), Qt::Key_D);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, form.grid());
+    QTest::keyClick(editor, Qt::Key_Z);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(shown(form.grid(), 1, "MC"), QStringLiteral("dz"));
+    EXPECT_EQ(form.grid()->currentIndex().column(), form.grid()->columnOfField(QStringLiteral("QY_FLAG")));
 }
 
 TEST_F(BaseDataWindowsTest, SettlementMethodTakesThePickedAccountAndItsTypeName)

@@ -8,8 +8,10 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/grid_setup_window.h"
+#include "foundation/windows/title_header.h"
 #include "tests/support/catalogue_tables.h"
 #include "tests/support/scripted_prompter.h"
+#include "tests/support/title_cells.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -117,6 +119,67 @@ TEST_F(DataGridTest, TitleClicksSortAscendingDescendingAscending)
     foundation::SortByColumn(&m_grid, column("MC"));
     EXPECT_EQ(m_grid.sortMarker(column("MC")), Qt::AscendingOrder);
     EXPECT_EQ(m_grid.sortMarker(sl), std::nullopt);
+}
+
+TEST_F(DataGridTest, TwoLevelTitlesShareTheirUpperLevelInTheHeader)
+{
+    m_grid.resize(1000, 240); // every title in view
+    auto* header = qobject_cast<foundation::TitleHeader*>(m_grid.horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    foundation::DataSetModel* fields = m_grid.dataModel();
+    for (const auto& [field, caption] :
+         {std::pair{"BM", "商品|编码"}, std::pair{"MC", "商品|名称"}, std::pair{"JJ", "价格|进价"},
+          std::pair{"CBJJ", "价格|成本"}, std::pair{"SL", "数量"}})
+        fields->setCaption(QLatin1String(field), QString::fromUtf8(caption));
+    EXPECT_EQ(m_grid.columnTitle(column("BM")), QStringLiteral("商品|编码"));
+
+    using foundation::TitleCell;
+    const foundation::TitleLayout& layout = header->titleLayout();
+    EXPECT_EQ(layout.rows, 2);
+    EXPECT_EQ(layout.cells, (QList<TitleCell>{{"ID", 0, 2, 0, 0},
+                                              {"商品", 0, 1, 1, 2},
+                                              {"价格", 0, 1, 3, 4},
+                                              {"数量", 0, 2, 5, 5},
+                                              {"JE", 0, 2, 6, 6},
+                                              {"RQ", 0, 2, 7, 7},
+                                              {"编码", 1, 1, 1, 1},
+                                              {"名称", 1, 1, 2, 2},
+                                              {"进价", 1, 1, 3, 3},
+                                              {"成本", 1, 1, 4, 4}}));
+    // Two rows of the height of one; the shared cell spans both columns in the upper row.
+    const int rowHeight = header->QHeaderView::sizeHint().height();
+    EXPECT_EQ(header->height(), 2 * rowHeight);
+    const int bm = column("BM");
+    const int mc = column("MC");
+    const int boundary = header->sectionViewportPosition(mc);
+    EXPECT_EQ(header->cellRect(layout.cells.at(1)), QRect(header->sectionViewportPosition(bm), 0,
+                                                          m_grid.columnWidth(bm) + m_grid.columnWidth(mc), rowHeight));
+    EXPECT_EQ(header->cellRect(layout.cells.at(6)),
+              QRect(header->sectionViewportPosition(bm), rowHeight, m_grid.columnWidth(bm), rowHeight));
+
+    // Drawn so: between the two columns a divider runs through the lower row, none through the upper.
+    const QImage drawn = header->viewport()->grab().toImage();
+    const auto dividerAt = [&](int y) { return drawn.pixel(boundary - 1, y) != drawn.pixel(boundary + 4, y); };
+    EXPECT_FALSE(dividerAt(3));
+    EXPECT_TRUE(dividerAt(rowHeight + 3));
+
+    // A hidden column leaves the cell it shared, and takes its place again when shown; the frozen
+    // columns' header draws levels alike.
+    m_grid.setColumnVisible(column("CBJJ"), false);
+    EXPECT_EQ(header->titleLayout().cellsOf(3), (QList<TitleCell>{{"价格", 0, 1, 3, 3}, {"进价", 1, 1, 3, 3}}));
+    m_grid.setColumnVisible(column("CBJJ"), true);
+    EXPECT_EQ(header->titleLayout().cellsOf(3), (QList<TitleCell>{{"价格", 0, 1, 3, 4}, {"进价", 1, 1, 3, 3}}));
+    m_grid.setFrozenColumns(3);
+    auto* frozenHeader = qobject_cast<foundation::TitleHeader*>(m_grid.frozenView()->horizontalHeader());
+    ASSERT_NE(frozenHeader, nullptr);
+    EXPECT_EQ(frozenHeader->height(), header->height());
+    EXPECT_EQ(frozenHeader->titleLayout().cellsOf(2), (QList<TitleCell>{{"商品", 0, 1, 1, 2}, {"名称", 1, 1, 2, 2}}));
+
+    // Titles without levels take one row again.
+    for (const char* field : {"BM", "MC", "JJ", "CBJJ"})
+        fields->setCaption(QLatin1String(field), QString());
+    EXPECT_EQ(header->titleLayout().rows, 1);
+    EXPECT_EQ(header->height(), header->QHeaderView::sizeHint().height());
 }
 
 TEST_F(DataGridTest, FrozenColumnsAreTheFirstShownOnesAndStayInPlace)
@@ -267,6 +330,10 @@ TEST_F(DataGridTest, SetupRefusesToCloseWithFewerShownColumnsThanFrozenOnes)
 {
     TFormSetDisplayStyle form(&m_grid, QStringLiteral("TEST"), QString());
     form.show();
+    // The list's own titles: "栏名" once over the default and the custom caption.
+    auto* titles = qobject_cast<foundation::TitleHeader*>(form.list()->horizontalHeader());
+    ASSERT_NE(titles, nullptr);
+    EXPECT_EQ(titles->titleLayout().cells.at(1), (foundation::TitleCell{"栏名", 0, 1, 1, 2}));
     foundation::ColumnSetup& setup = form.setup();
     for (int row = 3; row < setup.rows().rowCount(); ++row)
         setup.setShown(row, false);

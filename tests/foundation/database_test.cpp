@@ -149,6 +149,58 @@ TEST_P(DatabaseTest, DialectFragmentsRunOnEveryEngine)
     EXPECT_LT(std::abs(server.secsTo(QDateTime::currentDateTime())), 120);
 }
 
+// The few statements that take no bound value (a role's password) quote it; the text reads back whole
+// whatever the server's setting for backslashes.
+TEST_P(DatabaseTest, TextLiteralsAndDelimitedNamesStandAsTheyAre)
+{
+    const auto& d = db().dialect();
+    const QString texts[] = {QStringLiteral("plain"),         QStringLiteral("it's"),
+                             QStringLiteral("back\\slash\\"), QStringLiteral("'; drop table F; --"),
+                             QStringLiteral("\\'\\''"),       QStringLiteral("密码")};
+    for (const char* setting : {"on", "off"}) {
+        if (d.kind() == DbKind::PostgreSQL)
+            db().exec(QStringLiteral("set standard_conforming_strings=%1").arg(QLatin1String(setting)));
+        for (const QString& text : texts)
+            EXPECT_EQ(db().scalar(QStringLiteral("select ") + d.textLiteral(text)).toString(), text) << setting;
+    }
+    const QString name = QStringLiteral("Mixed\"Case");
+    db().exec(QStringLiteral("create table %1 (I integer)").arg(foundation::Dialect::delimited(name)));
+    EXPECT_TRUE(db().tryExec(QStringLiteral("select I from %1").arg(foundation::Dialect::delimited(name))));
+}
+
+TEST_P(DatabaseTest, DateGroupingFragmentsGiveTheSameTextOnEveryEngine)
+{
+    const auto& d = db().dialect();
+    db().exec(QStringLiteral("create table G (BM varchar(10) not null, RQ %1, constraint G_INDEX primary key(BM))")
+                  .arg(d.columnType(QStringLiteral("datetime"), 0, 0)));
+    db().exec(QStringLiteral("insert into G (BM,RQ) values ('a',:rq)"),
+              {{"rq", QDateTime(QDate(2025, 3, 4), QTime(7, 5, 9))}});
+    db().exec(QStringLiteral("insert into G (BM,RQ) values ('b',:rq)"),
+              {{"rq", QDateTime(QDate(2025, 11, 30), QTime(23, 59, 59))}});
+    const struct
+    {
+        QString expression;
+        QStringList values;
+    } cases[] = {
+        {d.dateText(QStringLiteral("RQ")), {QStringLiteral("2025-03-04"), QStringLiteral("2025-11-30")}},
+        {d.yearMonthText(QStringLiteral("RQ")), {QStringLiteral("2025-03"), QStringLiteral("2025-11")}},
+        {d.datePart(foundation::DatePart::Hour, QStringLiteral("RQ")), {QStringLiteral("7"), QStringLiteral("23")}},
+    };
+    for (const auto& c : cases) {
+        QSqlQuery q = db().exec(QStringLiteral("select %1 from G order by BM").arg(c.expression));
+        QStringList values;
+        while (q.next())
+            values << q.value(0).toString();
+        EXPECT_EQ(values, c.values) << c.expression.toStdString();
+    }
+    // Grouped by the text, two rows of one day make one group.
+    db().exec(QStringLiteral("insert into G (BM,RQ) values ('c',:rq)"),
+              {{"rq", QDateTime(QDate(2025, 3, 4), QTime(18, 0))}});
+    const QString day = d.dateText(QStringLiteral("RQ"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from (select %1 as D from G group by %1) T").arg(day)).toInt(), 2);
+}
+
 TEST_P(DatabaseTest, TransactionsRollBackAndSurviveIgnoredFailures)
 {
     db().exec(QStringLiteral("create table R (BM varchar(10) not null, constraint R_INDEX primary key(BM))"));

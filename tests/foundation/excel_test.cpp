@@ -145,6 +145,46 @@ TEST_F(ExcelExportTest, WritesTheVisibleColumnsUnderTheirMergedTitle)
     EXPECT_EQ(formats.value(QStringLiteral("C4")), QStringLiteral("0.00")); // the empty cell keeps its border
 }
 
+TEST_F(ExcelExportTest, CaptionsWithLevelsTakeARowEachWithTheSharedLevelMerged)
+{
+    foundation::TCovExcel writer;
+    writer.setDataSet(&m_rows);
+    writer.setColumns({
+        {QStringLiteral("BM"), QStringLiteral("商品|编码"), ExcelColumnKind::Text, 0, true},
+        {QStringLiteral("MC"), QStringLiteral("商品|名称"), ExcelColumnKind::Text, 0, true},
+        {QStringLiteral("JJ"), QStringLiteral("商品|进价"), ExcelColumnKind::Number, 2, false},
+        {QStringLiteral("SL"), QStringLiteral("数量"), ExcelColumnKind::Number, 2, true},
+        {QStringLiteral("RQ"), QStringLiteral("日期"), ExcelColumnKind::Date, 0, true},
+    });
+    const QString file = path(QStringLiteral("levels.xlsx"));
+    writer.setFileName(file);
+    writer.setTitle(QStringLiteral("商品清单"));
+    const auto written = writer.Execute();
+    ASSERT_TRUE(written) << written.message().toStdString();
+
+    // The title over the four shown columns; 商品 over the code and the name (the hidden price left
+    // out); the one-level captions merged down through both caption rows.
+    const QByteArray sheetXml = zipPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const qsizetype start = sheetXml.indexOf("<mergeCells");
+    const QByteArray merges = sheetXml.mid(start, sheetXml.indexOf("</mergeCells>") - start);
+    EXPECT_EQ(merges.count("<mergeCell "), 4) << merges.toStdString();
+    for (const char* range : {"A1:D1", "A2:B2", "C2:C3", "D2:D3"})
+        EXPECT_TRUE(merges.contains(QByteArray("<mergeCell ref=\"") + range + "\"/>")) << range;
+
+    const auto read = foundation::readExcelSheet(file);
+    ASSERT_TRUE(read) << read.message().toStdString();
+    ASSERT_EQ(read->rows.size(), 4);
+    EXPECT_EQ(read->rows.at(0),
+              (QVariantList{QStringLiteral("商品"), QVariant(), QStringLiteral("数量"), QStringLiteral("日期")}));
+    EXPECT_EQ(read->rows.at(1),
+              (QVariantList{QStringLiteral("编码"), QStringLiteral("名称")})); // the rest merged above
+    EXPECT_EQ(read->rows.at(2), (QVariantList{QStringLiteral("00789"), QStringLiteral("螺丝"), 12.0, kMarch6}));
+    // Every caption cell has its border, also the ones a merge covers.
+    const QHash<QString, QString> formats = cellFormats(file);
+    for (const char* cell : {"B2", "C3", "D3"})
+        EXPECT_TRUE(formats.contains(QLatin1String(cell))) << cell;
+}
+
 TEST_F(ExcelExportTest, SaveDialogChoosesTheFile)
 {
     struct Case

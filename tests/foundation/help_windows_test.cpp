@@ -1,7 +1,10 @@
 // The About dialog, the tips list, the announcement editor and the mini analyser on the
 // demonstration account set, driven through their handlers and keys.
 
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
 #include "foundation/session/data_module.h"
+#include "foundation/session/program_instance.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/desktop_actions.h"
@@ -88,6 +91,57 @@ TEST_F(HelpWindowsTest, AboutShowsTheBrandAndOpensItsWebAddress)
     QTest::mouseClick(about.lbWeb, Qt::LeftButton);
     resetDesktopActions();
     EXPECT_EQ(opened, QStringList{QStringLiteral("http://www.example.com")});
+}
+
+TEST_F(HelpWindowsTest, AboutTakesTheBrandTextsFromTheSettingsAndLeavesOutEmptyOnes)
+{
+    const struct
+    {
+        const char* title;
+        const char* address;
+        const char* phone;
+        const char* web;
+    } cases[] = {
+        {"all given", "某路1号", "010-12345678", "www.example.com"},
+        {"address only", "某路1号", "", ""},
+        {"none given", "", "", " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        foundation::IniFile& settings = foundation::defaultIni();
+        const QString pub = QStringLiteral("Public");
+        settings.writeString(pub, QStringLiteral("BrandAddress"), QString::fromUtf8(c.address));
+        settings.writeString(pub, QStringLiteral("BrandPhone"), QString::fromUtf8(c.phone));
+        settings.writeString(pub, QStringLiteral("BrandWeb"), QString::fromUtf8(c.web));
+        ASSERT_TRUE(foundation::readBrand(m_dm.brand()));
+
+        TFormAbout about;
+        const auto lineShown = [&about](const char* caption, QLabel* value) {
+            bool captionShown = false;
+            for (const QLabel* label : about.findChildren<QLabel*>())
+                if (label->text() == QString::fromUtf8(caption))
+                    captionShown = label->isVisibleTo(&about);
+            EXPECT_EQ(value->isVisibleTo(&about), captionShown) << caption;
+            return captionShown;
+        };
+        const struct
+        {
+            const char* caption;
+            QLabel* value;
+            const char* text;
+        } lines[] = {{"        地址：", about.lbAddress, c.address},
+                     {"        电话：", about.lbPhone, c.phone},
+                     {"        网站：", about.lbWeb, c.web}};
+        for (const auto& line : lines) {
+            const QString text = QString::fromUtf8(line.text);
+            EXPECT_EQ(lineShown(line.caption, line.value), !text.trimmed().isEmpty()) << line.caption;
+            EXPECT_EQ(line.value->text().trimmed(), text.trimmed());
+        }
+        // The company has the brand's own default; an empty slogan leaves its line out too.
+        EXPECT_TRUE(lineShown("    研发单位：", about.lbCompany));
+        EXPECT_FALSE(about.lbSlogan->isVisibleTo(&about));
+        EXPECT_TRUE(about.lbSystem->isVisibleTo(&about));
+    }
 }
 
 TEST_F(HelpWindowsTest, TipsShowQuestionsAndWritePostedRows)

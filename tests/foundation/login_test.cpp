@@ -256,6 +256,8 @@ TEST_F(LoginTest, PostgresAccountSetWithTheMd5LogInRule)
     m_dm.setMainConnection(nullptr);
     if (auto admin = foundation::Database::open(*server)) {
         admin.value()->tryExec(QStringLiteral("drop database if exists ") + database + QStringLiteral(" with (force)"));
+        admin.value()->tryExec(QStringLiteral("drop role if exists ") +
+                               administration::AccountSetSetup::ownerRoleOf(database));
         admin.value()->tryExec(QStringLiteral("drop role if exists ") + role);
     }
 }

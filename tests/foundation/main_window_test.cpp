@@ -920,6 +920,47 @@ TEST_F(MainWindowCommands, DisabledCommandsDoNothingThroughMenuButtonAndShortcut
                                      ProgramFolder::filePath(QStringLiteral("Kestrin进销存操作手册-标准版.doc"))});
 }
 
+TEST_F(MainWindowCommands, ToolButtonsOfCommandsThatDoNotRunAreDisabled)
+{
+    registerMdi(QStringLiteral("CG_RKD"), QStringLiteral("采购入库单"));
+    registerMdi(QStringLiteral("XS_XSD"), QStringLiteral("销售出库单"));
+    m_module.context().loginName = QStringLiteral("zhang");
+    m_module.context().menuRights = QStringLiteral("'CG_RKD','KC_DBD'");
+    TFormMain window;
+    QHash<QString, QAction*> buttons;
+    for (QAction* button : window.findChild<QToolBar*>(QStringLiteral("ToolBar2"))->actions())
+        buttons.insert(button->toolTip(), button);
+    const auto enabled = [&buttons](const char* hint) {
+        QAction* button = buttons.value(QString::fromUtf8(hint));
+        return button && button->isEnabled();
+    };
+    const struct
+    {
+        const char* hint;
+        bool clerk;
+        bool administrator;
+    } cases[] = {
+        {"采购入库单", true, true},  // held, window built
+        {"销售出库单", false, true}, // not held
+        {"调拨单", false, false},    // held, but its window is not built
+        {"数据备份", false, false},  // not held, and not built
+        {"计算器", true, true},      // unguarded and run by the frame: for anybody, as through its item
+        {"打印机设置", true, true},  {"帮助", true, true}, {"退出", true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(enabled(c.hint), c.clerk) << c.hint;
+
+    // A disabled button runs nothing, even when triggered.
+    buttons.value(QStringLiteral("销售出库单"))->trigger();
+    EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
+
+    // Another operator's rights reach the buttons with the menu's.
+    m_module.context().loginName = QStringLiteral("admin");
+    window.ApplyMenuRights();
+    for (const auto& c : cases)
+        EXPECT_EQ(enabled(c.hint), c.administrator) << c.hint;
+}
+
 TEST_F(MainWindowCommands, DesktopCommandsReachTheDesktop)
 {
     defaultIni().writeString(QStringLiteral("Public"), QStringLiteral("Calculator"), QStringLiteral("my-calc"));

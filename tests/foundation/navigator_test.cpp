@@ -163,6 +163,20 @@ TEST(HelpPanel, RowsWithoutAValueOfTheInstallationAreLeftOut)
                                                    "&lt;&lt;短信群发&gt;&gt;</a></td></tr></table>"));
 }
 
+TEST(NavigatorPage, LinksOfCommandsThatDoNotRunBecomePlainText)
+{
+    const QString page = QStringLiteral(
+        "<p><a href=\"ShowForm1102\">采购入库单</a> <A class='x' HREF='ShowForm1101'>采购<b>订货</b>单</A> "
+        "<a href=ShowForm1104>无</a> <a href=\"http://www.example.com\">网站</a> <a href='ShowFormabcd'>坏</a></p>");
+    const auto runs = [](const QString& command) { return command == u"CG_RKD"; };
+    EXPECT_EQ(
+        disableCommandLinks(page, runs),
+        QStringLiteral("<p><a href=\"ShowForm1102\">采购入库单</a> <span class=\"Disabled\">采购<b>订货</b>单</span> "
+                       "<span class=\"Disabled\">无</span> <a href=\"http://www.example.com\">网站</a> "
+                       "<span class=\"Disabled\">坏</span></p>"));
+    EXPECT_EQ(disableCommandLinks(QStringLiteral("<p>无链接</p>"), runs), QStringLiteral("<p>无链接</p>"));
+}
+
 struct InjectionCase
 {
     const char* title;

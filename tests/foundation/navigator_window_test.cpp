@@ -156,7 +156,9 @@ TEST_P(NavigatorLinks, RunTheCommandOfTheCodeWhileItsItemIsEnabledAndThePageStay
     TFormNavigator* page = showNavigator(main);
     ASSERT_NE(page, nullptr);
     const QString link = QString::fromLatin1(c.link);
-    ASSERT_TRUE(contentsOf(page->WebBrowser1->document()).links.contains(link));
+    // A command that would not run shows as plain text, as its menu item shows disabled; its code
+    // reached otherwise still does nothing.
+    EXPECT_EQ(contentsOf(page->WebBrowser1->document()).links.contains(link), c.opens);
     const QUrl source = page->WebBrowser1->source();
 
     page->WebBrowser1BeforeNavigate2(QUrl(link));
@@ -180,6 +182,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"BulkSms", "ShowForm9999", "FZ_SendSMS", "短信群发", "'FZ_SendSMS'", true},
                       LinkCase{"BulkSmsWithoutRight", "ShowForm9999", "FZ_SendSMS", "短信群发", "'CG_RKD'", false}),
     [](const auto& p) { return std::string(p.param.title); });
+
+TEST_F(NavigatorWindowTest, LinksFollowTheRightsAndTheBuiltWindowsAfterEveryChange)
+{
+    registerMdi(QStringLiteral("CG_RKD"), QStringLiteral("采购入库单"));
+    registerMdi(QStringLiteral("CG_DHD"), QStringLiteral("采购订货单"));
+    m_module.context().menuRights = QStringLiteral("'CG_RKD','CG_THD'");
+    TFormMain main;
+    TFormNavigator* page = showNavigator(main);
+    ASSERT_NE(page, nullptr);
+    const auto links = [page] { return contentsOf(page->WebBrowser1->document()).links; };
+    // 采购退货单 is held but has no window: no link either.
+    EXPECT_TRUE(links().contains(QStringLiteral("ShowForm1102")));
+    for (const char* off : {"ShowForm1101", "ShowForm1201", "ShowForm9999"})
+        EXPECT_FALSE(links().contains(QLatin1String(off))) << off;
+    const QString text = page->WebBrowser1->toPlainText();
+    for (const char* caption : {"采购订货单", "采购退货单", "<<短信群发>>"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_TRUE(page->WebBrowser1->toHtml().contains(QStringLiteral("#9aa5b1")));
+
+    // Another operator's rights reach the page when the main window applies them.
+    m_module.context().menuRights = QStringLiteral("'CG_DHD'");
+    main.ApplyMenuRights();
+    EXPECT_TRUE(links().contains(QStringLiteral("ShowForm1101")));
+    EXPECT_FALSE(links().contains(QStringLiteral("ShowForm1102")));
+}
 
 TEST_F(NavigatorWindowTest, UnknownAndNonNumericCodesDoNothing)
 {

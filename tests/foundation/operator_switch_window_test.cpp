@@ -1,13 +1,19 @@
 // The user switch, account-set switch and password change windows on the demonstration account set:
 // what their exec() returns to the main window, their pre-filled boxes and their keys.
 
+#include "foundation/security/password_hash.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/window_registry.h"
+#include "foundation/windows/login_window.h"
+#include "foundation/windows/main_window.h"
 #include "foundation/windows/operator_switch_windows.h"
+#include "foundation/windows/window_setup.h"
 #include "tests/support/demo_account_set.h"
 #include "tests/support/scripted_prompter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +222,93 @@ TEST_F(OperatorSwitchWindowTest, EnterMovesToTheNextBox)
         }
         c.window->hide();
     }
+}
+
+/// Runs `step` on the modal window the main window opens for `command`, once it is up.
+template <typename Window>
+void runModalCommand(foundation::TFormMain& main, const QString& command, const std::function<void(Window&)>& step)
+{
+    bool reached = false;
+    QTimer::singleShot(0, &main, [&] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!window) {
+            ADD_FAILURE() << "no " << Window::staticMetaObject.className() << " came up";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        reached = true;
+        step(*window);
+    });
+    main.runCommand(command);
+    EXPECT_TRUE(reached) << command.toStdString();
+}
+
+/// A clerk of the demonstration account set logs in through the log-in window, remembering the
+/// password, and works in the main window with the program's windows registered.
+class DemoClerkTest : public testing_support::DemoAccountSetTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoAccountSetTest::SetUp());
+        m_dm.setMainConnection(nullptr);
+        m_dm.context() = {};
+        foundation::registerFoundationWindows();
+        foundation::TFormLogin login(m_dm, m_prompter);
+        login.DBLookupComboboxEh_LoginName->setEditText(QStringLiteral("liming"));
+        login.Edit_Password->setText(QStringLiteral("123"));
+        login.CheckBox_Password->setChecked(true);
+        ASSERT_EQ(execWith(login, [&login] { login.btLoginClick(); }), QDialog::Accepted);
+        ASSERT_EQ(m_dm.context().operatorName, QStringLiteral("李明"));
+    }
+};
+
+TEST_F(DemoClerkTest, ChangesThePasswordAndSwitchesUser)
+{
+    foundation::TFormMain main;
+    for (const char* command : {"XT_ChangePass", "XT_ReLogin", "Help_About", "Help_OperationGuide", "Help_Rjyl"})
+        EXPECT_TRUE(main.menuItem(QLatin1String(command))->isEnabled()) << command;
+    EXPECT_FALSE(main.menuItem(QStringLiteral("XT_QX"))->isEnabled());
+
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("密码更改成功！"));
+    runModalCommand<TFormChangePass>(main, QStringLiteral("XT_ChangePass"), [](TFormChangePass& window) {
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("登录密码修改 - 李明"));
+        window.LabeledEdit_OLD->setText(QStringLiteral("123"));
+        window.LabeledEdit_NEW->setText(QStringLiteral("7788"));
+        window.LabeledEdit_V->setText(QStringLiteral("7788"));
+        window.BitBtn1->click();
+        window.reject();
+    });
+    const QString stored = db().scalar(QStringLiteral("select MM from BM_YG where BM='0001'")).toString();
+    EXPECT_TRUE(foundation::checkPassword(stored, QStringLiteral("7788")).accepted);
+
+    // Neither the account-set switch nor the log-in window offers the old password any more.
+    {
+        TFormChangeZT window(m_dm, m_prompter);
+        EXPECT_EQ(window.Edit_LoginName->text(), QStringLiteral("liming"));
+        EXPECT_EQ(window.Edit_Password->text(), QStringLiteral("7788"));
+    }
+    {
+        foundation::TFormLogin login(m_dm, m_prompter);
+        QComboBox* names = login.DBLookupComboboxEh_LoginName;
+        names->setCurrentIndex(names->findData(QStringLiteral("admin")));
+        names->setCurrentIndex(names->findData(QStringLiteral("liming")));
+        EXPECT_TRUE(login.CheckBox_Password->isChecked());
+        EXPECT_EQ(login.Edit_Password->text(), QStringLiteral("7788"));
+    }
+
+    runModalCommand<TFormReLogin>(main, QStringLiteral("XT_ReLogin"), [](TFormReLogin& window) {
+        window.Edit_LoginName->setText(QStringLiteral("wangfang"));
+        window.Edit_Password->setText(QStringLiteral("123"));
+        window.BitBtn1->click();
+    });
+    EXPECT_EQ(m_dm.context().operatorName, QStringLiteral("王芳"));
+    EXPECT_EQ(main.statusPanelText(1), QStringLiteral("操作员:王芳"));
+    // The counter clerk keeps the commands every clerk needs, not the purchasing ones.
+    EXPECT_TRUE(main.menuItem(QStringLiteral("XT_ChangePass"))->isEnabled());
+    EXPECT_TRUE(main.menuItem(QStringLiteral("Help_About"))->isEnabled());
+    EXPECT_FALSE(main.menuItem(QStringLiteral("CG_RKD"))->isEnabled());
 }
 
 } // namespace

@@ -410,7 +410,7 @@ TEST(DataSetTablePrint, PdfHoldsTitleHeaderColumnHeadersValuesAndFooter)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("table.pdf"));
     const TablePrint table{
-        QStringLiteral("会员清单"), QStringLiteral("截至[今天]"), QStringLiteral("制表：张三"), 0, 1, true, 9};
+        QStringLiteral("会员清单"), QStringLiteral("截至[今天]"), QStringLiteral("制表：张三"), 0, 1, true, 9, {}};
     ASSERT_TRUE(writeDataSetTablePdf(table, data, file));
 
     const QString page = testing_support::pdfText(file);
@@ -427,6 +427,70 @@ TEST(DataSetTablePrint, PdfHoldsTitleHeaderColumnHeadersValuesAndFooter)
     ASSERT_EQ(footer.kind, BandKind::PageFooter);
     EXPECT_EQ(footer.items.first().text, QStringLiteral("第[PAGE#]页"));
     EXPECT_FALSE(format.page.landscape);
+}
+
+TEST(DataSetTablePrint, ColumnTitlesWithLevelsShareTheirUpperCell)
+{
+    DataSet data;
+    data.setFields({QStringLiteral("HYBM"), QStringLiteral("HYMC"), QStringLiteral("YE"), QStringLiteral("MM")});
+    const int row = data.append();
+    data.setValue(row, QStringLiteral("HYBM"), QStringLiteral("H0001"));
+    data.setValue(row, QStringLiteral("HYMC"), QStringLiteral("张三"));
+    data.setValue(row, QStringLiteral("YE"), 100.5);
+    data.setValue(row, QStringLiteral("MM"), QStringLiteral("secret"));
+    TablePrint table;
+    // The password field is not listed, and a listed field the data set lacks is left out.
+    table.columns = {{QStringLiteral("HYBM"), QStringLiteral("会员|编码")},
+                     {QStringLiteral("HYMC"), QStringLiteral("会员|名称")},
+                     {QStringLiteral("JF"), QStringLiteral("积分")},
+                     {QStringLiteral("YE"), QStringLiteral("余额")}};
+    const ReportFormat format = dataSetTableFormat(table, data);
+    const auto band = std::find_if(format.bands.cbegin(), format.bands.cend(),
+                                   [](const ReportBand& b) { return b.kind == BandKind::PageHeader; });
+    ASSERT_NE(band, format.bands.cend());
+    const auto detail = std::find_if(format.bands.cbegin(), format.bands.cend(),
+                                     [](const ReportBand& b) { return b.kind == BandKind::Detail; });
+    ASSERT_NE(detail, format.bands.cend());
+    ASSERT_EQ(detail->items.size(), 3);
+    const QList<ReportItem>& cells = detail->items;
+    EXPECT_EQ(cells.at(0).text, QStringLiteral("[DATA.\"HYBM\"]"));
+    EXPECT_EQ(cells.at(2).text, QStringLiteral("[DATA.\"YE\"]"));
+
+    // Two title rows of a line's height each: 会员 framed once over the code and the name, 余额
+    // framed down through both rows.
+    const double line = cells.at(0).height;
+    EXPECT_DOUBLE_EQ(band->height, 2 * line);
+    struct Expected
+    {
+        const char* text;
+        double x, y, width, height;
+    };
+    const Expected expected[] = {
+        {"会员", cells.at(0).x, 0, cells.at(0).width + cells.at(1).width, line},
+        {"余额", cells.at(2).x, 0, cells.at(2).width, 2 * line},
+        {"编码", cells.at(0).x, line, cells.at(0).width, line},
+        {"名称", cells.at(1).x, line, cells.at(1).width, line},
+    };
+    ASSERT_EQ(band->items.size(), std::size(expected));
+    for (qsizetype i = 0; i < band->items.size(); ++i) {
+        const ReportItem& item = band->items.at(i);
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(item.text, QString::fromUtf8(expected[i].text));
+        EXPECT_DOUBLE_EQ(item.x, expected[i].x);
+        EXPECT_DOUBLE_EQ(item.y, expected[i].y);
+        EXPECT_DOUBLE_EQ(item.width, expected[i].width);
+        EXPECT_DOUBLE_EQ(item.height, expected[i].height);
+        EXPECT_TRUE(item.borders.left && item.borders.top && item.borders.right && item.borders.bottom);
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("levels.pdf"));
+    ASSERT_TRUE(writeDataSetTablePdf(table, data, file));
+    const QString page = testing_support::pdfText(file);
+    EXPECT_EQ(page.count(QStringLiteral("会员")), 1) << page.toStdString();
+    for (const char* text : {"编码", "名称", "余额", "H0001", "100.5"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(page.contains(QStringLiteral("secret")));
 }
 
 } // namespace

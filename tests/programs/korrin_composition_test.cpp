@@ -1,9 +1,13 @@
 // Korrin's composition root: the main window it makes finds every library's windows and services
 // registered, so the commands of built windows are enabled and the counter split and the settlement
-// history are offered; Qt's own texts are in Chinese and every window shows the program's icon.
+// history are offered; Qt's own texts are in Chinese, every window shows the program's icon and small
+// dialogs keep their captions whole.
 
 #include "documents/windows/document_window.h"
+#include "foundation/core/prompter.h"
+#include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
+#include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
 #include "programs/korrin/composition_root.h"
 #include "purchasing_sales/member_service.h"
@@ -14,11 +18,14 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -48,6 +55,13 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_NE(documents::settlementHistoryDialog(), nullptr);
     // No members gateway is built: the sale's spend notice has no service and stays silent.
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+}
+
+TEST_F(KorrinCompositionTest, AccountSetWindowIsRegisteredBeforeTheLogIn)
+{
+    foundation::windowRegistry().clear();
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
+    EXPECT_TRUE(foundation::windowRegistry().isRegistered(QStringLiteral("TFormZT_Setup")));
 }
 
 TEST(KorrinLookTest, QtsOwnDialogTextsAreInChinese)
@@ -85,6 +99,33 @@ TEST(KorrinLookTest, EveryWindowShowsTheProgramsIcon)
     EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(64, 64)});
     QWidget window;
     EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
+}
+
+TEST(KorrinLookTest, SmallDialogsKeepTheirWholeCaption)
+{
+    korrin::installDialogTitleFit();
+    const auto smallDialog = [](const QString& title) {
+        auto dialog = std::make_unique<QDialog>();
+        dialog->setWindowTitle(title);
+        auto* layout = new QVBoxLayout(dialog.get());
+        layout->addWidget(new QLineEdit(dialog.get()));
+        return dialog;
+    };
+    const auto dialog = smallDialog(QStringLiteral("登录密码修改 - 欧阳明月(财务部出纳员)"));
+    const int own = dialog->sizeHint().width();
+    dialog->show();
+    const int needed = foundation::titleBarWidth(dialog.get());
+    ASSERT_GT(needed, own); // the title is what needs the room here
+    EXPECT_GE(dialog->width(), needed);
+    EXPECT_GE(dialog->minimumWidth(), needed);
+
+    // A longer title given while it is shown widens it again; a short one leaves a dialog as it was.
+    dialog->setWindowTitle(dialog->windowTitle() + QStringLiteral("，以及更长的说明文字"));
+    EXPECT_GE(dialog->width(), foundation::titleBarWidth(dialog.get()));
+    const auto plain = smallDialog(QStringLiteral("提示"));
+    plain->resize(500, 100);
+    plain->show();
+    EXPECT_EQ(plain->width(), 500);
 }
 
 } // namespace

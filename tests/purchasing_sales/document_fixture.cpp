@@ -117,6 +117,21 @@ void DocumentFixture::addWarehouse(const QString& code, const QString& name)
               {{"bm", code}, {"mc", name}});
 }
 
+void DocumentFixture::insertRow(const QString& table, const QList<std::pair<const char*, QVariant>>& values)
+{
+    QStringList columns;
+    QStringList placeholders;
+    foundation::Params params;
+    for (const auto& [column, value] : values) {
+        columns << QString::fromLatin1(column);
+        placeholders << QLatin1Char(':') + QString::fromLatin1(column);
+        params << foundation::Param(column, value);
+    }
+    db().exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                  .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))),
+              params);
+}
+
 void DocumentFixture::setStock(const QString& warehouse, const QString& product, double quantity, double value)
 {
     db().exec(QStringLiteral("delete from KC_KCDTB where CKBM=:ck and SPBM=:sp"), {{"ck", warehouse}, {"sp", product}});

@@ -54,6 +54,9 @@ public:
     void addSalesCustomerAndProducts();
     /// A warehouse.
     void addWarehouse(const QString& code, const QString& name);
+    /// A row of `table` with the given column values, written as they stand (the reports' fixtures
+    /// store documents this way, approved or not).
+    void insertRow(const QString& table, const QList<std::pair<const char*, QVariant>>& values);
     /// One stock row as stored.
     void setStock(const QString& warehouse, const QString& product, double quantity, double value);
 

@@ -135,6 +135,25 @@ TEST_F(DocumentWindowTest, PartnerBalancesBesideTheTermHaveTheirCaption)
     }
 }
 
+TEST_F(DocumentWindowTest, UserFieldColumnsShowTheirCaptionsNotTheirNames)
+{
+    // The account set defines DEF2 with its own caption; the others keep the catalogue's.
+    db().exec(QStringLiteral("insert into GG_ZD (XH,MC,SM,LX,KD,XSW) values (1,'DEF2','批号','字符型',20,0)"));
+    TFormCG_RKD w;
+    w.tbADDClick();
+    foundation::DataGrid* grid = w.DBGridEh1;
+    const std::pair<const char*, const char*> expected[] = {
+        {"DEF1", "自定义一"}, {"DEF2", "批号"}, {"DEF3", "自定义三"}, {"DEF4", "自定义四"}, {"DEF5", "自定义五"}};
+    for (const auto& [field, caption] : expected) {
+        const int column = grid->columnOfField(QLatin1String(field));
+        ASSERT_GE(column, 0) << field;
+        EXPECT_EQ(grid->columnTitle(column), QString::fromUtf8(caption)) << field;
+        // The column setup offers them under that caption.
+        const QList<foundation::GridColumnState> states = grid->columnStates();
+        EXPECT_EQ(states.at(column).title, QString::fromUtf8(caption)) << field;
+    }
+}
+
 TEST_F(DocumentWindowTest, ReceiptTypedIntoTheWindowIsSaved)
 {
     TFormCG_RKD w;

@@ -267,8 +267,8 @@ TEST_F(PurchaseWindowsTest, EachSuggestionWindowFillsTheOrder)
         });
         (w.*c.item)->trigger();
         EXPECT_EQ(title, QString::fromUtf8(c.title));
-        EXPECT_TRUE(captions.contains(QStringLiteral("建议订货\n数量"))) << captions.join(u',').toStdString();
-        EXPECT_TRUE(captions.contains(QStringLiteral("建议订货\n单价")));
+        EXPECT_TRUE(captions.contains(QStringLiteral("建议订货|数量"))) << captions.join(u',').toStdString();
+        EXPECT_TRUE(captions.contains(QStringLiteral("建议订货|单价")));
         ASSERT_EQ(lineProducts(w), c.products);
         for (int row = 0; row < c.quantities.size(); ++row) {
             EXPECT_EQ(w.order().lineNumber(row, QStringLiteral("SL")), c.quantities.at(row)) << row;

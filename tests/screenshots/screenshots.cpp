@@ -1,13 +1,17 @@
 // Writes the pictures the README shows into the folder named on the command line: the log-in window,
-// the main window with a menu open, the navigator page, the purchase receipt, the sales delivery with
-// its print format in the report designer, the stock count, and a message box and the file chooser with
-// Qt's own texts in Chinese. Each picture is made as a clerk
-// would make the window look, on a temporary program folder and account set. Run it on an X screen
-// (scripts/screenshots): an open menu is a window of its own, caught only by a grab of the screen.
+// the main window with a menu open, the navigator page, the account-set window, the purchase receipt,
+// the sales delivery with its print format in the report designer, the purchase receipt's delivered
+// format with the designer's field list, the stock count, the order suggestions under their two-level
+// titles, and a message box and the file chooser with Qt's own texts in Chinese. Each picture is made
+// as a clerk would make the window look, on a temporary program folder and account set. Run it on an X
+// screen (scripts/screenshots): an open menu is a window of its own, caught only by a grab of the screen.
 
 #include "administration/account_set_list.h"
+#include "administration/windows/account_set_setup_window.h"
+#include "administration/windows/administration_windows.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/print/format_sample.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/security/secret_store.h"
@@ -26,6 +30,7 @@
 #include "inventory/windows/stock_count_window.h"
 #include "inventory/windows/window_setup.h"
 #include "programs/korrin/composition_root.h"
+#include "purchasing_sales/windows/order_suggestions_window.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
 #include "purchasing_sales/windows/window_setup.h"
@@ -48,6 +53,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -137,6 +144,8 @@ void desktopPictures(Pictures& out)
     }
     // Not the name of the computer that happens to make the pictures.
     dm.context().computerName = QStringLiteral("SHOP-01");
+    // Every window the program registers, so the tool bar and the page offer what the program offers.
+    administration::registerAdministrationWindows();
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
@@ -164,6 +173,45 @@ void desktopPictures(Pictures& out)
     }
     foundation::resetDesktopActions();
     foundation::windowRegistry().clear();
+    foundation::setDataModule(nullptr);
+}
+
+/// The account-set window over the list of a new installation, with a branch's server set added and
+/// current.
+void accountSetPicture(Pictures& out)
+{
+    testing_support::TempProgramFolder folder;
+    testing_support::ScriptedPrompter prompter;
+    testing_support::ScopedPrompter scoped(prompter);
+    foundation::DataModule dm;
+    foundation::setDataModule(&dm);
+    applyBrand(dm);
+    auto list = administration::openAccountSetList(prompter);
+    if (!list) {
+        out.fail("the account-set list was not made");
+        foundation::setDataModule(nullptr);
+        return;
+    }
+    dm.setZtConnection(std::move(list).value());
+    {
+        administration::TFormZT_Setup window(dm, prompter);
+        administration::AccountSetListModel& model = window.model();
+        window.btInsert->click();
+        const int row = model.currentRow();
+        model.setValue(row, QStringLiteral("MC"), QStringLiteral("城东分店"));
+        model.setValue(row, QStringLiteral("DBType"), 1);
+        model.setValue(row, QStringLiteral("ZTType"), 1);
+        model.setValue(row, QStringLiteral("DBName2"), QStringLiteral("shop_east"));
+        model.setValue(row, QStringLiteral("ServerName"), QStringLiteral("192.168.1.10"));
+        model.setValue(row, QStringLiteral("UserID"), QStringLiteral("QW_MD5"));
+        model.setValue(row, QStringLiteral("Detail"), QStringLiteral("分店服务器"));
+        // Not the name and addresses of the computer that happens to make the pictures.
+        window.Memo_Computer->setPlainText(QStringLiteral("计算机名：SHOP-01\n本  地IP：192.168.1.20\n互联网IP："));
+        window.ShowDatabase();
+        window.show();
+        settle();
+        out.save(window.grab(), "account-sets.png");
+    }
     foundation::setDataModule(nullptr);
 }
 
@@ -258,6 +306,7 @@ void salesDeliveryPictures(Pictures& out, foundation::OperatorContext& c)
     foundation::setDocumentPrintVariables(job, &w.model().master(), &w.model().lines(), QStringLiteral("SQL_MX"),
                                           w.model().kind().caption, w.model().masterNumber(QStringLiteral("ZJE")));
     foundation::ReportDesigner designer(job);
+    designer.setFieldEntries(foundation::printFieldEntries(job, QStringLiteral("XSD")));
     if (!designer.openFormat(job.formatPath)) {
         out.fail("the delivery's print format did not open");
         return;
@@ -270,6 +319,38 @@ void salesDeliveryPictures(Pictures& out, foundation::OperatorContext& c)
             designer.select(band, static_cast<int>(bands[band].items.size()) - 1);
     settle();
     out.save(designer.grab(), "report_designer.png");
+}
+
+/// The delivered format of the purchase receipt as 单据格式 opens it: the kind's columns with their
+/// captions and the print variables in the field list, a field of the lines chosen there.
+void shippedFormatPicture(Pictures& out)
+{
+    foundation::FormatSample sample;
+    sample.prepareDesign(true, QStringLiteral("RKD"), QStringLiteral("采购入库单"), nullptr);
+    foundation::ReportDesigner designer(sample.designJob());
+    designer.setFieldEntries(sample.fieldEntries());
+    const QString folder = foundation::printFormatFolder(foundation::FormatKind::Document);
+    if (!designer.openFormat(QDir(folder).filePath(QStringLiteral("采购入库单/RKD.frf")),
+                             QDir(folder).filePath(QStringLiteral("自定义打印格式/采购入库单/RKD.frf")))) {
+        out.fail("the purchase receipt's delivered format did not open");
+        return;
+    }
+    designer.resize(1280, 800);
+    designer.show();
+    QTreeWidget* fields = designer.fieldList();
+    for (int group = 0; group < fields->topLevelItemCount(); ++group)
+        fields->topLevelItem(group)->setExpanded(group == 1);
+    if (fields->topLevelItemCount() > 1 && fields->topLevelItem(1)->childCount() > 3) {
+        QTreeWidgetItem* name = fields->topLevelItem(1)->child(3);
+        fields->setCurrentItem(name);
+        fields->scrollToItem(name);
+    }
+    const QList<foundation::ReportBand>& bands = designer.format().bands;
+    for (int band = 0; band < bands.size(); ++band)
+        if (bands[band].kind == foundation::BandKind::Detail)
+            designer.select(band);
+    settle();
+    out.save(designer.grab(), "report-designer-fields.png");
 }
 
 /// A count of warehouse 01 generated from the book stock, with what the clerk counted.
@@ -289,6 +370,19 @@ void stockCountPicture(Pictures& out)
     out.save(w.grab(), "stock-count.png");
 }
 
+/// The order suggestions by the stock limits: two products below their lowest stock, under the
+/// two-level titles of the stock limits and of the suggested order.
+void orderSuggestionsPicture(Pictures& out, testing_support::DocumentFixture& shop)
+{
+    shop.db().exec(QStringLiteral("update BM_SP set MIN_KC=120,MAX_KC=300 where BM in ('01010001','01010002')"));
+    const auto w = purchasing_sales::TFormCG_DHD_ReferKC::CreateForSupplier(QStringLiteral("10001"));
+    w->resize(1000, 360);
+    w->show();
+    w->tbGenerateClick();
+    settle();
+    out.save(w->grab(), "order-suggestions.png");
+}
+
 void documentPictures(Pictures& out)
 {
     testing_support::DocumentFixture shop;
@@ -300,7 +394,9 @@ void documentPictures(Pictures& out)
     seedShop(shop);
     purchaseReceiptPicture(out);
     stockCountPicture(out);
+    orderSuggestionsPicture(out, shop);
     salesDeliveryPictures(out, shop.module().context());
+    shippedFormatPicture(out);
     shop.verifyScriptsAndTearDown();
 }
 
@@ -357,12 +453,14 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     korrin::installTranslations();
     korrin::installProgramIcon();
+    korrin::installDialogTitleFit();
     // The secrets of the temporary account sets never touch the user's own key file.
     QTemporaryDir keyFolder;
     foundation::setSecretKeyFile(keyFolder.filePath(QStringLiteral("secret.key")));
 
     Pictures out(folder);
     desktopPictures(out);
+    accountSetPicture(out);
     documentPictures(out);
     dialogPictures(out);
     // A step of the shared window helpers that went wrong has reported itself as a failure.

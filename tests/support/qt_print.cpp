@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
+#include <QRect>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -130,4 +131,9 @@ void PrintTo(const QDate& date, std::ostream* os)
 void PrintTo(const QDateTime& moment, std::ostream* os)
 {
     *os << (moment.isValid() ? moment.toString(Qt::ISODateWithMs).toStdString() : std::string("QDateTime()"));
+}
+
+void PrintTo(const QRect& rect, std::ostream* os)
+{
+    *os << "QRect(" << rect.x() << ", " << rect.y() << " " << rect.width() << "×" << rect.height() << ")";
 }

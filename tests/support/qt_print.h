@@ -8,6 +8,7 @@
 class QByteArray;
 class QDate;
 class QDateTime;
+class QRect;
 class QString;
 class QVariant;
 
@@ -21,3 +22,5 @@ void PrintTo(const QVariant& value, std::ostream* os);
 void PrintTo(const QDate& date, std::ostream* os);
 /// yyyy-MM-ddThh:mm:ss.zzz with the zone's offset unless local time, or QDateTime() when invalid.
 void PrintTo(const QDateTime& moment, std::ostream* os);
+/// QRect(x, y width×height).
+void PrintTo(const QRect& rect, std::ostream* os);

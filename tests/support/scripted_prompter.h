@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace testing_support {
@@ -45,6 +46,10 @@ public:
     void expectOpenFile(const QString& caption, const QString& filter, std::optional<QString> answer);
     void expectSaveFile(const QString& caption, const QString& filter, std::optional<QString> answer);
 
+    /// Runs `action` when the prompt expected last comes up, before it is answered: what a real dialog
+    /// does to the window behind it meanwhile (takes the focus, runs the event loop).
+    void whileShown(std::function<void()> action);
+
     /// Every prompt shown so far, expected or not, in order.
     const QList<PromptRecord>& messages() const { return m_messages; }
     /// Fails the test for every script entry not used yet, and drops them.
@@ -69,6 +74,7 @@ private:
         foundation::Answer answer = foundation::Answer::Ok;
         std::optional<QString> value;
         std::optional<QRegularExpression> pattern;
+        std::function<void()> whileShown;
     };
 
     /// Records the prompt and returns its script entry, or nullopt (with a test failure) when it
