@@ -1,8 +1,7 @@
 // Korrin's composition root: the main window it makes finds every library's windows and services
 // registered, so the commands of built windows are enabled, the counter split and the settlement
 // history are offered and closing offers a backup; Qt's own texts are in Chinese, every window shows
-// the program's icon and small
-// dialogs keep their captions whole.
+// the program's icon and small dialogs keep their captions whole.
 
 #include "documents/windows/document_window.h"
 #include "foundation/core/prompter.h"
