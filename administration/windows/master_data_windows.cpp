@@ -9,6 +9,7 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_widgets.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/import_window.h"
 #include "foundation/windows/main_window.h"
@@ -150,7 +151,7 @@ PagedMasterWindow::PagedMasterWindow(const QString& objectName, const QString& c
     setObjectName(objectName);
     setWindowTitle(caption);
     m_tools = new QHBoxLayout;
-    m_exit = foundation::pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    m_exit = foundation::textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     m_tools->addWidget(m_exit);
     m_tools->addStretch(1);
     connect(m_exit, &QToolButton::clicked, this, &QDialog::reject);
@@ -205,14 +206,14 @@ void PagedMasterWindow::setCurrentRow(int row)
 
 QToolButton* PagedMasterWindow::addToolButton(const char* name, const QString& caption)
 {
-    auto* b = foundation::pickerToolButton(name, caption, this);
+    auto* b = foundation::textToolButton(name, caption, this);
     m_tools->insertWidget(m_tools->indexOf(m_exit), b);
     return b;
 }
 
 QToolButton* PagedMasterWindow::addFilterButton(const char* name, const QString& caption)
 {
-    auto* b = foundation::pickerToolButton(name, caption, this);
+    auto* b = foundation::textToolButton(name, caption, this);
     m_filterRow->addWidget(b);
     return b;
 }
@@ -364,7 +365,7 @@ void TFormZL_SP::FormCreate()
     DBEdit_GHS = new QLineEdit(extra);
     DBEdit_GHS->setObjectName(QStringLiteral("DBEdit_GHS"));
     supplierRow->addWidget(DBEdit_GHS);
-    auto* pickSupplier = foundation::pickerToolButton("btGHS", QStringLiteral("…"), extra);
+    auto* pickSupplier = foundation::textToolButton("btGHS", QStringLiteral("…"), extra);
     supplierRow->addWidget(pickSupplier);
     m_supplierName = new QLabel(extra);
     m_supplierName->setObjectName(QStringLiteral("DBText_GHSMC"));
@@ -383,8 +384,8 @@ void TFormZL_SP::FormCreate()
     extraColumn->addLayout(extraRow);
     const char* settings[] = {"&1.商品售价设置", "&2.货位编号设置", "&3.商品编码设置", "&4.商品图片设置"};
     for (int i = 0; i < 4; ++i) {
-        auto* b = foundation::pickerToolButton(QStringLiteral("bt%1").arg(i + 1).toLatin1().constData(),
-                                               QString::fromUtf8(settings[i]), extra);
+        auto* b = foundation::textToolButton(QStringLiteral("bt%1").arg(i + 1).toLatin1().constData(),
+                                             QString::fromUtf8(settings[i]), extra);
         connect(b, &QToolButton::clicked, this, [this, i] { settingsClick(i + 1); });
         extraRow->addWidget(b);
     }

@@ -8,7 +8,8 @@
 //
 // What a kind lacks is left out of the panels: the partner row without `DocumentKind::hasPartner`,
 // the warehouse box without `hasWarehouse`, the payment term, the balances and the settlement boxes
-// without `hasSettlement`, and the column set-up, line insert and delete and voucher button by its
+// without `hasSettlement` or `settlesOnDocument` (a settlement document places its own boxes with
+// `addSettlementField`), and the column set-up, line insert and delete and voucher button by its
 // DocumentWindowLayout. The controls of what is left out still exist (hidden), so the shared code and
 // a kind's window may name them without asking.
 //
@@ -20,6 +21,7 @@
 // (`runOwnHotKey`), typed cells (`setCellText`) and its print variables (`printValue`).
 
 #include "foundation/exchange/excel_export.h"
+#include "foundation/print/report_engine.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/unsaved_work_window.h"
 
@@ -101,6 +103,15 @@ struct MasterField
     int span = 1;
 };
 
+/// Shows the settlement history "结算历程" of a stored document of the type code `typeCode` whose master
+/// is row 0 of `master`, modally over `parent`. The service type under which the window registry holds
+/// the dialog; the settlement windows register it, and without it "结算历程(&H)" stays disabled.
+using SettlementHistoryDialog =
+    std::function<void(const foundation::DataSet& master, const QString& typeCode, QWidget* parent)>;
+
+/// The registered settlement history dialog; null when none is.
+const SettlementHistoryDialog* settlementHistoryDialog();
+
 /// The caption of the partner's balances in the master panel.
 inline const QString kBalancesCaption = QStringLiteral("往来余额：");
 
@@ -180,6 +191,8 @@ public:
     virtual void btOKClick();
     void btNotOKClick();
     void btDYPZClick();
+    /// "结算历程(&H)": the settlement history of the approved document, when the window shows one.
+    void btJSLCClick();
 
     /// Text typed into a line cell, as the grid's editor commits it; a kind's window takes the
     /// fields it looks up itself.
@@ -243,11 +256,17 @@ protected:
         (void)row;
         return std::nullopt;
     }
+    /// The print of the document shown: its master and lines, and the shared and the kind's own print
+    /// variables; a print and a design of the kind's format fill from it.
+    foundation::PrintJob documentPrintJob();
     /// Hands the text of the kind's own boxes to the model, as the shared boxes' is before a save, an
     /// approval, print, export or closing (a click on a tool button leaves the box being typed in).
     virtual void commitOwnEdits() {}
     /// The title of the exported workbook: the company name and the window caption.
     virtual QString exportTitle() const;
+    /// Whether "结算历程(&H)" shows a history for the open document (once approved): every kind with
+    /// a settlement line; a kind whose history depends on the document says so.
+    virtual bool showsSettlementHistory() const;
 
     // What the layer of a family of kinds (the product lines) adds to the shared window.
     /// The shared captions and widths of the line columns, before the kind's own.
@@ -282,6 +301,11 @@ protected:
     QList<MasterField>& masterFields() { return m_masterFields; }
     /// Inserts an entry before the one of the control `before` (at the end when there is none).
     void insertMasterField(QWidget* before, const MasterField& field);
+    /// Places an entry in the settlement panel of a kind without the settlement on the document
+    /// (`DocumentKind::settlesOnDocument` false), in the order of the calls, before the approval
+    /// buttons; the shared boxes it does not place (`DBEdit_TJ`, the paid-now box, the settlement
+    /// method and its name) stay hidden.
+    void addSettlementField(const MasterField& field);
     /// Places the kind's buttons over the grid, after "表栏" and "热键".
     void addGridButton(QWidget* button);
     /// Places the kind's options after the line tools (beside the barcode box of product documents).
@@ -323,6 +347,7 @@ private:
     QHBoxLayout* m_gridBar = nullptr;
     int m_lineToolsAt = 0; ///< where the next line tool goes in the grid bar
     QHBoxLayout* m_options = nullptr;
+    QHBoxLayout* m_settlementFields = nullptr; ///< the settlement entries of a kind that lays out its own
     bool m_gridSetUp = false;
     bool m_showing = false;     ///< widgets are being refreshed from the model
     bool m_stepRunning = false; ///< a box's text is being handed to the model

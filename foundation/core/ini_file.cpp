@@ -89,11 +89,10 @@ void IniFile::parse(const QString& text)
             if (!key.isEmpty()) {
                 line.kind = LineKind::Entry;
                 line.name = key;
-                qsizetype start = eq + 1;
-                while (start < raw.size() && raw.at(start).isSpace())
-                    ++start;
-                line.valueStart = start;
-                line.value = raw.mid(start).trimmed();
+                // The value is everything after "=", blanks included: a receipt template line keeps
+                // the blanks that centre it.
+                line.valueStart = eq + 1;
+                line.value = raw.mid(eq + 1);
             }
         }
         m_lines.append(line);
@@ -160,7 +159,7 @@ int IniFile::readInt(const QString& section, const QString& key, int defaultValu
     if (!value)
         return defaultValue;
     bool ok = false;
-    const int number = value->toInt(&ok, 10);
+    const int number = value->trimmed().toInt(&ok, 10);
     return ok ? number : defaultValue;
 }
 
@@ -169,13 +168,14 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
     const QString* value = findValue(section, key);
     if (!value)
         return defaultValue;
+    const QString flag = value->trimmed();
     bool ok = false;
-    const qlonglong number = value->toLongLong(&ok, 10);
+    const qlonglong number = flag.toLongLong(&ok, 10);
     if (ok)
         return number != 0;
-    if (sameName(*value, QStringLiteral("T")) || sameName(*value, QStringLiteral("True")))
+    if (sameName(flag, QStringLiteral("T")) || sameName(flag, QStringLiteral("True")))
         return true;
-    if (sameName(*value, QStringLiteral("F")) || sameName(*value, QStringLiteral("False")))
+    if (sameName(flag, QStringLiteral("F")) || sameName(flag, QStringLiteral("False")))
         return false;
     return defaultValue;
 }
@@ -183,8 +183,8 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     // A line break inside a value would start a new line, possibly a new section, when the file is read again.
-    QString trimmedValue = value.trimmed();
-    trimmedValue.replace(u'\r', u' ').replace(u'\n', u' ');
+    QString written = value;
+    written.replace(u'\r', u' ').replace(u'\n', u' ');
     qsizetype header = findSection(section);
     if (header < 0) {
         // A new section goes to the end of the file, set off by a blank line.
@@ -201,8 +201,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     const qsizetype at = findKey(header, key);
     if (at >= 0) {
         Line& line = m_lines[at];
-        line.text = line.text.left(line.valueStart) + trimmedValue;
-        line.value = trimmedValue;
+        line.text = line.text.left(line.valueStart) + written;
+        line.value = written;
         return;
     }
 
@@ -218,8 +218,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     entry.name = key;
     entry.text = key + u'=';
     entry.valueStart = entry.text.size();
-    entry.text += trimmedValue;
-    entry.value = trimmedValue;
+    entry.text += written;
+    entry.value = written;
     m_lines.insert(insertAt, entry);
 }
 

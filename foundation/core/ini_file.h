@@ -9,8 +9,9 @@
 namespace foundation {
 
 /// An INI file kept as its lines, so that writing it back preserves comments, blank lines, order and the
-/// spelling of everything not changed. Section and key lookup ignore letter case; values are kept as
-/// written, with only their surrounding blanks trimmed. When a section or key occurs twice, the first wins.
+/// spelling of everything not changed. Section and key lookup ignore letter case; a value is everything
+/// after the "=" as written, leading and trailing blanks included (numbers and flags are read without
+/// them). When a section or key occurs twice, the first wins.
 class IniFile
 {
 public:
@@ -36,7 +37,8 @@ public:
     bool readBool(const QString& section, const QString& key, bool defaultValue = false) const;
 
     /// Replaces the value of an existing key in place, or appends the key at the end of its section,
-    /// creating the section at the end of the file when missing. Line breaks in the value become blanks.
+    /// creating the section at the end of the file when missing. The value is written as given; line breaks
+    /// in it become blanks.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInt(const QString& section, const QString& key, int value);
     /// Writes "1" or "0".

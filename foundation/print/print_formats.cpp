@@ -302,6 +302,15 @@ QString customFormatFile(FormatKind kind, const QString& fullName, const QString
     return {};
 }
 
+QString chosenFormatName(FormatKind kind, const QString& fullName, const QString& chosen)
+{
+    const auto custom = customFormatFolder(kind, fullName);
+    const QFileInfo file(chosen);
+    if (custom && file.isAbsolute() && QDir(file.absolutePath()) == QDir(*custom))
+        return file.fileName();
+    return chosen;
+}
+
 bool refreshCachedFormat(const QString& path, const QVariant& fileData, const QDateTime& addDate)
 {
     const QByteArray data = fileData.isNull() ? QByteArray() : fileData.toByteArray();
@@ -330,20 +339,73 @@ QString formatFileTitle(const QString& fullName)
     return QStringLiteral("选择“") + fullName + QStringLiteral("”打印格式文件");
 }
 
-std::optional<QString> formatToDesign(FormatKind kind, const QString& fullName, const QString& fileName)
+namespace {
+
+/// The delivered format a missing file can start from: the delivered file of that name, else the
+/// first delivered file of the same engine.
+QString deliveredDefault(FormatKind kind, const QString& fullName, const QString& name, FormatEngine engine)
+{
+    const auto delivered = deliveredFormatFolder(kind, fullName);
+    if (!delivered)
+        return {};
+    const QDir folder(*delivered);
+    if (const auto same = ProgramFolder::confinedPath(*delivered, name); same && QFileInfo(*same).isFile())
+        return *same;
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name))
+        if (formatEngine(file.fileName()) == engine)
+            return file.absoluteFilePath();
+    return {};
+}
+
+bool inFolder(const QString& path, const std::optional<QString>& folder)
+{
+    return folder && QDir(QFileInfo(path).absolutePath()) == QDir(*folder);
+}
+
+} // namespace
+
+std::optional<FormatDesign> formatToDesign(FormatKind kind, const QString& code, const QString& fullName,
+                                           const QString& fileName)
 {
     const QString name = fileName.trimmed();
     if (name.isEmpty())
         return std::nullopt;
-    const QString path = customFormatFile(kind, fullName, name);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        prompter().message(kNoticeCaption,
-                           fullName + QStringLiteral("格式文件(") + (path.isEmpty() ? name : path) +
-                               QStringLiteral(")不存在！"),
+    FormatDesign design;
+    design.kind = kind;
+    design.code = code;
+    design.fullName = fullName;
+    design.engine = kind == FormatKind::Report ? FormatEngine::Report : formatEngine(name);
+    design.fileName = name;
+    // A delivered format chosen by its path is designed as the custom file of its name.
+    const bool delivered = isAbsoluteFile(name) && inFolder(name, deliveredFormatFolder(kind, fullName));
+    if (delivered)
+        design.fileName = QFileInfo(name).fileName();
+    design.savePath = customFormatFile(kind, fullName, design.fileName);
+    if (design.savePath.isEmpty()) {
+        prompter().message(kNoticeCaption, fullName + QStringLiteral("格式文件(") + name + QStringLiteral(")不存在！"),
                            MessageIcon::Warning);
         return std::nullopt;
     }
-    return path;
+    if (QFileInfo(design.savePath).isFile()) {
+        design.openPath = design.savePath;
+        return design;
+    }
+    const QString bare = QFileInfo(design.savePath).fileName();
+    if (!isAbsoluteFile(design.fileName) || delivered) {
+        if (const auto shipped = deliveredFormatFolder(kind, fullName))
+            if (const auto file = ProgramFolder::confinedPath(*shipped, bare); file && QFileInfo(*file).isFile()) {
+                design.openPath = *file;
+                return design;
+            }
+    }
+    const QString fallback = deliveredDefault(kind, fullName, bare, design.engine);
+    if (!fallback.isEmpty() && prompter().ask(kSetupCaption,
+                                              fullName + QStringLiteral("格式文件(") + design.savePath +
+                                                  QStringLiteral(")不存在，要从系统默认的打印格式(") +
+                                                  QFileInfo(fallback).fileName() + QStringLiteral(")开始设计吗？"),
+                                              Buttons::YesNo, Answer::Yes) == Answer::Yes)
+        design.openPath = fallback;
+    return design;
 }
 
 // PrintFormatSetup
@@ -388,7 +450,7 @@ void PrintFormatSetup::browse()
 {
     const auto chosen = prompter().openFileName(formatFileTitle(m_fullName), m_rootPath, formatFileFilter(m_kind));
     if (chosen)
-        values.fileName = *chosen;
+        values.fileName = chosenFormatName(m_kind, m_fullName, *chosen);
 }
 
 bool PrintFormatSetup::save()
@@ -403,7 +465,14 @@ bool PrintFormatSetup::save()
         showSaveFailure(e.message());
         return false;
     }
+    emit printFormatEvents().rowStored(m_kind, m_code);
     return true;
+}
+
+PrintFormatEvents& printFormatEvents()
+{
+    static PrintFormatEvents events;
+    return events;
 }
 
 void PrintFormatSetup::saveIni() const
@@ -611,19 +680,23 @@ void GlobalPrintFormats::browseFile(int row)
     const auto chosen = prompter().openFileName(
         formatFileTitle(name), customFormatFolder(m_kind, name).value_or(QString()), formatFileFilter(m_kind));
     if (chosen)
-        m_rows.setValue(row, QStringLiteral("FileName"), *chosen);
+        m_rows.setValue(row, QStringLiteral("FileName"), chosenFormatName(m_kind, name, *chosen));
 }
 
-std::optional<QString> GlobalPrintFormats::fileToDesign(int row) const
+std::optional<FormatDesign> GlobalPrintFormats::fileToDesign(int row) const
 {
     if (row < 0 || row >= m_rows.rowCount())
         return std::nullopt;
-    return formatToDesign(m_kind, fullName(row), m_rows.value(row, QStringLiteral("FileName")).toString());
+    return formatToDesign(m_kind, m_rows.value(row, QStringLiteral("ShortName")).toString(), fullName(row),
+                          m_rows.value(row, QStringLiteral("FileName")).toString());
 }
 
-FormatEngine GlobalPrintFormats::designEngine(const QString& path) const
+void GlobalPrintFormats::takeDesign(int row, const FormatDesign& design)
 {
-    return m_kind == FormatKind::Report ? FormatEngine::Report : formatEngine(path);
+    if (row < 0 || row >= m_rows.rowCount())
+        return;
+    if (m_rows.value(row, QStringLiteral("FileName")).toString().trimmed() != design.fileName)
+        m_rows.setValue(row, QStringLiteral("FileName"), design.fileName);
 }
 
 bool GlobalPrintFormats::save()

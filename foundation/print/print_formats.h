@@ -76,6 +76,9 @@ QString resolveFormatFile(FormatKind kind, const QString& fullName, const QStrin
 /// A chosen file as design and save take it: an absolute path as it is, any other name in the custom
 /// folder. Empty for an empty or refused name.
 QString customFormatFile(FormatKind kind, const QString& fullName, const QString& fileName);
+/// A file the chooser gave as the row or the dialog stores it: a file of the kind's custom folder by its
+/// bare name (found there again wherever the program folder lies), any other file by its path.
+QString chosenFormatName(FormatKind kind, const QString& fullName, const QString& chosen);
 /// Writes the cached copy from `fileData` when it is missing, or older than `addDate` (two-second
 /// resolution of the stored times); without data the copy stays as it is. False when writing failed.
 bool refreshCachedFormat(const QString& path, const QVariant& fileData, const QDateTime& addDate);
@@ -84,8 +87,26 @@ bool refreshCachedFormat(const QString& path, const QVariant& fileData, const QD
 QString formatFileFilter(FormatKind kind);
 QString formatFileTitle(const QString& fullName);
 
-/// The file the "设计" command opens: nullopt for an empty name, and after the missing-file message.
-std::optional<QString> formatToDesign(FormatKind kind, const QString& fullName, const QString& fileName);
+/// What the "设计" command opens, and where the designer saves: a design never writes over a delivered
+/// format, it goes to the kind's custom folder, where the format windows then find and store it.
+struct FormatDesign
+{
+    QString openPath; ///< the file the designer loads; empty: the designer starts a new format
+    QString savePath; ///< where the designer's save writes
+    QString fileName; ///< the name the row or the dialog holds for the design afterwards
+    FormatEngine engine = FormatEngine::Report;
+    FormatKind kind = FormatKind::Document;
+    QString code;     ///< the document type or report code
+    QString fullName; ///< the kind's name, the title of its documents
+};
+
+/// The design of a chosen file. An empty name gives nullopt. A file of the custom folder (or an own
+/// file elsewhere) opens and saves in place; a delivered format opens and saves as the custom file of
+/// that name. A missing file starts a new format under its name, from the delivered format of its
+/// engine when the user takes the offer of one. A name that would leave its folder gives nullopt after
+/// the missing-file message. Reports always design in our report engine.
+std::optional<FormatDesign> formatToDesign(FormatKind kind, const QString& code, const QString& fullName,
+                                           const QString& fileName);
 
 /// Values of the print-format dialog.
 struct PrintFormatValues
@@ -121,8 +142,11 @@ public:
 
     /// "浏览[&B]": the file chooser in the root path; the chosen path goes into `values`.
     void browse();
-    /// "设计[&D]": the file to open in its designer, or nullopt (see formatToDesign).
-    std::optional<QString> fileToDesign() const { return formatToDesign(m_kind, m_fullName, values.fileName); }
+    /// "设计[&D]": the design to open, or nullopt (see formatToDesign).
+    std::optional<FormatDesign> fileToDesign() const
+    {
+        return formatToDesign(m_kind, m_code, m_fullName, values.fileName);
+    }
     /// Closing the dialog saves the values. A database failure is shown and gives false.
     bool save();
 
@@ -139,6 +163,16 @@ private:
     bool m_offersRows = false;
     bool m_offersCopies = false;
 };
+
+/// Tells the open windows of the global formats that the print-format dialog stored a row, so that
+/// they show what it set.
+class PrintFormatEvents : public QObject
+{
+    Q_OBJECT
+signals:
+    void rowStored(foundation::FormatKind kind, const QString& code);
+};
+PrintFormatEvents& printFormatEvents();
 
 /// The grid of the global formats: the listed columns of the rows, the name and date read-only, the
 /// preview flag as a check box.
@@ -191,9 +225,9 @@ public:
     /// The file column's button: the chosen path goes into the row's `FileName`.
     void browseFile(int row);
     /// "设计[&D]" or a double click on a row.
-    std::optional<QString> fileToDesign(int row) const;
-    /// The designer a file opens in: documents by extension, reports always our report engine.
-    FormatEngine designEngine(const QString& path) const;
+    std::optional<FormatDesign> fileToDesign(int row) const;
+    /// After a design: the row holds the design's name (a delivered format designed is the custom file).
+    void takeDesign(int row, const FormatDesign& design);
     /// "保存[&S]": stores every existing file with the server time and writes all rows in one
     /// transaction; shows the success or failure message.
     bool save();

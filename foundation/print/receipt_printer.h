@@ -15,8 +15,9 @@ class QFile;
 
 namespace foundation {
 
-/// The printer that printer output uses when it is given no name: set by a receipt print to the printer it
-/// selected; empty (the default printer) until then.
+/// The program's current printer, which printer output uses when it is given no name: set by the printer
+/// set-up to the printer chosen there and by a receipt print to the printer it selected; empty (the
+/// default printer) until then.
 QString currentReceiptPrinter();
 void setCurrentReceiptPrinter(const QString& printer);
 

@@ -2,11 +2,10 @@
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/windows/report_print.h"
 
 #include <QDesktopServices>
 #include <QNetworkInformation>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -18,11 +17,7 @@ namespace {
 DesktopActions systemActions()
 {
     DesktopActions actions;
-    actions.printerSetup = [](QWidget* parent) {
-        QPrinter printer;
-        QPageSetupDialog dialog(&printer, parent);
-        dialog.exec();
-    };
+    actions.printerSetup = [](QWidget* parent) { choosePrinter(parent); };
     // The freedesktop command that every common desktop answers.
     actions.startScreenSaver = [] {
         QProcess::startDetached(QStringLiteral("xdg-screensaver"), {QStringLiteral("activate")});

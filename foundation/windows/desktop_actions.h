@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's commands ask of the desktop beyond the program's own windows: the
-// printer set-up dialog, the screen saver, programs started without a shell, and the system's
+// printer choice with its page set-up, the screen saver, programs started without a shell, and the system's
 // "open" action for files and web addresses. Tests replace the routines and record the calls.
 
 #include <QString>

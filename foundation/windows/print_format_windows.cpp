@@ -1,9 +1,10 @@
 #include "foundation/windows/print_format_windows.h"
 
 #include "foundation/core/prompter.h"
+#include "foundation/print/format_sample.h"
 #include "foundation/print/report_format.h"
 #include "foundation/session/window_registry.h"
-#include "foundation/windows/report_print.h"
+#include "foundation/windows/report_designer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -26,13 +28,17 @@
 namespace foundation {
 namespace {
 
-void designInReportEngine(const QString& path, QWidget* parent)
+void designInReportEngine(const FormatDesign& design, const PrintJob* document, QWidget* parent)
 {
-    PrintJob job;
-    job.formatPath = path;
-    const Result<void> done = runPrintJob(job, PrintAction::Design, {}, parent);
-    if (!done)
-        prompter().message(QStringLiteral("提示："), done.message(), MessageIcon::Warning);
+    FormatSample sample;
+    sample.prepareDesign(design.kind == FormatKind::Document, design.code, design.fullName, document);
+    ReportDesigner designer(sample.designJob(), parent);
+    designer.setFieldEntries(sample.fieldEntries());
+    if (const Result<void> opened = designer.openFormat(design.openPath, design.savePath); !opened) {
+        prompter().message(QStringLiteral("提示："), opened.message(), MessageIcon::Warning);
+        return;
+    }
+    designer.exec();
 }
 
 struct Designers
@@ -60,9 +66,15 @@ public:
             editor->addAction(editor->style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
         const QPersistentModelIndex cell(index);
         GlobalPrintFormatWindow* window = m_window;
-        QObject::connect(browse, &QAction::triggered, editor, [window, cell, editor] {
+        // The chooser takes the focus, and the grid then commits and deletes this editor while the
+        // chooser is open: the choice goes to the row, and to the editor only while it still exists.
+        const QPointer<QLineEdit> alive(editor);
+        QObject::connect(browse, &QAction::triggered, window, [window, cell, alive] {
+            if (!cell.isValid())
+                return;
             window->fileButtonClicked(cell.row());
-            editor->setText(cell.data(Qt::EditRole).toString());
+            if (alive)
+                alive->setText(cell.data(Qt::EditRole).toString());
         });
         return editor;
     }
@@ -78,26 +90,27 @@ void setFormatDesigner(FormatEngine engine, FormatDesigner designer)
     (engine == FormatEngine::Report ? designers().report : designers().receipt) = std::move(designer);
 }
 
-void designFormat(const QString& path, FormatEngine engine, QWidget* parent)
+void designFormat(const FormatDesign& design, const PrintJob* document, QWidget* parent)
 {
-    if (engine == FormatEngine::Report) {
+    if (design.engine == FormatEngine::Report) {
         if (designers().report)
-            designers().report(path, parent);
+            designers().report(design, document, parent);
         else
-            designInReportEngine(path, parent);
+            designInReportEngine(design, document, parent);
         return;
     }
     if (designers().receipt)
-        designers().receipt(path, parent);
+        designers().receipt(design, document, parent);
 }
 
-bool OpenPrintFormatSetup(FormatKind kind, const QString& code, QWidget* parent)
+bool OpenPrintFormatSetup(FormatKind kind, const QString& code, QWidget* parent, const PrintJob* document)
 {
     if (!printFormatSetupAllowed(kind))
         return false;
     TFormPrintFormat_ALL dialog(kind, code, parent);
     if (!dialog.loadFormat())
         return false;
+    dialog.setDocumentPrint(document);
     dialog.exec();
     return true;
 }
@@ -196,8 +209,10 @@ void TFormPrintFormat_ALL::browseClicked()
 void TFormPrintFormat_ALL::designClicked()
 {
     takeValues();
-    if (const auto path = m_setup.fileToDesign())
-        designFormat(*path, formatEngine(*path), this);
+    if (const auto design = m_setup.fileToDesign()) {
+        designFormat(*design, m_document, this);
+        Edit_FileName->setText(design->fileName);
+    }
 }
 
 void TFormPrintFormat_ALL::exitClicked()
@@ -224,6 +239,8 @@ GlobalPrintFormatWindow::GlobalPrintFormatWindow(FormatKind kind, QWidget* paren
     Grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     Grid->horizontalHeader()->setStretchLastSection(true);
+    // A long path shows its file name, not only its folders.
+    Grid->setTextElideMode(Qt::ElideLeft);
     btDesign = new QPushButton(QStringLiteral("设计[&D]"), this);
     btSave = new QPushButton(QStringLiteral("保存[&S]"), this);
 
@@ -241,6 +258,14 @@ GlobalPrintFormatWindow::GlobalPrintFormatWindow(FormatKind kind, QWidget* paren
 
     m_formats.load();
     Grid->resizeColumnsToContents();
+    // A row the print-format dialog stored shows its new values; edits of this window stay as they are.
+    connect(&printFormatEvents(), &PrintFormatEvents::rowStored, this, [this](FormatKind stored) {
+        if (stored != m_formats.kind() || m_formats.hasUnsavedEdits())
+            return;
+        const QModelIndex current = Grid->currentIndex();
+        m_formats.load();
+        Grid->setCurrentIndex(m_formats.model().index(current.row(), current.column()));
+    });
 }
 
 void GlobalPrintFormatWindow::fileButtonClicked(int row)
@@ -252,8 +277,10 @@ void GlobalPrintFormatWindow::designClicked()
 {
     finishEditing();
     const int row = Grid->currentIndex().row();
-    if (const auto path = m_formats.fileToDesign(row))
-        designFormat(*path, m_formats.designEngine(*path), this);
+    if (const auto design = m_formats.fileToDesign(row)) {
+        designFormat(*design, nullptr, this);
+        m_formats.takeDesign(row, *design);
+    }
 }
 
 void GlobalPrintFormatWindow::saveClicked()

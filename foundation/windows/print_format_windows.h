@@ -4,6 +4,7 @@
 // and `TFormPrintFormat_BB`. Their rules are in print_formats.h.
 
 #include "foundation/print/print_formats.h"
+#include "foundation/print/report_engine.h"
 #include "foundation/windows/unsaved_work_window.h"
 
 #include <QDialog>
@@ -20,17 +21,20 @@ class QTableView;
 
 namespace foundation {
 
-/// Opens a format file in the designer of an engine.
-using FormatDesigner = std::function<void(const QString& path, QWidget* parent)>;
+/// Opens a design in the designer of an engine. `document` is the print of the document window the
+/// design was asked from (its data fills the preview), or null.
+using FormatDesigner = std::function<void(const FormatDesign& design, const PrintJob* document, QWidget* parent)>;
 /// Installs the designer of an engine; an empty function restores the default: our report engine's
 /// designer for report formats, none for receipt formats until their library installs one.
 void setFormatDesigner(FormatEngine engine, FormatDesigner designer);
-/// Opens the file in the designer of the engine (nothing while that engine has none).
-void designFormat(const QString& path, FormatEngine engine, QWidget* parent);
+/// Opens the design in the designer of its engine (nothing while that engine has none).
+void designFormat(const FormatDesign& design, const PrintJob* document, QWidget* parent);
 
 /// The "格式" command: refuses an operator in global mode, else shows the dialog of (kind, code)
 /// modally. True when the dialog was shown; the calling window then resolves its format again.
-bool OpenPrintFormatSetup(FormatKind kind, const QString& code, QWidget* parent = nullptr);
+/// `document` is the calling window's print, which a design from the dialog previews.
+bool OpenPrintFormatSetup(FormatKind kind, const QString& code, QWidget* parent = nullptr,
+                          const PrintJob* document = nullptr);
 
 /// Registers `TFormPrintFormat_DJ` (menu item "XT_DJGS") and `TFormPrintFormat_BB` ("XT_BBGS").
 void registerPrintFormatWindows();
@@ -45,6 +49,8 @@ public:
     /// Reads the row and shows the values; a database failure is shown and gives false.
     bool loadFormat();
     PrintFormatSetup& setup() { return m_setup; }
+    /// The print of the document window the dialog was opened from, handed to the designer.
+    void setDocumentPrint(const PrintJob* document) { m_document = document; }
 
     QLineEdit* Edit_FileName = nullptr;
     QPushButton* btBrowse = nullptr;
@@ -70,6 +76,7 @@ private:
     void takeValues();
 
     PrintFormatSetup m_setup;
+    const PrintJob* m_document = nullptr;
 };
 
 /// The MDI window of the global formats of one kind.

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -82,7 +84,8 @@ QPlainTextEdit* templateArea(const QString& hint)
 
 } // namespace
 
-TFormSetupXPFormat::TFormSetupXPFormat(const QString& path, QWidget* parent) : QDialog(parent), m_path(path)
+TFormSetupXPFormat::TFormSetupXPFormat(const QString& path, QWidget* parent, const QString& startFrom)
+    : QDialog(parent), m_path(path)
 {
     setWindowTitle(QStringLiteral("小票打印格式设计") + QStringLiteral(" - ") + path);
 
@@ -124,13 +127,13 @@ TFormSetupXPFormat::TFormSetupXPFormat(const QString& path, QWidget* parent) : Q
 
     connect(btSave, &QPushButton::clicked, this, &TFormSetupXPFormat::btSaveClick);
     connect(btExit, &QPushButton::clicked, this, &TFormSetupXPFormat::btExitClick);
-    load();
+    load(startFrom.isEmpty() ? m_path : startFrom);
 }
 
-void TFormSetupXPFormat::load()
+void TFormSetupXPFormat::load(const QString& from)
 {
     IniFile file;
-    file.load(m_path);
+    file.load(from);
     const ReceiptFormat format = ReceiptFormat::read(file);
     // A port the list does not offer is shown as it is, so that saving keeps it.
     if (port->findText(format.port) < 0)
@@ -159,6 +162,8 @@ void TFormSetupXPFormat::btSaveClick()
     format.data = areaLines(dataArea);
     format.footer = areaLines(footerArea);
     format.write(file);
+    // A new design of the kind goes to its custom folder, made on the first save.
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (!file.save()) {
         prompter().message(QStringLiteral("提示："), QStringLiteral("保存失败！原因：无法写入文件") + m_path,
                            MessageIcon::Warning);
@@ -172,9 +177,9 @@ void TFormSetupXPFormat::btExitClick()
     reject();
 }
 
-void designReceiptFormat(const QString& path, QWidget* parent)
+void designReceiptFormat(const FormatDesign& design, const PrintJob*, QWidget* parent)
 {
-    TFormSetupXPFormat designer(path, parent);
+    TFormSetupXPFormat designer(design.savePath, parent, design.openPath);
     designer.exec();
 }
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +20,13 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -31,9 +34,15 @@
 #include <QStyleOptionGraphicsItem>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
+#include <utility>
 
 namespace foundation {
 
@@ -264,24 +273,29 @@ protected:
         else
             QGraphicsItem::mouseReleaseEvent(event);
         m_resizing = false;
-        // The mouse moves every selected item, not only the one under it.
+        // The mouse moves every selected item, not only the one under it: one edit for all of them.
         QList<ItemView*> moved{this};
         for (QGraphicsItem* other : scene()->selectedItems())
             if (auto* view = qgraphicsitem_cast<ItemView*>(other); view && view != this)
                 moved.append(view);
+        QList<ReportDesigner::ItemGeometry> edits;
         for (ItemView* view : moved)
-            view->commit();
+            if (const std::optional<QRectF> shown = view->changedGeometry())
+                edits.append({view->band(), view->item(), *shown});
+        if (!edits.isEmpty())
+            m_designer->itemsGeometryEdited(edits);
     }
 
 private:
-    /// Reports the position and size shown to the designer when they differ from the format's.
-    void commit()
+    /// The position and size shown, when they differ from the format's.
+    std::optional<QRectF> changedGeometry() const
     {
         const ReportItem& it = model();
         const QRectF shown(pos().x() / dpm - m_designer->format().page.marginLeft, pos().y() / dpm,
                            m_size.width() / dpm, m_size.height() / dpm);
-        if (QRectF(it.x, it.y, it.width, it.height) != shown)
-            m_designer->itemGeometryEdited(m_band, m_item, shown);
+        if (QRectF(it.x, it.y, it.width, it.height) == shown)
+            return std::nullopt;
+        return shown;
     }
 
     QRectF handle() const
@@ -351,7 +365,74 @@ QDoubleSpinBox* mmBox(double max)
     return box;
 }
 
+/// The first spot of the band where an item of that size overlaps no other (a millimetre apart),
+/// row by row from the top-left; nullopt when the band has none.
+std::optional<QPointF> freeSpot(const ReportFormat& format, const ReportBand& band, QSizeF size)
+{
+    const double printable = format.pageWidth() - format.page.marginLeft - format.page.marginRight;
+    const double height = qMax(size.height(), 0.1);
+    for (double y = 0; y + size.height() <= band.height + 1e-9; y += 1) {
+        for (double x = 0; x + size.width() <= printable + 1e-9; x += 1) {
+            const QRectF spot(x, y, size.width(), height);
+            bool free = true;
+            for (const ReportItem& other : band.items)
+                if (spot.intersects(
+                        QRectF(other.x, other.y, other.width, qMax(other.height, 0.1)).adjusted(-1, -1, 1, 1))) {
+                    free = false;
+                    // Jump past the item in the way.
+                    x = qMax(x, other.x + other.width);
+                    break;
+                }
+            if (free)
+                return QPointF(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+/// One step of the undo history: the format and the selection before and after an edit.
+class ReportDesigner::Edit : public QUndoCommand
+{
+public:
+    struct State
+    {
+        ReportFormat format;
+        int band;
+        int item;
+    };
+    Edit(ReportDesigner* designer, State before, State after, const QString& text, const void* mergeKey)
+        : QUndoCommand(text), m_designer(designer), m_before(std::move(before)), m_after(std::move(after)),
+          m_mergeKey(mergeKey)
+    {
+    }
+
+    void undo() override { m_designer->restore(m_before.format, m_before.band, m_before.item); }
+    void redo() override
+    {
+        // The edit is already shown when it is recorded.
+        if (std::exchange(m_done, true))
+            m_designer->restore(m_after.format, m_after.band, m_after.item);
+    }
+    int id() const override { return m_mergeKey ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = static_cast<const Edit*>(other);
+        if (next->m_mergeKey != m_mergeKey || next->m_before.band != m_after.band ||
+            next->m_before.item != m_after.item)
+            return false;
+        m_after = next->m_after;
+        return true;
+    }
+
+private:
+    ReportDesigner* m_designer;
+    State m_before;
+    State m_after;
+    const void* m_mergeKey;
+    bool m_done = false;
+};
 
 ReportDesigner::ReportDesigner(const PrintJob& job, QWidget* parent) : QDialog(parent), m_job(job)
 {
@@ -369,7 +450,10 @@ ReportDesigner::ReportDesigner(const PrintJob& job, QWidget* parent) : QDialog(p
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setRenderHint(QPainter::TextAntialiasing);
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &ReportDesigner::sceneSelectionChanged);
+    m_undo = new QUndoStack(this);
+    connect(m_undo, &QUndoStack::cleanChanged, this, &ReportDesigner::updateCaption);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -379,6 +463,7 @@ ReportDesigner::ReportDesigner(const PrintJob& job, QWidget* parent) : QDialog(p
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(tools);
     auto* splitter = new QSplitter;
+    splitter->addWidget(buildFieldList());
     splitter->addWidget(m_view);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -386,8 +471,8 @@ ReportDesigner::ReportDesigner(const PrintJob& job, QWidget* parent) : QDialog(p
     scroll->setWidget(buildPanel());
     scroll->setMinimumWidth(330);
     splitter->addWidget(scroll);
-    splitter->setStretchFactor(0, 1);
-    splitter->setSizes({880, 320});
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 660, 320});
     layout->addWidget(splitter, 1);
     m_status = new QLabel;
     m_status->setContentsMargins(6, 3, 6, 3);
@@ -404,6 +489,16 @@ ReportDesigner::ReportDesigner(const PrintJob& job, QWidget* parent) : QDialog(p
     tools->addSeparator();
     add(QStringLiteral("预览[&V]"), &ReportDesigner::previewClicked);
     tools->addSeparator();
+    QAction* undo = m_undo->createUndoAction(this, QStringLiteral("撤销"));
+    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QAction* redo = m_undo->createRedoAction(this, QStringLiteral("重做"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        tools->addAction(action);
+    }
+    tools->addSeparator();
+    // A tool waits for the click on a band that places its item.
     const QList<std::pair<QString, ItemType>> items{
         {QStringLiteral("文本"), ItemType::Text},  {QStringLiteral("字段"), ItemType::Text},
         {QStringLiteral("线"), ItemType::Line},    {QStringLiteral("矩形"), ItemType::Rectangle},
@@ -411,11 +506,7 @@ ReportDesigner::ReportDesigner(const PrintJob& job, QWidget* parent) : QDialog(p
     for (const auto& [text, type] : items) {
         const bool field = text == QStringLiteral("字段");
         QAction* action = tools->addAction(text);
-        connect(action, &QAction::triggered, this, [this, type = type, field] {
-            addItem(type);
-            if (field && m_item >= 0)
-                m_field->setCurrentText(firstReference(m_format.bands.at(m_band).source, fieldReferences()));
-        });
+        connect(action, &QAction::triggered, this, [this, type = type, field] { armTool(type, field); });
     }
     tools->addSeparator();
     auto* bandButton = new QToolButton;
@@ -444,10 +535,14 @@ QWidget* ReportDesigner::buildPanel()
 {
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
+    // Each control's changes to one item, band or page join into one undo step.
     const auto watch = [this](auto* widget, auto signal, void (ReportDesigner::*apply)()) {
-        connect(widget, signal, this, [this, apply] {
-            if (!m_loadingPanel)
-                (this->*apply)();
+        connect(widget, signal, this, [this, apply, widget] {
+            if (m_loadingPanel)
+                return;
+            m_editSource = widget;
+            (this->*apply)();
+            m_editSource = nullptr;
         });
     };
 
@@ -529,7 +624,9 @@ QWidget* ReportDesigner::buildPanel()
         m_loadingPanel = true;
         m_text->setText(QLatin1Char('[') + reference.trimmed() + QLatin1Char(']'));
         m_loadingPanel = false;
+        m_editSource = m_field;
         applyItemPanel();
+        m_editSource = nullptr;
     });
     watch(m_fontFamily, &QFontComboBox::currentTextChanged, &ReportDesigner::applyItemPanel);
     watch(m_fontSize, &QDoubleSpinBox::valueChanged, &ReportDesigner::applyItemPanel);
@@ -604,9 +701,58 @@ QWidget* ReportDesigner::buildPanel()
     return panel;
 }
 
+QWidget* ReportDesigner::buildFieldList()
+{
+    m_fieldList = new QTreeWidget;
+    m_fieldList->setObjectName(QStringLiteral("fieldList"));
+    m_fieldList->setColumnCount(2);
+    m_fieldList->setHeaderLabels({QStringLiteral("字段"), QStringLiteral("名称")});
+    m_fieldList->header()->setStretchLastSection(true);
+    m_fieldList->setToolTip(QStringLiteral("双击字段，在选中的带区中添加该字段"));
+    connect(m_fieldList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const int at = item->data(0, Qt::UserRole).toInt() - 1;
+        if (at >= 0 && at < m_entries.size())
+            addField(m_entries.at(at));
+    });
+    setFieldEntries(printFieldEntries(m_job, QString(), false));
+    return m_fieldList;
+}
+
+void ReportDesigner::setFieldEntries(const QList<FieldEntry>& entries)
+{
+    m_entries = entries;
+    m_fieldList->clear();
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const FieldEntry& entry = m_entries.at(i);
+        if (!group || group->text(0) != entry.group) {
+            group = new QTreeWidgetItem(m_fieldList, {entry.group});
+            group->setExpanded(true);
+        }
+        // A field by its column name, its caption beside it.
+        const qsizetype dot = entry.reference.indexOf(u'.');
+        QString name = dot < 0 ? entry.reference : entry.reference.mid(dot + 1);
+        name.remove(u'"');
+        auto* row = new QTreeWidgetItem(group, {name, entry.caption});
+        row->setData(0, Qt::UserRole, i + 1);
+        row->setToolTip(0, QLatin1Char('[') + entry.reference + QLatin1Char(']'));
+    }
+    m_fieldList->resizeColumnToContents(0);
+    if (m_field) {
+        const QSignalBlocker quiet(m_field);
+        m_field->clear();
+        m_field->addItem(QString());
+        m_field->addItems(fieldReferences());
+    }
+}
+
 QStringList ReportDesigner::fieldReferences() const
 {
     QStringList references;
+    for (const FieldEntry& entry : m_entries)
+        references.append(entry.reference);
+    if (!references.isEmpty())
+        return references;
     for (const PrintSource& source : m_job.sources)
         if (source.data)
             for (const QString& field : source.data->fieldNames())
@@ -620,10 +766,11 @@ QString ReportDesigner::fileFilter() const
     return QStringLiteral("打印格式文件 (*.frf *.rmf)");
 }
 
-Result<void> ReportDesigner::openFormat(const QString& path)
+Result<void> ReportDesigner::openFormat(const QString& path, const QString& savePath)
 {
     ReportFormat format;
-    if (QFile::exists(path)) {
+    const bool exists = !path.isEmpty() && QFile::exists(path);
+    if (exists) {
         Result<ReportFormat> loaded = loadReportFormat(path);
         if (!loaded)
             return loaded.failure();
@@ -638,13 +785,19 @@ Result<void> ReportDesigner::openFormat(const QString& path)
         format.bands.append(ReportBand{BandKind::PageFooter, 10, {}, {}, {}});
     }
     m_format = std::move(format);
-    m_path = path;
+    m_path = savePath.isEmpty() ? path : savePath;
     m_band = -1;
     m_item = -1;
+    m_undo->clear();
     rebuildScene();
-    setModified(false);
     loadPanel();
-    m_status->setText(QFile::exists(path) ? path : QStringLiteral("新格式：%1").arg(path));
+    updateCaption();
+    if (!exists)
+        m_status->setText(QStringLiteral("新格式：%1").arg(m_path));
+    else if (m_path != path)
+        m_status->setText(QStringLiteral("以%1为基础，保存到：%2").arg(path, m_path));
+    else
+        m_status->setText(path);
     return {};
 }
 
@@ -794,9 +947,11 @@ void ReportDesigner::loadPanel()
 
 void ReportDesigner::applyItemPanel()
 {
-    ReportItem* it = currentItem();
-    if (!it)
+    if (!currentItem())
         return;
+    // Copied before the item is reached for writing, which detaches the format from the copy.
+    const ReportFormat before = m_format;
+    ReportItem* it = currentItem();
     it->text = m_text->text();
     it->font.family = m_fontFamily->currentText();
     it->font.size = m_fontSize->value();
@@ -829,13 +984,14 @@ void ReportDesigner::applyItemPanel()
     for (QGraphicsItem* gi : m_scene->items())
         if (auto* v = qgraphicsitem_cast<ItemView*>(gi); v && v->band() == m_band && v->item() == m_item)
             v->sync();
-    setModified(true);
+    recordEdit(before, m_band, m_item, QStringLiteral("修改项目"), m_editSource);
 }
 
 void ReportDesigner::applyBandPanel()
 {
     if (m_band < 0 || m_band >= m_format.bands.size())
         return;
+    const ReportFormat before = m_format;
     ReportBand& band = m_format.bands[m_band];
     band.height = m_bandHeight->value();
     band.source = m_bandSource->currentText().trimmed();
@@ -848,12 +1004,13 @@ void ReportDesigner::applyBandPanel()
         it.width = g.width();
         it.height = g.height();
     }
-    setModified(true);
+    recordEdit(before, m_band, m_item, QStringLiteral("修改带区"), m_editSource);
     rebuildScene();
 }
 
 void ReportDesigner::applyPagePanel()
 {
+    const ReportFormat before = m_format;
     ReportPage& page = m_format.page;
     page.paper = m_paper->currentData().toString();
     if (!paperSize(page.paper, page.width, page.height)) {
@@ -867,23 +1024,12 @@ void ReportDesigner::applyPagePanel()
     page.marginBottom = m_marginBottom->value();
     page.rowsPerPage = m_rowsPerPage->value();
     page.copies = m_copies->value();
-    setModified(true);
+    recordEdit(before, m_band, m_item, QStringLiteral("修改页面"), m_editSource);
     rebuildScene();
 }
 
-void ReportDesigner::addItem(ItemType type)
+std::optional<ReportItem> ReportDesigner::newItem(ItemType type)
 {
-    if (m_format.bands.isEmpty())
-        return;
-    int band = m_band;
-    if (band < 0) {
-        band = 0;
-        for (int b = 0; b < m_format.bands.size(); ++b)
-            if (m_format.bands.at(b).kind == BandKind::Detail) {
-                band = b;
-                break;
-            }
-    }
     ReportItem item;
     item.type = type;
     switch (type) {
@@ -903,13 +1049,13 @@ void ReportDesigner::addItem(ItemType type)
             prompter().openFileName(QStringLiteral("选择图片"), QFileInfo(m_path).absolutePath(),
                                     QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp)"));
         if (!file)
-            return;
+            return std::nullopt;
         QFile f(*file);
         const QImage image(*file);
         if (image.isNull() || !f.open(QIODevice::ReadOnly)) {
             prompter().message(QStringLiteral("提示"), QStringLiteral("图片文件[%1]不能读取！").arg(*file),
                                MessageIcon::Warning);
-            return;
+            return std::nullopt;
         }
         item.imageData = f.readAll();
         item.height = 20;
@@ -922,12 +1068,25 @@ void ReportDesigner::addItem(ItemType type)
         item.text = sampleBarcode(Symbology::Ean13);
         break;
     }
-    // Placed on the first free spot of the band's top row.
+    return item;
+}
+
+void ReportDesigner::placeItem(ReportItem item, int band, std::optional<QPointF> at)
+{
     ReportBand& target = m_format.bands[band];
-    for (const ReportItem& other : target.items)
-        if (QRectF(item.x, item.y, item.width, qMax(item.height, 0.1))
-                .intersects(QRectF(other.x, other.y, other.width, qMax(other.height, 0.1))))
-            item.x = other.x + other.width + 2;
+    if (!at) {
+        // The first free spot; a full band grows below its lowest item.
+        at = freeSpot(m_format, target, QSizeF(item.width, item.height));
+        if (!at) {
+            double bottom = 0;
+            for (const ReportItem& other : target.items)
+                bottom = qMax(bottom, other.y + other.height);
+            target.height = qMax(target.height, bottom + 1 + item.height);
+            at = QPointF(0, bottom + 1);
+        }
+    }
+    item.x = at->x();
+    item.y = at->y();
     const QRectF g = clampToBand(QRectF(item.x, item.y, item.width, item.height), m_format, target);
     item.x = g.x();
     item.y = g.y();
@@ -936,8 +1095,110 @@ void ReportDesigner::addItem(ItemType type)
     target.items.append(item);
     m_band = band;
     m_item = static_cast<int>(target.items.size()) - 1;
-    setModified(true);
+}
+
+void ReportDesigner::addItem(ItemType type)
+{
+    if (m_format.bands.isEmpty())
+        return;
+    int band = m_band;
+    if (band < 0) {
+        band = 0;
+        for (int b = 0; b < m_format.bands.size(); ++b)
+            if (m_format.bands.at(b).kind == BandKind::Detail) {
+                band = b;
+                break;
+            }
+    }
+    std::optional<ReportItem> item = newItem(type);
+    if (!item)
+        return;
+    const ReportFormat before = m_format;
+    const int beforeBand = m_band;
+    const int beforeItem = m_item;
+    placeItem(*item, band, std::nullopt);
+    recordEdit(before, beforeBand, beforeItem, QStringLiteral("添加项目"));
     rebuildScene();
+}
+
+void ReportDesigner::addItemAt(ItemType type, int band, QPointF at)
+{
+    if (band < 0 || band >= m_format.bands.size())
+        return;
+    std::optional<ReportItem> item = newItem(type);
+    if (!item)
+        return;
+    if (m_armedField)
+        item->text =
+            QLatin1Char('[') + firstReference(m_format.bands.at(band).source, fieldReferences()) + QLatin1Char(']');
+    const ReportFormat before = m_format;
+    const int beforeBand = m_band;
+    const int beforeItem = m_item;
+    placeItem(*item, band, at);
+    recordEdit(before, beforeBand, beforeItem, QStringLiteral("添加项目"));
+    rebuildScene();
+}
+
+int ReportDesigner::bandForSource(const QString& source) const
+{
+    for (int b = 0; b < m_format.bands.size(); ++b)
+        if (!source.isEmpty() && m_format.bands.at(b).source.compare(source, Qt::CaseInsensitive) == 0 &&
+            m_format.bands.at(b).kind != BandKind::GroupFooter)
+            return b;
+    // A master field or a variable goes to the top of the page.
+    for (BandKind kind : {BandKind::Title, BandKind::PageHeader, BandKind::Master})
+        for (int b = 0; b < m_format.bands.size(); ++b)
+            if (m_format.bands.at(b).kind == kind)
+                return b;
+    return m_format.bands.isEmpty() ? -1 : 0;
+}
+
+void ReportDesigner::addField(const FieldEntry& entry)
+{
+    const int band = m_band >= 0 ? m_band : bandForSource(entry.group);
+    if (band < 0)
+        return;
+    std::optional<ReportItem> item = newItem(ItemType::Text);
+    item->text = QLatin1Char('[') + entry.reference + QLatin1Char(']');
+    const ReportFormat before = m_format;
+    const int beforeBand = m_band;
+    const int beforeItem = m_item;
+    placeItem(*item, band, std::nullopt);
+    recordEdit(before, beforeBand, beforeItem, QStringLiteral("添加字段"));
+    rebuildScene();
+}
+
+void ReportDesigner::armTool(ItemType type, bool field)
+{
+    m_armed = type;
+    m_armedField = field;
+    m_view->viewport()->setCursor(Qt::CrossCursor);
+    m_status->setText(QStringLiteral("单击带区中要放置新项目的位置（Esc取消）"));
+}
+
+bool ReportDesigner::viewportClicked(const QPointF& scenePos)
+{
+    if (!m_armed)
+        return false;
+    const ItemType type = *m_armed;
+    m_armed.reset();
+    m_view->viewport()->unsetCursor();
+    m_status->clear();
+    for (QGraphicsItem* gi : m_scene->items(scenePos)) {
+        QGraphicsItem* top = gi;
+        while (top->parentItem())
+            top = top->parentItem();
+        if (auto* band = qgraphicsitem_cast<BandView*>(top)) {
+            const QPointF local = band->mapFromScene(scenePos);
+            if (local.y() < 0)
+                break; // the band's caption
+            addItemAt(type, band->band(),
+                      QPointF(snap(local.x() / dpm - m_format.page.marginLeft), snap(local.y() / dpm)));
+            break;
+        }
+    }
+    m_armedField = false;
+    return true;
 }
 
 void ReportDesigner::addBand(BandKind kind)
@@ -949,13 +1210,16 @@ void ReportDesigner::addBand(BandKind kind)
         band.source = m_job.sources.isEmpty() ? QString() : m_job.sources.last().name;
     else if (kind == BandKind::Master && !m_job.sources.isEmpty())
         band.source = m_job.sources.first().name;
+    const ReportFormat before = m_format;
+    const int beforeBand = m_band;
+    const int beforeItem = m_item;
     int at = 0;
     while (at < m_format.bands.size() && bandRank(m_format.bands.at(at).kind) <= bandRank(kind))
         ++at;
     m_format.bands.insert(at, band);
     m_band = at;
     m_item = -1;
-    setModified(true);
+    recordEdit(before, beforeBand, beforeItem, QStringLiteral("添加带区"));
     rebuildScene();
 }
 
@@ -963,6 +1227,9 @@ void ReportDesigner::deleteSelected()
 {
     if (m_band < 0)
         return;
+    const ReportFormat before = m_format;
+    const int beforeBand = m_band;
+    const int beforeItem = m_item;
     if (m_item >= 0)
         m_format.bands[m_band].items.removeAt(m_item);
     else
@@ -970,7 +1237,7 @@ void ReportDesigner::deleteSelected()
     m_item = -1;
     if (m_band >= m_format.bands.size())
         m_band = -1;
-    setModified(true);
+    recordEdit(before, beforeBand, beforeItem, QStringLiteral("删除"));
     rebuildScene();
 }
 
@@ -988,21 +1255,29 @@ void ReportDesigner::resizeSelected(double dw, double dh)
 
 void ReportDesigner::itemGeometryEdited(int band, int item, const QRectF& geometry)
 {
-    if (band < 0 || band >= m_format.bands.size() || item < 0 || item >= m_format.bands[band].items.size())
-        return;
-    ReportItem& it = m_format.bands[band].items[item];
-    const bool resized = geometry.size() != QSizeF(it.width, it.height);
-    const QRectF g = clampToBand(geometry, m_format, m_format.bands[band], resized);
-    it.x = g.x();
-    it.y = g.y();
-    it.width = g.width();
-    it.height = g.height();
-    for (QGraphicsItem* gi : m_scene->items())
-        if (auto* v = qgraphicsitem_cast<ItemView*>(gi); v && v->band() == band && v->item() == item)
-            v->sync();
-    setModified(true);
-    if (band == m_band && item == m_item)
-        loadPanel();
+    itemsGeometryEdited({{band, item, geometry}});
+}
+
+void ReportDesigner::itemsGeometryEdited(const QList<ItemGeometry>& edits)
+{
+    const ReportFormat before = m_format;
+    for (const ItemGeometry& edit : edits) {
+        if (edit.band < 0 || edit.band >= m_format.bands.size() || edit.item < 0 ||
+            edit.item >= m_format.bands[edit.band].items.size())
+            continue;
+        ReportItem& it = m_format.bands[edit.band].items[edit.item];
+        const bool resized = edit.geometry.size() != QSizeF(it.width, it.height);
+        const QRectF g = clampToBand(edit.geometry, m_format, m_format.bands[edit.band], resized);
+        it.x = g.x();
+        it.y = g.y();
+        it.width = g.width();
+        it.height = g.height();
+        for (QGraphicsItem* gi : m_scene->items())
+            if (auto* v = qgraphicsitem_cast<ItemView*>(gi); v && v->band() == edit.band && v->item() == edit.item)
+                v->sync();
+    }
+    recordEdit(before, m_band, m_item, QStringLiteral("移动"));
+    loadPanel();
 }
 
 void ReportDesigner::openClicked()
@@ -1021,13 +1296,16 @@ bool ReportDesigner::saveTo(const QString& path)
 {
     // The format is checked as it will be read back, so a saved file always opens and prints.
     Result<ReportFormat> check = reportFormatFromJson(reportFormatToJson(m_format), path);
+    // A design of a delivered format goes to the custom folder, made on its first save.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     Result<void> saved = check ? saveReportFormat(m_format, path) : Result<void>(check.failure());
     if (!saved) {
         prompter().message(QStringLiteral("提示"), saved.message(), MessageIcon::Warning);
         return false;
     }
     m_path = path;
-    setModified(false);
+    m_undo->setClean();
+    updateCaption();
     m_status->setText(QStringLiteral("已保存：%1").arg(path));
     return true;
 }
@@ -1045,12 +1323,40 @@ bool ReportDesigner::saveAsClicked()
 
 void ReportDesigner::previewClicked()
 {
-    (void)previewReport(m_format, m_job, this);
+    // A source the format names and the print lacks (a report's, designed without its window) is
+    // shown empty rather than refused.
+    PrintJob job = m_job;
+    std::list<DataSet> empty;
+    for (const ReportBand& band : m_format.bands) {
+        const bool known = std::any_of(job.sources.cbegin(), job.sources.cend(), [&band](const PrintSource& s) {
+            return s.name.compare(band.source, Qt::CaseInsensitive) == 0;
+        });
+        if (!band.source.isEmpty() && !known)
+            job.sources.append({band.source, &empty.emplace_back()});
+    }
+    (void)previewReport(m_format, job, this);
 }
 
-void ReportDesigner::setModified(bool modified)
+bool ReportDesigner::isModified() const
 {
-    m_modified = modified;
+    return !m_undo->isClean();
+}
+
+void ReportDesigner::recordEdit(const ReportFormat& before, int band, int item, const QString& text,
+                                const void* mergeKey)
+{
+    if (before == m_format)
+        return;
+    m_undo->push(new Edit(this, {before, band, item}, {m_format, m_band, m_item}, text, mergeKey));
+    updateCaption();
+}
+
+void ReportDesigner::restore(const ReportFormat& format, int band, int item)
+{
+    m_format = format;
+    m_band = band;
+    m_item = item;
+    rebuildScene();
     updateCaption();
 }
 
@@ -1059,14 +1365,14 @@ void ReportDesigner::updateCaption()
     QString caption = QStringLiteral("打印格式设计");
     if (!m_path.isEmpty())
         caption += QStringLiteral(" - ") + QFileInfo(m_path).fileName();
-    if (m_modified)
+    if (isModified())
         caption += QStringLiteral(" *");
     setWindowTitle(caption);
 }
 
 bool ReportDesigner::confirmDiscard()
 {
-    if (!m_modified)
+    if (!isModified())
         return true;
     switch (prompter().ask(QStringLiteral("提示"), QStringLiteral("打印格式已修改，要保存吗？"), Buttons::YesNoCancel,
                            Answer::Yes)) {
@@ -1085,20 +1391,34 @@ void ReportDesigner::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    setModified(false);
+    // Answered: the close that follows asks no more.
+    m_undo->setClean();
     QDialog::closeEvent(event);
 }
 
 void ReportDesigner::reject()
 {
+    if (m_armed) {
+        // Esc drops a tool waiting for its click.
+        m_armed.reset();
+        m_armedField = false;
+        m_view->viewport()->unsetCursor();
+        m_status->clear();
+        return;
+    }
     if (confirmDiscard()) {
-        setModified(false);
+        m_undo->setClean();
         QDialog::reject();
     }
 }
 
 bool ReportDesigner::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress && m_armed) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            return viewportClicked(m_view->mapToScene(mouse->position().toPoint()));
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress && m_item >= 0) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool resize = key->modifiers() & Qt::ShiftModifier;

@@ -1,13 +1,18 @@
 #include "foundation/windows/report_print.h"
 
 #include "foundation/core/prompter.h"
+#include "foundation/print/receipt_printer.h"
 #include "foundation/print/report_format.h"
 #include "foundation/windows/report_designer.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -24,9 +29,40 @@ Result<void> shown(Result<void> result)
     return result;
 }
 
+PrinterDialog& installedPrinterDialog()
+{
+    static PrinterDialog dialog;
+    return dialog;
+}
+
+/// Qt's print dialog, with the page set-up chosen the last time.
+std::optional<QString> showPrintDialog(const QString& current, QWidget* parent)
+{
+    static std::optional<QPageLayout> lastLayout;
+    QPrinter printer;
+    if (!current.isEmpty())
+        printer.setPrinterName(current);
+    if (lastLayout)
+        printer.setPageLayout(*lastLayout);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("打印机设置"));
+    // A choice of printer, not a print: no page ranges, and the button says so.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("确定"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    lastLayout = printer.pageLayout();
+    return printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
+}
+
 /// A printer does the copies itself; the format is drawn once and the printer told how often.
 void preparePrinter(QPrinter& printer, ReportFormat& format, PrintJob& job)
 {
+    // The printer chosen in the printer set-up (an unknown name leaves the default).
+    if (const QString chosen = currentReceiptPrinter(); !chosen.isEmpty())
+        printer.setPrinterName(chosen);
     const int copies = job.copies > 1 ? job.copies : format.page.copies;
     format.page.copies = 1;
     job.copies = 1;
@@ -45,6 +81,20 @@ Result<void> printDirectly(ReportFormat format, PrintJob job)
 }
 
 } // namespace
+
+void setPrinterDialog(PrinterDialog dialog)
+{
+    installedPrinterDialog() = std::move(dialog);
+}
+
+void choosePrinter(QWidget* parent)
+{
+    const PrinterDialog& installed = installedPrinterDialog();
+    const QString current = currentReceiptPrinter();
+    const std::optional<QString> chosen = installed ? installed(current, parent) : showPrintDialog(current, parent);
+    if (chosen)
+        setCurrentReceiptPrinter(*chosen);
+}
 
 Result<void> previewReport(const ReportFormat& format, const PrintJob& job, QWidget* parent)
 {

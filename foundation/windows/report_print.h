@@ -4,9 +4,27 @@
 #include "foundation/exchange/excel_export.h"
 #include "foundation/print/report_engine.h"
 
+#include <QString>
+
+#include <functional>
+#include <optional>
+
 class QWidget;
 
 namespace foundation {
+
+/// The printer dialog of the printer set-up: offered the name of the current printer (empty for the
+/// default), it gives the printer chosen with its page set-up (empty for the default), or nullopt when
+/// cancelled. The desktop's is Qt's print dialog; tests install a scripted one.
+using PrinterDialog = std::function<std::optional<QString>(const QString& current, QWidget* parent)>;
+/// Installs the printer dialog; an empty function restores Qt's.
+void setPrinterDialog(PrinterDialog dialog);
+
+/// "打印机设置": offers the printer choice with its page set-up. The chosen printer becomes the
+/// program's current printer for the rest of the run (the receipt printer's `currentReceiptPrinter`):
+/// document and report prints go to it, and so do receipts and the cash drawer through the printer
+/// driver, until a receipt print selects another.
+void choosePrinter(QWidget* parent = nullptr);
 
 /// Runs a print: preview, print, PDF to `pdfPath`, or the designer on the format. A failure (a
 /// missing file, a file that is not our format, no printer) is shown through the prompter and

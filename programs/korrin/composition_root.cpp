@@ -11,6 +11,7 @@
 #include "inventory/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
 #include "reports/windows/window_setup.h"
+#include "settlement/windows/window_setup.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -60,6 +61,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
+    settlement::registerSettlementWindows();
     reports::registerReportWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,58 @@ TEST_F(CreationTest, ProductionSetSkipsEverySampleTableByName)
     EXPECT_GT(count(*demo, QStringLiteral("BM_YG")), 0);
 }
 
+TEST_F(CreationTest, ANewSetHasAnAccountForEveryRoleThePriceRulesAndTheUserFields)
+{
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建正式数据库成功！"));
+    AccountSetSetup setup(*m_list, m_prompter, 0);
+    auto db = setup.createAccountSet(sqliteRow(), InitialData::Production, QStringLiteral("创建正式数据库"));
+    ASSERT_TRUE(db);
+
+    // Every role the system looks up, each found by its own name (the first whose name ends with
+    // it) and on a title of the chart.
+    const QStringList looked =
+        QStringLiteral("应收账款,应付账款,预收账款,预付账款,库存商品,其它应付款,组装费用,主营业务收入,"
+                       "商品销售收入,商品调拨收入,主营业务成本,待处理财产损溢,待处理流动资产损溢,增值税,"
+                       "进项税额,销项税额,现金折扣,财务费用,应交税金,本年利润,现金,银行存款,管理费用,"
+                       "营业费用,管理人员工资,销售人员工资,应付工资,主营业务税金及附加,个人所得税,待摊费用")
+            .split(u',');
+    QList<std::pair<QString, QString>> roles;
+    QSqlQuery q = db->exec(QStringLiteral("select KMMC,KMBM from GG_KM order by ID"));
+    while (q.next())
+        roles.append({q.value(0).toString(), q.value(1).toString()});
+    QStringList names;
+    for (const auto& role : roles)
+        names.append(role.first);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()), QSet<QString>(looked.cbegin(), looked.cend()));
+    for (const QString& name : looked) {
+        SCOPED_TRACE(name.toStdString());
+        const auto first =
+            std::find_if(roles.cbegin(), roles.cend(), [&name](const auto& role) { return role.first.endsWith(name); });
+        ASSERT_NE(first, roles.cend());
+        EXPECT_EQ(first->first, name);
+        EXPECT_EQ(db->scalar(QStringLiteral("select MC from BM_KM where BM=:bm"), {{"bm", first->second}}).toString(),
+                  name == u"其它应付款" ? QStringLiteral("其他应付款") : name);
+    }
+
+    QStringList rules;
+    QSqlQuery r = db->exec(QStringLiteral("select ZD from GG_JGGZFS order by XH"));
+    while (r.next())
+        rules.append(r.value(0).toString());
+    EXPECT_EQ(rules, (QStringList{"YJ", "DJ", "YJ_HS", "DJ_HS"}));
+
+    // The user fields name the line columns the detail and stock tables carry.
+    QSqlQuery fields = db->exec(QStringLiteral("select MC,LX,KD from GG_ZD order by XH"));
+    int count = 0;
+    while (fields.next()) {
+        ++count;
+        EXPECT_EQ(fields.value(1).toString(), QStringLiteral("字符型"));
+        for (const char* table : {"RKD_MX", "XDD_MX", "XSD_MX", "KC_KCDTB"})
+            EXPECT_TRUE(columnsOf(*db, QString::fromLatin1(table)).contains(fields.value(0).toString()))
+                << table << " " << fields.value(0).toString().toStdString();
+    }
+    EXPECT_EQ(count, 5);
+}
+
 TEST_F(CreationTest, NoToTheContinueQuestionStopsBeforeIndexesDataAndCatalogue)
 {
     // No key column: the primary key list is empty and the statement fails.
@@ -243,6 +296,23 @@ TEST_F(CreationTest, SizeColumnsAreAddedOnceAndRepeatsIgnored)
     // A table the catalogue creates gets them after its own columns.
     EXPECT_EQ(columnsOf(db, QStringLiteral("RKD_MX")).mid(columnsOf(db, QStringLiteral("RKD_MX")).size() - 4),
               (QStringList{QStringLiteral("CMFB"), QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
+}
+
+TEST_F(CreationTest, ASetIsMadeFromThisBuildsCatalogue)
+{
+    // A list written by an older program: a table missing, a width since changed; and a table of
+    // the installation's own.
+    m_list->exec(QStringLiteral("delete from TB_ZB where TableName='GG_LOG_BF'"));
+    m_list->exec(QStringLiteral("delete from TB_MX where TableName='GG_LOG_BF'"));
+    m_list->exec(QStringLiteral("update TB_MX set KD=1 where TableName='BM_CK' and MC='MC'"));
+    addTable(QStringLiteral("50000"), QStringLiteral("X_OWN"), {QStringLiteral("BM varchar 10 key")});
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto db = create(sqliteRow(), InitialData::Demonstration);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->hasTable(QStringLiteral("GG_LOG_BF")));
+    EXPECT_TRUE(db->hasTable(QStringLiteral("X_OWN")));
+    EXPECT_EQ(m_list->scalar(QStringLiteral("select KD from TB_MX where TableName='BM_CK' and MC='MC'")).toInt(), 50);
+    EXPECT_EQ(db->scalar(QStringLiteral("select KD from GG_TB_MX where TableName='BM_CK' and MC='MC'")).toInt(), 50);
 }
 
 TEST_F(CreationTest, FileNamesAndAnExistingFile)

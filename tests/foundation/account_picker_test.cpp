@@ -524,17 +524,37 @@ TEST(NewAccountSetChart, HoldsEveryTitleTheStatementLayoutsName)
             byCode.insert(titles.value(r, QStringLiteral("BM")).toString(), r);
         for (const QString& code : named)
             EXPECT_TRUE(byCode.contains(code)) << code.toStdString();
+        QHash<QString, int> byPath;
+        for (int r = 0; r < titles.rowCount(); ++r)
+            byPath.insert(titles.value(r, QStringLiteral("ID")).toString(), r);
         for (int r = 0; r < titles.rowCount(); ++r) {
             const QString code = titles.value(r, QStringLiteral("BM")).toString();
             SCOPED_TRACE(code.toStdString());
-            EXPECT_EQ(titles.value(r, QStringLiteral("ID")).toString(), code);
-            EXPECT_EQ(titles.value(r, QStringLiteral("QC")).toString(),
-                      titles.value(r, QStringLiteral("MC")).toString());
-            EXPECT_EQ(titles.value(r, QStringLiteral("FL")).toString(), code.left(1));
-            EXPECT_EQ(titles.value(r, QStringLiteral("CC")).toInt(), 0);
+            const QString parentPath = titles.value(r, QStringLiteral("FL")).toString();
             EXPECT_EQ(titles.value(r, QStringLiteral("QY_FLAG")).toString(), QStringLiteral("T"));
             EXPECT_FALSE(titles.value(r, QStringLiteral("FX")).toString().isEmpty());
-            EXPECT_EQ(titles.value(r, QStringLiteral("LX")).toString(), types.value(code));
+            if (parentPath.size() == 1) {
+                EXPECT_EQ(titles.value(r, QStringLiteral("ID")).toString(), code);
+                EXPECT_EQ(titles.value(r, QStringLiteral("QC")).toString(),
+                          titles.value(r, QStringLiteral("MC")).toString());
+                EXPECT_EQ(parentPath, code.left(1));
+                EXPECT_EQ(titles.value(r, QStringLiteral("CC")).toInt(), 0);
+                EXPECT_EQ(titles.value(r, QStringLiteral("LX")).toString(), types.value(code));
+                continue;
+            }
+            // A sub-title lies below its parent's path, code and full name, on its side and type.
+            const int parent = byPath.value(parentPath, -1);
+            ASSERT_GE(parent, 0) << parentPath.toStdString();
+            const auto parentValue = [&](const char* field) {
+                return titles.value(parent, QString::fromLatin1(field)).toString();
+            };
+            EXPECT_EQ(titles.value(r, QStringLiteral("ID")).toString(), parentPath + u',' + code);
+            EXPECT_TRUE(code.startsWith(parentValue("BM")));
+            EXPECT_EQ(titles.value(r, QStringLiteral("QC")).toString(),
+                      parentValue("QC") + QStringLiteral(" - ") + titles.value(r, QStringLiteral("MC")).toString());
+            EXPECT_EQ(titles.value(r, QStringLiteral("CC")).toInt(), parentValue("CC").toInt() + 1);
+            EXPECT_EQ(titles.value(r, QStringLiteral("FX")).toString(), parentValue("FX"));
+            EXPECT_EQ(titles.value(r, QStringLiteral("LX")).toString(), parentValue("LX"));
         }
         const auto nameOf = [&](const char* code) {
             return titles.value(byCode.value(QString::fromLatin1(code), -1), QStringLiteral("MC")).toString();

@@ -68,10 +68,10 @@ TEST_P(IniReadStringTest, FindsValuesIgnoringCaseAndKeepsThemAsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IniReadStringTest,
-                         testing::Values(StringCase{"Public", "ComPort", QStringLiteral("COM1")},
-                                         StringCase{"PUBLIC", "comport", QStringLiteral("COM1")},
+                         testing::Values(StringCase{"Public", "ComPort", QStringLiteral(" COM1")},
+                                         StringCase{"PUBLIC", "comport", QStringLiteral(" COM1")},
                                          StringCase{"public", "Title", QStringLiteral("欢迎光临, 谢谢惠顾")},
-                                         StringCase{"POS", "Width", QStringLiteral("42")},
+                                         StringCase{"POS", "Width", QStringLiteral("  42  ")},
                                          StringCase{"pos", "PATH", QStringLiteral("C:\\Shop\\data")},
                                          StringCase{"POS", "Formula", QStringLiteral("a=b;c")},
                                          // Keys belong to their own section only; comments are no keys.
@@ -157,7 +157,7 @@ TEST(IniFileTest, ReplacesInPlaceAppendsToTheSectionAndAddsSectionsAtTheEnd)
 
     EXPECT_EQ(ini.toString(), QStringLiteral("; settings of the shop\n"
                                              "[Public]\n"
-                                             "ComPort = COM3\n"
+                                             "ComPort = COM3 \n"
                                              "Title=欢迎光临, 谢谢惠顾\n"
                                              "# the drawer\n"
                                              "Drawer=1\n"
@@ -165,15 +165,31 @@ TEST(IniFileTest, ReplacesInPlaceAppendsToTheSectionAndAddsSectionsAtTheEnd)
                                              "\n"
                                              "; point of sale\n"
                                              "[POS]\n"
-                                             "Width=  0\n"
+                                             "Width=0\n"
                                              "Path=C:\\Shop\\data\n"
                                              "Formula=a=b;c\n"
                                              "Cut=1\n"
                                              "\n"
                                              "[Backup]\n"
                                              "Folder=D:\\备份\n"));
-    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("ComPort")), QStringLiteral("COM3"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("ComPort")), QStringLiteral(" COM3 "));
     EXPECT_EQ(ini.readInt(QStringLiteral("public"), QStringLiteral("copies")), 2);
+}
+
+TEST(IniFileTest, ValuesKeepTheirLeadingAndTrailingBlanks)
+{
+    const QStringList values = {QStringLiteral("    示例商贸 销售小票"), QStringLiteral("合计：  "),
+                                QStringLiteral("  [spmc,10] [je,8]  "), QStringLiteral("   ")};
+    IniFile ini;
+    for (int i = 0; i < values.size(); ++i)
+        ini.writeString(QStringLiteral("Title"), QStringLiteral("T%1").arg(i), values.at(i));
+    const IniFile reread = parsed(ini.toString());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(reread.readString(QStringLiteral("Title"), QStringLiteral("T%1").arg(i)), values.at(i));
+    // Rewriting one of them leaves the others as they were written.
+    IniFile edited = parsed(ini.toString());
+    edited.writeString(QStringLiteral("Title"), QStringLiteral("T1"), QStringLiteral("  找零"));
+    EXPECT_EQ(edited.toString(), QString(ini.toString()).replace(QStringLiteral("合计：  "), QStringLiteral("  找零")));
 }
 
 TEST(IniFileTest, ALineBreakInAValueCannotStartANewLine)
@@ -192,7 +208,7 @@ TEST(IniFileTest, ListsAndErasesSectionsAndKeys)
     EXPECT_EQ(ini.keys(QStringLiteral("POS")),
               (QStringList{QStringLiteral("Width"), QStringLiteral("Path"), QStringLiteral("Formula")}));
     // The first of two sections of one name wins.
-    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("ComPort")), QStringLiteral("COM1"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("ComPort")), QStringLiteral(" COM1"));
     EXPECT_TRUE(ini.hasSection(QStringLiteral("pos")));
     EXPECT_TRUE(ini.hasKey(QStringLiteral("pos"), QStringLiteral("width")));
     EXPECT_FALSE(ini.hasKey(QStringLiteral("pos"), QStringLiteral("Drawer")));
@@ -219,8 +235,8 @@ TEST(IniFileTest, SavesAtomicallyAndKeepsTheBom)
     IniFile ini;
     ASSERT_TRUE(ini.load(path));
     EXPECT_EQ(ini.path(), path);
-    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("ComPort")), QStringLiteral("COM1"));
-    ini.writeString(QStringLiteral("Public"), QStringLiteral("ComPort"), QStringLiteral("COM2"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Public"), QStringLiteral("ComPort")), QStringLiteral(" COM1"));
+    ini.writeString(QStringLiteral("Public"), QStringLiteral("ComPort"), QStringLiteral(" COM2"));
     ASSERT_TRUE(ini.save());
 
     EXPECT_EQ(readAll(path), bom + QString(sample).replace(QStringLiteral("COM1"), QStringLiteral("COM2")).toUtf8());

@@ -3,23 +3,34 @@
 // refusal, and the two windows of the global formats with their save and close questions.
 
 #include "foundation/core/ini_file.h"
+#include "foundation/print/report_format.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/print_format_windows.h"
+#include "foundation/windows/report_designer.h"
 #include "tests/support/catalogue_tables.h"
+#include "tests/support/demo_account_set.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +50,10 @@ enum class Who { PerComputer, Global, Administrator };
 
 struct Designed
 {
-    QString path;
+    QString path; ///< the file the designer opened; empty for a new format
+    QString savePath;
     FormatEngine engine;
+    bool withDocument;
 };
 
 class PrintFormatWindowsTest : public ::testing::Test, protected testing_support::CatalogueTables
@@ -95,7 +108,11 @@ protected:
         login(Who::PerComputer);
 
         const auto record = [this](FormatEngine engine) {
-            return [this, engine](const QString& path, QWidget*) { m_designed.append({path, engine}); };
+            return
+                [this, engine](const foundation::FormatDesign& design, const foundation::PrintJob* document, QWidget*) {
+                    EXPECT_EQ(design.engine, engine);
+                    m_designed.append({design.openPath, design.savePath, engine, document != nullptr});
+                };
         };
         foundation::setFormatDesigner(FormatEngine::Report, record(FormatEngine::Report));
         foundation::setFormatDesigner(FormatEngine::Receipt, record(FormatEngine::Receipt));
@@ -151,6 +168,17 @@ protected:
     ScopedPrompter m_scope{m_prompter};
     QList<Designed> m_designed;
 };
+
+/// Triggers the action from a running event loop, as a click does.
+void clickInEventLoop(QAction* action)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop, action] {
+        action->trigger();
+        loop.quit();
+    });
+    loop.exec();
+}
 
 struct DialogCase
 {
@@ -262,40 +290,64 @@ TEST_F(PrintFormatWindowsTest, AdministratorClosingTheDialogStoresTheFormatThatE
 
 struct DesignCase
 {
+    const char* code;
     const char* fileName;
-    const char* existing; ///< created in the root path, or nullptr
+    const char* existing;          ///< created in the root path, or nullptr
+    std::optional<Answer> offered; ///< the answer to the offer of the kind's delivered format
     std::optional<FormatEngine> engine;
+    const char* opens; ///< "custom", "delivered/<file>", or "" for a new format
 };
 
-TEST_F(PrintFormatWindowsTest, DesignOpensTheFileInItsEnginesDesignerOrSaysItIsMissing)
+TEST_F(PrintFormatWindowsTest, DesignOpensTheFileInItsEnginesDesignerOrStartsANewOne)
 {
-    const QString root = QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/");
     const DesignCase cases[] = {
-        {"", nullptr, std::nullopt},
-        {"缺失.frf", nullptr, std::nullopt},
-        {"单据.frf", "单据.frf", FormatEngine::Report},
-        {"小票.qtf", "小票.qtf", FormatEngine::Receipt},
+        {"XSD", "", nullptr, std::nullopt, std::nullopt, ""},
+        {"XSD", "单据.frf", "单据.frf", std::nullopt, FormatEngine::Report, "custom"},
+        {"XSD", "小票.qtf", "小票.qtf", std::nullopt, FormatEngine::Receipt, "custom"},
+        // The delivered format of the name, designed into the custom folder.
+        {"XSD", "XSD.frf", nullptr, std::nullopt, FormatEngine::Report, "delivered/XSD.frf"},
+        // A missing file starts from the delivered format of its engine, or empty.
+        {"XSD", "缺失.frf", nullptr, Answer::Yes, FormatEngine::Report, "delivered/XSD.frf"},
+        {"XSD", "缺失.frf", nullptr, Answer::No, FormatEngine::Report, ""},
+        {"XSD", "新小票.qtf", nullptr, Answer::Yes, FormatEngine::Receipt, "delivered/XSD.qtf"},
+        {"ZZD", "组装小票.qtf", nullptr, std::nullopt, FormatEngine::Receipt, ""},
+        // A name that would leave its folder is no file of the kind.
+        {"XSD", "../../外面.frf", nullptr, std::nullopt, std::nullopt, ""},
     };
-    foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QStringLiteral("XSD"));
-    ASSERT_TRUE(dialog.loadFormat());
     for (const DesignCase& c : cases) {
-        SCOPED_TRACE(c.fileName);
+        SCOPED_TRACE(std::string(c.code) + " " + c.fileName);
         m_designed.clear();
+        foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QLatin1String(c.code));
+        ASSERT_TRUE(dialog.loadFormat());
+        const QString kindName = dialog.setup().fullName();
+        const QString root = QStringLiteral("PrintFormatDJ/自定义打印格式/") + kindName + u'/';
         const QString name = QString::fromUtf8(c.fileName);
+        const QString opens = QString::fromUtf8(c.opens);
         if (c.existing)
             writeFile(root + QString::fromUtf8(c.existing), "layout");
-        if (qstrcmp(c.fileName, "缺失.frf") == 0)
-            m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("销售出库单格式文件(") +
-                                                                   programFile(root + name) +
-                                                                   QStringLiteral(")不存在！"));
+        if (name.startsWith(u'.'))
+            m_prompter.expectMessage(QStringLiteral("提示："),
+                                     kindName + QStringLiteral("格式文件(") + name + QStringLiteral(")不存在！"));
+        if (c.offered)
+            m_prompter.expectQuestion(QStringLiteral("提示"),
+                                      kindName + QStringLiteral("格式文件(") + programFile(root + name) +
+                                          QStringLiteral(")不存在，要从系统默认的打印格式(") + QLatin1String(c.code) +
+                                          name.mid(name.lastIndexOf(u'.')) + QStringLiteral(")开始设计吗？"),
+                                      *c.offered);
         dialog.Edit_FileName->setText(name);
         dialog.designClicked();
         m_prompter.verifyAllUsed();
         ASSERT_EQ(m_designed.size(), c.engine ? 1 : 0);
-        if (c.engine) {
-            EXPECT_EQ(m_designed.first().path, programFile(root + name));
-            EXPECT_EQ(m_designed.first().engine, *c.engine);
-        }
+        if (!c.engine)
+            continue;
+        const QString opened = opens == u"custom" ? programFile(root + name)
+                               : opens.isEmpty()
+                                   ? QString()
+                                   : programFile(QStringLiteral("PrintFormatDJ/") + kindName + opens.mid(9));
+        EXPECT_EQ(m_designed.first().path, opened);
+        EXPECT_EQ(m_designed.first().savePath, programFile(root + name));
+        EXPECT_EQ(m_designed.first().engine, *c.engine);
+        EXPECT_FALSE(m_designed.first().withDocument);
     }
 
     // The report window opens every format in our report engine.
@@ -327,6 +379,22 @@ TEST_F(PrintFormatWindowsTest, FormatCommandRefusesGlobalModeAndOtherwiseShowsTh
     QTimer::singleShot(0, closeDialog);
     EXPECT_TRUE(foundation::OpenPrintFormatSetup(FormatKind::Document, QStringLiteral("XSD")));
     EXPECT_EQ(ini().readString(QStringLiteral("XSD"), QStringLiteral("FileName")), QStringLiteral("XSD.frf"));
+}
+
+TEST_F(PrintFormatWindowsTest, FormatCommandHandsTheDocumentsPrintToTheDesigner)
+{
+    writeFile(QStringLiteral("PrintFormatDJ/自定义打印格式/销售出库单/单据.frf"), "layout");
+    const foundation::PrintJob document;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<foundation::TFormPrintFormat_ALL*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit_FileName->setText(QStringLiteral("单据.frf"));
+        dialog->designClicked();
+        dialog->close();
+    });
+    EXPECT_TRUE(foundation::OpenPrintFormatSetup(FormatKind::Document, QStringLiteral("XSD"), nullptr, &document));
+    ASSERT_EQ(m_designed.size(), 1);
+    EXPECT_TRUE(m_designed.first().withDocument);
 }
 
 TEST_F(PrintFormatWindowsTest, GlobalWindowListsThePrintedKindsAndStoresTheFilesThatExist)
@@ -365,6 +433,98 @@ TEST_F(PrintFormatWindowsTest, GlobalWindowListsThePrintedKindsAndStoresTheFiles
     // XSD.frf does not exist in its root path: its stored format stays.
     EXPECT_EQ(column("GG_PZ", "XSD", "FileData").toByteArray(), kStored);
     EXPECT_EQ(column("GG_PZ", "XSD", "AddDate").toString(), kAdded);
+}
+
+TEST_F(PrintFormatWindowsTest, FileCellButtonPutsTheChosenNameInTheCellWhileTheChooserClosesItsEditor)
+{
+    foundation::TFormPrintFormat_DJ window;
+    window.resize(900, 300);
+    window.show();
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    const QModelIndex cell = model.index(1, model.columnOf(QStringLiteral("FileName")));
+    // An edit elsewhere that must survive.
+    ASSERT_TRUE(model.setData(model.index(0, model.columnOf(QStringLiteral("AllRows"))), 33));
+
+    const QString custom = QStringLiteral("PrintFormatDJ/自定义打印格式/采购入库单/");
+    const struct
+    {
+        QString chosen;
+        QString shown; ///< in the cell: a file of the kind's own folder by its name
+    } cases[] = {
+        {writeFile(custom + QStringLiteral("入库新.frf"), "mine"), QStringLiteral("入库新.frf")},
+        {writeFile(QStringLiteral("elsewhere/入库.frf"), "theirs"), programFile(QStringLiteral("elsewhere/入库.frf"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        QApplication::setActiveWindow(&window);
+        window.Grid->setCurrentIndex(cell);
+        QTest::keyClick(window.Grid, Qt::Key_F2);
+        auto* editor = window.Grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->hasFocus());
+        ASSERT_EQ(editor->actions().size(), 1);
+        m_prompter.expectOpenFile(QStringLiteral("选择“采购入库单”打印格式文件"), kDocumentFilter, c.chosen);
+        // The chooser takes the focus: the grid commits and closes the editor, and the chooser's own
+        // event loop deletes it before the choice comes back.
+        m_prompter.whileShown([] {
+            QLineEdit chooser;
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&chooser, &loop] {
+                chooser.show();
+                QApplication::setActiveWindow(&chooser);
+                chooser.setFocus();
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            });
+            loop.exec();
+        });
+        const QPointer<QLineEdit> guard(editor);
+        clickInEventLoop(editor->actions().first());
+        m_prompter.verifyAllUsed();
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_EQ(cell.data().toString(), c.shown);
+    }
+    EXPECT_EQ(model.index(0, model.columnOf(QStringLiteral("AllRows"))).data().toInt(), 33);
+
+    // A chooser left open keeps the editor, which then shows the name too.
+    QTest::keyClick(window.Grid, Qt::Key_F2);
+    auto* editor = window.Grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    m_prompter.expectOpenFile(QStringLiteral("选择“采购入库单”打印格式文件"), kDocumentFilter, cases[0].chosen);
+    editor->actions().first()->trigger();
+    EXPECT_EQ(editor->text(), cases[0].shown);
+
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    window.saveClicked();
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileName").toString(), cases[0].shown);
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileData").toByteArray(), QByteArray("mine"));
+    EXPECT_EQ(column("GG_PZ", "XSD", "AllRows").toInt(), 33);
+}
+
+TEST_F(PrintFormatWindowsTest, GlobalWindowShowsTheLinesPerPageTheDialogStored)
+{
+    login(Who::Administrator);
+    foundation::TFormPrintFormat_DJ window;
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    const int rows = model.columnOf(QStringLiteral("AllRows"));
+    const int file = model.columnOf(QStringLiteral("FileName"));
+    ASSERT_EQ(model.index(0, rows).data().toInt(), 10);
+    const auto setRows = [](const char* code, int value) {
+        foundation::TFormPrintFormat_ALL dialog(FormatKind::Document, QLatin1String(code));
+        ASSERT_TRUE(dialog.loadFormat());
+        dialog.SpinEdit_Rows->setValue(value);
+        dialog.exitClicked();
+    };
+    setRows("XSD", 30);
+    EXPECT_EQ(model.index(0, rows).data().toInt(), 30);
+
+    // With edits of its own, the window keeps them, and its save writes only them.
+    ASSERT_TRUE(model.setData(model.index(1, file), QStringLiteral("入库.frf")));
+    setRows("XSD", 25);
+    EXPECT_EQ(model.index(1, file).data().toString(), QStringLiteral("入库.frf"));
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    window.saveClicked();
+    EXPECT_EQ(column("GG_PZ", "XSD", "AllRows").toInt(), 25);
+    EXPECT_EQ(column("GG_PZ", "RKD", "FileName").toString(), QStringLiteral("入库.frf"));
 }
 
 TEST_F(PrintFormatWindowsTest, GlobalWindowSaveFailureRollsBackAndKeepsTheEdits)
@@ -429,6 +589,92 @@ TEST_F(PrintFormatWindowsTest, GlobalWindowsAreRegisteredUnderTheirMenuItems)
         EXPECT_EQ(qobject_cast<foundation::TFormPrintFormat_BB*>(window.get()) != nullptr, !documents);
     }
     foundation::windowRegistry().clear();
+}
+
+/// The global document formats of the demonstration account set, designed in our report engine.
+class ShippedFormatDesignTest : public testing_support::DemoAccountSetTest
+{
+protected:
+    void storeReceipt(const QString& number, const QString& date, const QStringList& products)
+    {
+        db().exec(QStringLiteral("insert into RKD_ZB (ID,RQ,DWMC,SH) values (:id,:rq,'示例供货商','F')"),
+                  {{"id", number}, {"rq", date}});
+        for (int i = 0; i < products.size(); ++i)
+            db().exec(QStringLiteral("insert into RKD_MX (ID,XH,SPBM,SPMC,SL,DJ,JE) values (:id,:xh,:bm,:mc,2,3,6)"),
+                      {{"id", number}, {"xh", i + 1}, {"bm", QStringLiteral("0101%1").arg(i)}, {"mc", products.at(i)}});
+    }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(ShippedFormatDesignTest, ShippedFormatOpensWithTheLastStoredDocumentAndIsSavedBesideIt)
+{
+    storeReceipt(QStringLiteral("RK20240101-0001"), QStringLiteral("2024-01-01 00:00:00"), {QStringLiteral("旧货")});
+    storeReceipt(QStringLiteral("RK20240102-0001"), QStringLiteral("2024-01-02 00:00:00"),
+                 {QStringLiteral("可口可乐"), QStringLiteral("雪碧")});
+    const QString shipped = m_folder.filePath(QStringLiteral("PrintFormatDJ/采购入库单/RKD.frf"));
+    const QString custom = m_folder.filePath(QStringLiteral("PrintFormatDJ/自定义打印格式/采购入库单/RKD.frf"));
+    const QByteArray shippedBytes = contents(shipped);
+    ASSERT_FALSE(shippedBytes.isEmpty());
+
+    foundation::TFormPrintFormat_DJ window;
+    foundation::PrintFormatTableModel& model = window.formats().model();
+    const int row = window.formats().rows().locate(QStringLiteral("ShortName"), QStringLiteral("RKD"));
+    ASSERT_GE(row, 0);
+    window.Grid->setCurrentIndex(model.index(row, 0));
+
+    const QString pdf = m_folder.filePath(QStringLiteral("preview.pdf"));
+    int bandsAtOpen = 0;
+    QStringList fields;
+    QTimer::singleShot(0, [&] {
+        auto* designer = qobject_cast<foundation::ReportDesigner*>(QApplication::activeModalWidget());
+        ASSERT_NE(designer, nullptr);
+        bandsAtOpen = static_cast<int>(designer->format().bands.size());
+        for (QTreeWidgetItemIterator it(designer->fieldList()); *it; ++it)
+            fields << (*it)->text(0) + u'=' + (*it)->text(1);
+        // The preview, drawn once more onto a PDF to read what it shows.
+        QTimer::singleShot(0, [&] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            emit preview->paintRequested(&printer);
+            preview->close();
+        });
+        designer->previewClicked();
+        designer->select(0);
+        designer->addItem(foundation::ItemType::Text);
+        EXPECT_TRUE(designer->saveClicked());
+        designer->close();
+    });
+    window.designClicked();
+    m_prompter.verifyAllUsed();
+
+    EXPECT_GT(bandsAtOpen, 0);
+    EXPECT_TRUE(fields.contains(QStringLiteral("SPMC=商品名称"))) << fields.join(u' ').toStdString();
+    EXPECT_TRUE(fields.contains(QStringLiteral("TITLE=单据标题")));
+    const QString shown = testing_support::pdfText(pdf);
+    for (const char* expected : {"RK20240102-0001", "可口可乐", "雪碧"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected << "\n" << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("旧货")));
+
+    // The shipped file stays as delivered; the design is the kind's own file, which the window stores.
+    EXPECT_EQ(contents(shipped), shippedBytes);
+    const auto designed = foundation::loadReportFormat(custom);
+    ASSERT_TRUE(designed);
+    EXPECT_EQ(designed->bands.first().items.size(),
+              foundation::loadReportFormat(shipped)->bands.first().items.size() + 1);
+    EXPECT_EQ(model.index(row, model.columnOf(QStringLiteral("FileName"))).data().toString(),
+              QStringLiteral("RKD.frf"));
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    window.saveClicked();
+    EXPECT_EQ(db().scalar(QStringLiteral("select FileData from GG_PZ where ShortName='RKD'")).toByteArray(),
+              contents(custom));
 }
 
 } // namespace

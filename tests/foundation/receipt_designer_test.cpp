@@ -82,6 +82,42 @@ TEST_F(ReceiptDesignerTest, LoadsTheFileAndSavesItBackKeepingThePrinter)
     EXPECT_EQ(saved.readInt(QStringLiteral("Footer"), QStringLiteral("Count"), -1), 0);
 }
 
+TEST_F(ReceiptDesignerTest, TemplateLinesKeepTheirBlanksThroughSaveAndReopen)
+{
+    const QString path = m_dir.filePath(QStringLiteral("居中.qtf"));
+    const QString title = QStringLiteral("    示例商贸 销售小票\n单号:[id]  \n");
+    const QString footer = QStringLiteral("  谢谢惠顾  ");
+    {
+        TFormSetupXPFormat designer(path);
+        designer.titleArea->setPlainText(title);
+        designer.footerArea->setPlainText(footer);
+        m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+        designer.btSaveClick();
+    }
+    EXPECT_EQ(reread(path).readString(QStringLiteral("Title"), QStringLiteral("T0")),
+              QStringLiteral("    示例商贸 销售小票"));
+    TFormSetupXPFormat reopened(path);
+    EXPECT_EQ(reopened.titleArea->toPlainText() + u'\n', title);
+    EXPECT_EQ(reopened.footerArea->toPlainText(), footer);
+}
+
+TEST_F(ReceiptDesignerTest, ADesignStartedFromADeliveredFormatSavesToItsOwnFile)
+{
+    const QString delivered =
+        writeFormat(QStringLiteral("[Public]\nXPPort=驱动\nKH_BW=3\n[Title]\nCount=1\nT0=  销售小票\n"));
+    const QString own = m_dir.filePath(QStringLiteral("自定义打印格式/销售出库单/小票.qtf"));
+    TFormSetupXPFormat designer(own, nullptr, delivered);
+    EXPECT_EQ(designer.windowTitle(), QStringLiteral("小票打印格式设计 - ") + own);
+    EXPECT_EQ(designer.port->currentText(), QStringLiteral("驱动"));
+    EXPECT_EQ(designer.titleArea->toPlainText(), QStringLiteral("  销售小票"));
+    designer.blankAfter->setValue(5);
+    m_prompter.expectMessage(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    designer.btSaveClick();
+    EXPECT_EQ(reread(own).readInt(QStringLiteral("Public"), QStringLiteral("KH_BW")), 5);
+    EXPECT_EQ(reread(own).readString(QStringLiteral("Title"), QStringLiteral("T0")), QStringLiteral("  销售小票"));
+    EXPECT_EQ(reread(delivered).readInt(QStringLiteral("Public"), QStringLiteral("KH_BW")), 3);
+}
+
 TEST_F(ReceiptDesignerTest, ANewFileShowsTheDefaults)
 {
     const QString path = m_dir.filePath(QStringLiteral("new.qtf"));

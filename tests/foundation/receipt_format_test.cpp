@@ -252,6 +252,26 @@ TEST_F(ReceiptTest, PrintsTheReceiptByteForByteToThePortDevice)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
+TEST_F(ReceiptTest, TheDeliveredSalesReceiptCentresItsTitleAndFitsThirtyTwoColumns)
+{
+    IniFile file;
+    ASSERT_TRUE(file.load(m_folder.filePath(QStringLiteral("PrintFormatDJ/销售出库单/XSD.qtf"))));
+    const Result<QByteArray> bytes = receiptBytes(ReceiptFormat::read(file), &m_master, &m_lines);
+    ASSERT_TRUE(bytes.ok()) << bytes.message().toStdString();
+    const QList<QByteArray> lines = bytes->split('\n');
+    QList<QByteArray> printed;
+    for (QByteArray line : lines) {
+        line.chop(line.endsWith('\r') ? 1 : 0);
+        // The mode and cutter commands frame the text.
+        if (!line.startsWith('\x1c') && !line.startsWith('\x1b'))
+            printed << line;
+    }
+    EXPECT_TRUE(printed.contains(QByteArray(12, ' ') + toGbk(QStringLiteral("销售小票"))));
+    EXPECT_TRUE(printed.contains(toGbk(QStringLiteral("可口可乐")) + QByteArray(24, ' ')));
+    for (const QByteArray& line : printed)
+        EXPECT_LE(line.size(), 32) << line.toStdString();
+}
+
 TEST_F(ReceiptTest, AProductNamedLikeATokenPrintsAsItIs)
 {
     m_lines.setValue(0, QStringLiteral("SPMC"), QStringLiteral("[je]"));

@@ -7,15 +7,20 @@
 #include "foundation/windows/report_print.h"
 #include "tests/support/scripted_prompter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace foundation;
@@ -180,6 +185,155 @@ TEST_F(ReportDesignerTest, AMissingFileStartsANewFormatForTheJobsSources)
     EXPECT_EQ(designer.format().bands[0].items.size(), 1);
     ASSERT_TRUE(designer.saveClicked());
     EXPECT_TRUE(loadReportFormat(j.formatPath));
+}
+
+/// The format's items, band by band, as text: what an edit and its undo are compared on.
+QStringList itemsOf(const ReportFormat& format)
+{
+    QStringList items;
+    for (const ReportBand& band : format.bands)
+        for (const ReportItem& item : band.items)
+            items << QStringLiteral("%1@%2,%3").arg(item.text).arg(item.x).arg(item.y);
+    return items;
+}
+
+struct UndoCase
+{
+    const char* edit;
+    std::function<void(ReportDesigner&)> apply;
+};
+
+TEST_F(ReportDesignerTest, UndoAndRedoGoOverEveryEditWithTheirKeys)
+{
+    const UndoCase cases[] = {
+        {"delete an item",
+         [](ReportDesigner& d) {
+             d.select(1, 0);
+             d.deleteSelected();
+         }},
+        {"add an item",
+         [](ReportDesigner& d) {
+             d.select(0);
+             d.addItem(ItemType::Text);
+         }},
+        {"type a text",
+         [](ReportDesigner& d) {
+             d.select(0, 0);
+             auto* box = d.findChild<QLineEdit*>(QStringLiteral("textEdit"));
+             box->setFocus();
+             box->selectAll();
+             QTest::keyClicks(box, QStringLiteral("No. [ID]"));
+         }},
+        {"move with the keys",
+         [](ReportDesigner& d) {
+             d.select(0, 0);
+             d.moveSelected(5, 2);
+         }},
+        {"drag with the mouse",
+         [this](ReportDesigner& d) {
+             QGraphicsItem* detail = itemView(d, 1, 0);
+             QGraphicsView* view = d.view();
+             const QPoint from = view->mapFromScene(detail->mapToScene(QPointF(30, 10)));
+             const QPoint to = from + QPoint(40, 0);
+             QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+             QTest::mouseMove(view->viewport(), to);
+             QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+         }},
+        {"add a band", [](ReportDesigner& d) { d.addBand(BandKind::Summary); }},
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.edit);
+        ReportDesigner designer(job());
+        ASSERT_TRUE(designer.openFormat(formatPath()));
+        designer.resize(1200, 800);
+        designer.show();
+        QApplication::setActiveWindow(&designer);
+        const ReportFormat before = designer.format();
+        c.apply(designer);
+        const ReportFormat after = designer.format();
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(designer.isModified());
+        // One step back, whatever the edit took (keystrokes, a drag), and forward again.
+        designer.view()->setFocus();
+        QTest::keyClick(designer.view(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(itemsOf(designer.format()), itemsOf(before));
+        EXPECT_EQ(designer.format(), before);
+        EXPECT_FALSE(designer.isModified());
+        QTest::keyClick(designer.view(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(designer.format(), after);
+        EXPECT_TRUE(designer.isModified());
+        m_prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("打印格式已修改，要保存吗？"), Answer::No);
+        designer.close();
+    }
+}
+
+TEST_F(ReportDesignerTest, NewItemsGoWhereClickedOrIntoFreeSpace)
+{
+    ReportDesigner designer(job());
+    ASSERT_TRUE(designer.openFormat(formatPath()));
+    designer.resize(1200, 800);
+    designer.show();
+
+    // Into free space of the selected band: nothing on top of another item, a full band grows.
+    designer.select(1);
+    for (int i = 0; i < 8; ++i)
+        designer.addItem(ItemType::Rectangle);
+    const ReportBand& detail = designer.format().bands[1];
+    EXPECT_GT(detail.height, 8);
+    for (qsizetype a = 0; a < detail.items.size(); ++a)
+        for (qsizetype b = a + 1; b < detail.items.size(); ++b) {
+            const ReportItem& p = detail.items[a];
+            const ReportItem& q = detail.items[b];
+            EXPECT_FALSE(QRectF(p.x, p.y, p.width, p.height).intersects(QRectF(q.x, q.y, q.width, q.height)))
+                << a << " and " << b;
+        }
+
+    // A tool waits for the click, and its item goes where the band was clicked.
+    const QList<FieldEntry> entries = {
+        {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_ZB.\"BZ\""), QStringLiteral("备注")},
+        {QStringLiteral("SQL_MX"), QStringLiteral("SQL_MX.\"SPBM\""), QString()}};
+    designer.setFieldEntries(entries);
+    designer.armTool(ItemType::Text, true);
+    ASSERT_TRUE(designer.armedTool());
+    QGraphicsItem* master = itemView(designer, 0, 0)->parentItem();
+    const double left = designer.format().page.marginLeft;
+    const QPoint at = designer.view()->mapFromScene(
+        master->mapToScene(QPointF((left + 100) * ReportDesigner::dotsPerMm, 12 * ReportDesigner::dotsPerMm)));
+    QTest::mouseClick(designer.view()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(designer.armedTool());
+    ASSERT_EQ(designer.format().bands[0].items.size(), 2);
+    const ReportItem& placed = designer.format().bands[0].items[1];
+    EXPECT_DOUBLE_EQ(placed.x, 100);
+    EXPECT_DOUBLE_EQ(placed.y, 12);
+    EXPECT_EQ(placed.text, QStringLiteral("[SQL_ZB.\"BZ\"]"));
+
+    // A field of the list goes to the band its source feeds, in free space there.
+    designer.select(-1);
+    ASSERT_EQ(designer.fieldList()->topLevelItemCount(), 2);
+    QTreeWidgetItem* code = designer.fieldList()->topLevelItem(1)->child(0);
+    EXPECT_EQ(code->text(0), QStringLiteral("SPBM"));
+    emit designer.fieldList()->itemDoubleClicked(code, 0);
+    EXPECT_EQ(designer.selectedBand(), 1);
+    EXPECT_EQ(designer.format().bands[1].items.last().text, QStringLiteral("[SQL_MX.\"SPBM\"]"));
+    m_prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("打印格式已修改，要保存吗？"), Answer::No);
+    designer.close();
+}
+
+TEST_F(ReportDesignerTest, PreviewWithoutTheFormatsSourcesShowsThemEmpty)
+{
+    // A report's format designed from the format window, where no report hands its data.
+    ReportDesigner designer{PrintJob()};
+    ASSERT_TRUE(designer.openFormat(formatPath()));
+    bool previewed = false;
+    QTimer::singleShot(0, [&previewed] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            previewed = true;
+            preview->close();
+        }
+    });
+    designer.previewClicked();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(m_prompter.messages().isEmpty());
 }
 
 struct CloseCase

@@ -495,6 +495,8 @@ protected:
             return;
         db().exec(QStringLiteral("insert into BM_KM (ID,BM,MC,QC,FL,CC,FX,QY_FLAG) values "
                                  "('1002,100201','100201','工商银行','银行存款-工商银行','1002',1,'借','T')"));
+        // Only these three roles, in place of the set's own.
+        db().exec(QStringLiteral("delete from GG_KM"));
         db().exec(QStringLiteral("insert into GG_KM (ID,KMMC,KMBM) values (1,'应收账款','1131'),"
                                  "(2,'库存商品','1243'),(3,'应付账款','2121')"));
         m_model.FormCreate();

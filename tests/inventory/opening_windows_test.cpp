@@ -212,6 +212,8 @@ TEST_F(OpeningWindowsTest, OpeningPartnerItemsTakeTheirPartnerAndKindPerLine)
 
 TEST_F(OpeningWindowsTest, OpeningAccountBalancesRollUpBalanceAndFetchThroughTheWindow)
 {
+    // Only this role, in place of the set's own.
+    db().exec(QStringLiteral("delete from GG_KM"));
     db().exec(QStringLiteral("insert into GG_KM (ID,KMMC,KMBM) values (1,'应收账款','1131')"));
     db().exec(QStringLiteral("update BM_KM set FZ_DW='T' where ID='1131'"));
     db().exec(QStringLiteral("insert into QCWLD_ZB (ID,RQ,SH) values ('W1',:rq,'T')"),

@@ -137,8 +137,8 @@ TEST_F(DocumentWindowTest, PartnerBalancesBesideTheTermHaveTheirCaption)
 
 TEST_F(DocumentWindowTest, UserFieldColumnsShowTheirCaptionsNotTheirNames)
 {
-    // The account set defines DEF2 with its own caption; the others keep the catalogue's.
-    db().exec(QStringLiteral("insert into GG_ZD (XH,MC,SM,LX,KD,XSW) values (1,'DEF2','批号','字符型',20,0)"));
+    // The account set gives DEF2 a caption of its own; the others keep the shipped ones, the catalogue's.
+    db().exec(QStringLiteral("update GG_ZD set SM='批号',KD=20 where MC='DEF2'"));
     TFormCG_RKD w;
     w.tbADDClick();
     foundation::DataGrid* grid = w.DBGridEh1;

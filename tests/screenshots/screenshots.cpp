@@ -1,16 +1,17 @@
 // Writes the pictures the README shows into the folder named on the command line: the log-in window,
 // the main window with a menu open, the navigator page, the account-set window, the purchase receipt,
-// the sales delivery with its print format in the report designer, the stock count, the order
-// suggestions under their two-level titles, and a message box and the file chooser with Qt's own texts
-// in Chinese. Each picture is made as a clerk would make the window look, on a temporary program
-// folder and account set. Run it on an X screen (scripts/screenshots): an open menu is a window of its
-// own, caught only by a grab of the screen.
+// the sales delivery with its print format in the report designer, the purchase receipt's delivered
+// format with the designer's field list, the stock count, the order suggestions under their two-level
+// titles, and a message box and the file chooser with Qt's own texts in Chinese. Each picture is made
+// as a clerk would make the window look, on a temporary program folder and account set. Run it on an X
+// screen (scripts/screenshots): an open menu is a window of its own, caught only by a grab of the screen.
 
 #include "administration/account_set_list.h"
 #include "administration/windows/account_set_setup_window.h"
 #include "administration/windows/administration_windows.h"
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/print/format_sample.h"
 #include "foundation/print/print_formats.h"
 #include "foundation/print/print_values.h"
 #include "foundation/security/secret_store.h"
@@ -53,6 +54,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -304,6 +306,7 @@ void salesDeliveryPictures(Pictures& out, foundation::OperatorContext& c)
     foundation::setDocumentPrintVariables(job, &w.model().master(), &w.model().lines(), QStringLiteral("SQL_MX"),
                                           w.model().kind().caption, w.model().masterNumber(QStringLiteral("ZJE")));
     foundation::ReportDesigner designer(job);
+    designer.setFieldEntries(foundation::printFieldEntries(job, QStringLiteral("XSD")));
     if (!designer.openFormat(job.formatPath)) {
         out.fail("the delivery's print format did not open");
         return;
@@ -316,6 +319,38 @@ void salesDeliveryPictures(Pictures& out, foundation::OperatorContext& c)
             designer.select(band, static_cast<int>(bands[band].items.size()) - 1);
     settle();
     out.save(designer.grab(), "report_designer.png");
+}
+
+/// The delivered format of the purchase receipt as 单据格式 opens it: the kind's columns with their
+/// captions and the print variables in the field list, a field of the lines chosen there.
+void shippedFormatPicture(Pictures& out)
+{
+    foundation::FormatSample sample;
+    sample.prepareDesign(true, QStringLiteral("RKD"), QStringLiteral("采购入库单"), nullptr);
+    foundation::ReportDesigner designer(sample.designJob());
+    designer.setFieldEntries(sample.fieldEntries());
+    const QString folder = foundation::printFormatFolder(foundation::FormatKind::Document);
+    if (!designer.openFormat(QDir(folder).filePath(QStringLiteral("采购入库单/RKD.frf")),
+                             QDir(folder).filePath(QStringLiteral("自定义打印格式/采购入库单/RKD.frf")))) {
+        out.fail("the purchase receipt's delivered format did not open");
+        return;
+    }
+    designer.resize(1280, 800);
+    designer.show();
+    QTreeWidget* fields = designer.fieldList();
+    for (int group = 0; group < fields->topLevelItemCount(); ++group)
+        fields->topLevelItem(group)->setExpanded(group == 1);
+    if (fields->topLevelItemCount() > 1 && fields->topLevelItem(1)->childCount() > 3) {
+        QTreeWidgetItem* name = fields->topLevelItem(1)->child(3);
+        fields->setCurrentItem(name);
+        fields->scrollToItem(name);
+    }
+    const QList<foundation::ReportBand>& bands = designer.format().bands;
+    for (int band = 0; band < bands.size(); ++band)
+        if (bands[band].kind == foundation::BandKind::Detail)
+            designer.select(band);
+    settle();
+    out.save(designer.grab(), "report-designer-fields.png");
 }
 
 /// A count of warehouse 01 generated from the book stock, with what the clerk counted.
@@ -361,6 +396,7 @@ void documentPictures(Pictures& out)
     stockCountPicture(out);
     orderSuggestionsPicture(out, shop);
     salesDeliveryPictures(out, shop.module().context());
+    shippedFormatPicture(out);
     shop.verifyScriptsAndTearDown();
 }
 

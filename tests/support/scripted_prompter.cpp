@@ -22,6 +22,8 @@ const char* kindName(PromptKind kind)
         return "open-file chooser";
     case PromptKind::SaveFile:
         return "save-file chooser";
+    case PromptKind::Folder:
+        return "folder chooser";
     }
     return "prompt";
 }
@@ -55,37 +57,51 @@ ScriptedPrompter::~ScriptedPrompter()
 
 void ScriptedPrompter::expectMessage(const QString& caption, const QString& text)
 {
-    m_script.push_back({PromptKind::Message, caption, text, Answer::Ok, std::nullopt, std::nullopt});
+    m_script.push_back({PromptKind::Message, caption, text, Answer::Ok, std::nullopt, std::nullopt, {}});
 }
 
 void ScriptedPrompter::expectQuestion(const QString& caption, const QString& text, Answer answer)
 {
-    m_script.push_back({PromptKind::Ask, caption, text, answer, std::nullopt, std::nullopt});
+    m_script.push_back({PromptKind::Ask, caption, text, answer, std::nullopt, std::nullopt, {}});
 }
 
 void ScriptedPrompter::expectMessageMatching(const QString& caption, const QRegularExpression& text)
 {
-    m_script.push_back({PromptKind::Message, caption, text.pattern(), Answer::Ok, std::nullopt, text});
+    m_script.push_back({PromptKind::Message, caption, text.pattern(), Answer::Ok, std::nullopt, text, {}});
 }
 
 void ScriptedPrompter::expectQuestionMatching(const QString& caption, const QRegularExpression& text, Answer answer)
 {
-    m_script.push_back({PromptKind::Ask, caption, text.pattern(), answer, std::nullopt, text});
+    m_script.push_back({PromptKind::Ask, caption, text.pattern(), answer, std::nullopt, text, {}});
 }
 
 void ScriptedPrompter::expectInput(const QString& caption, const QString& label, std::optional<QString> answer)
 {
-    m_script.push_back({PromptKind::Input, caption, label, Answer::Ok, std::move(answer), std::nullopt});
+    m_script.push_back({PromptKind::Input, caption, label, Answer::Ok, std::move(answer), std::nullopt, {}});
 }
 
 void ScriptedPrompter::expectOpenFile(const QString& caption, const QString& filter, std::optional<QString> answer)
 {
-    m_script.push_back({PromptKind::OpenFile, caption, filter, Answer::Ok, std::move(answer), std::nullopt});
+    m_script.push_back({PromptKind::OpenFile, caption, filter, Answer::Ok, std::move(answer), std::nullopt, {}});
 }
 
 void ScriptedPrompter::expectSaveFile(const QString& caption, const QString& filter, std::optional<QString> answer)
 {
-    m_script.push_back({PromptKind::SaveFile, caption, filter, Answer::Ok, std::move(answer), std::nullopt});
+    m_script.push_back({PromptKind::SaveFile, caption, filter, Answer::Ok, std::move(answer), std::nullopt, {}});
+}
+
+void ScriptedPrompter::whileShown(std::function<void()> action)
+{
+    if (m_script.empty()) {
+        ADD_FAILURE() << "whileShown needs an expected prompt before it";
+        return;
+    }
+    m_script.back().whileShown = std::move(action);
+}
+
+void ScriptedPrompter::expectFolder(const QString& caption, std::optional<QString> answer)
+{
+    m_script.push_back({PromptKind::Folder, caption, QString(), Answer::Ok, std::move(answer), std::nullopt, {}});
 }
 
 void ScriptedPrompter::verifyAllUsed()
@@ -107,6 +123,8 @@ std::optional<ScriptedPrompter::Expected> ScriptedPrompter::take(const PromptRec
     if (next.kind == shown.kind && next.caption == shown.caption && textMatches) {
         Expected entry = next;
         m_script.pop_front();
+        if (entry.whileShown)
+            entry.whileShown();
         return entry;
     }
     ADD_FAILURE() << "prompt does not match the script\n  shown:    " << describe(shown.kind, shown.caption, shown.text)
@@ -151,6 +169,12 @@ std::optional<QString> ScriptedPrompter::openFileName(const QString& caption, co
 std::optional<QString> ScriptedPrompter::saveFileName(const QString& caption, const QString&, const QString& filter)
 {
     const std::optional<Expected> entry = take({PromptKind::SaveFile, caption, filter});
+    return entry ? entry->value : std::nullopt;
+}
+
+std::optional<QString> ScriptedPrompter::folderName(const QString& caption, const QString&)
+{
+    const std::optional<Expected> entry = take({PromptKind::Folder, caption, QString()});
     return entry ? entry->value : std::nullopt;
 }
 

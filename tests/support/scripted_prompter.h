@@ -9,14 +9,16 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace testing_support {
 
-enum class PromptKind { Message, Ask, Input, OpenFile, SaveFile };
+enum class PromptKind { Message, Ask, Input, OpenFile, SaveFile, Folder };
 
 /// One prompt as it was shown. `text` is the message or question text, the input box's label, or
-/// the file chooser's filter; `icon`, `buttons` and `preselected` are those of a message or question.
+/// the file chooser's filter (empty for a folder chooser); `icon`, `buttons` and `preselected` are those of a message
+/// or question.
 struct PromptRecord
 {
     PromptKind kind = PromptKind::Message;
@@ -44,6 +46,11 @@ public:
     void expectInput(const QString& caption, const QString& label, std::optional<QString> answer);
     void expectOpenFile(const QString& caption, const QString& filter, std::optional<QString> answer);
     void expectSaveFile(const QString& caption, const QString& filter, std::optional<QString> answer);
+    void expectFolder(const QString& caption, std::optional<QString> answer);
+
+    /// Runs `action` when the prompt expected last comes up, before it is answered: what a real dialog
+    /// does to the window behind it meanwhile (takes the focus, runs the event loop).
+    void whileShown(std::function<void()> action);
 
     /// Every prompt shown so far, expected or not, in order.
     const QList<PromptRecord>& messages() const { return m_messages; }
@@ -59,6 +66,7 @@ public:
                                  bool password = false) override;
     std::optional<QString> openFileName(const QString& caption, const QString& path, const QString& filter) override;
     std::optional<QString> saveFileName(const QString& caption, const QString& path, const QString& filter) override;
+    std::optional<QString> folderName(const QString& caption, const QString& path) override;
 
 private:
     struct Expected
@@ -69,6 +77,7 @@ private:
         foundation::Answer answer = foundation::Answer::Ok;
         std::optional<QString> value;
         std::optional<QRegularExpression> pattern;
+        std::function<void()> whileShown;
     };
 
     /// Records the prompt and returns its script entry, or nullopt (with a test failure) when it
