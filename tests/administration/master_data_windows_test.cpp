@@ -385,6 +385,28 @@ TEST_F(MasterDataWindowsTest, TheExportIsTitledWithTheWindowAndTheKind)
     EXPECT_EQ(sheet->rows.at(1).mid(0, 2), (QVariantList{QStringLiteral("30001"), utf8("张三")}));
 }
 
+TEST_F(MasterDataWindowsTest, ImportedPartnersJoinTheKindShown)
+{
+    TFormZL_WLDW form;
+    form.RB1Click(foundation::kCustomerKind);
+    const auto import = form.makeImport();
+    ASSERT_TRUE(import->opened());
+    m_prompter.expectOpenFile(utf8("选择数据源"), QStringLiteral("Excel files (*.xlsx *.xls)"),
+                              workbook({{utf8("编码"), utf8("名称")},
+                                        {QStringLiteral("30011"), utf8("赵六")},
+                                        {QStringLiteral("30012"), utf8("钱七")}}));
+    import->browseSource();
+    map(*import, "BM", utf8("编码"));
+    map(*import, "MC", utf8("名称"));
+    m_prompter.expectQuestion(utf8("提示"), utf8("您确信要导入数据吗?"), Answer::Yes);
+    m_prompter.expectMessage(utf8("提示"), utf8("导入成功！"));
+    import->importData();
+    m_prompter.expectMessage(kTip, utf8("保存成功！"));
+    EXPECT_TRUE(form.tbSaveClick());
+    EXPECT_EQ(testing_support::storedRows(db(), QStringLiteral("select BM,DWLX,QY_FLAG from BM_WLDW order by BM")),
+              (QStringList{"30011|3|T", "30012|3|T"}));
+}
+
 TEST_F(MasterDataWindowsTest, BothWindowsAreRegisteredUnderTheirMenuItems)
 {
     administration::registerAdministrationWindows();
