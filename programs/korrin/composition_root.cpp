@@ -5,6 +5,7 @@
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/dialog_title_fit.h"
+#include "foundation/windows/focus_keeper.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
@@ -43,6 +44,7 @@ void installProgramIcon()
 void installDialogTitleFit()
 {
     foundation::installDialogTitleFit();
+    foundation::installFocusKeeper();
 }
 
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)

@@ -27,7 +27,17 @@ documents::DocumentWindowLayout layoutOf(const MoneySideRules& rules)
     layout.editableColumns = QStringLiteral("XJS");
     layout.shownColumns = QStringLiteral("DJID,DJRQ,ZY,YJS,EJS,WJS,XJS,JBRMC,ZDR,SHR,BZ");
     layout.summedColumns = QStringLiteral("XJS");
-    layout.columns = {{QStringLiteral("XJS"), rules.lineAmountLabel, 10}};
+    layout.columns = {{QStringLiteral("DJID"), QStringLiteral("单据编号"), 16},
+                      {QStringLiteral("DJRQ"), QStringLiteral("开单日期"), 10},
+                      {QStringLiteral("ZY"), QStringLiteral("摘要"), 20},
+                      {QStringLiteral("YJS"), QStringLiteral("应结算金额"), 10},
+                      {QStringLiteral("EJS"), QStringLiteral("已结算金额"), 10},
+                      {QStringLiteral("WJS"), QStringLiteral("未结算金额"), 10},
+                      {QStringLiteral("XJS"), rules.lineAmountLabel, 10},
+                      {QStringLiteral("JBRMC"), QStringLiteral("经办人"), 8},
+                      {QStringLiteral("ZDR"), QStringLiteral("制单人"), 8},
+                      {QStringLiteral("SHR"), QStringLiteral("审核人"), 8},
+                      {QStringLiteral("BZ"), QStringLiteral("备注"), 20}};
     layout.lineKeyField = QStringLiteral("DJID");
     layout.printAmountField = QStringLiteral("ZJE");
     return layout;

@@ -124,7 +124,13 @@ TEST_F(ReceiptWindowTest, ReceiptEnteredThroughTheWindow)
     EXPECT_TRUE(w.stYUSYE->text().isEmpty());
     ASSERT_EQ(w.model().lines().rowCount(), 2);
     EXPECT_TRUE(w.DBGridEh1->isColumnVisible(w.DBGridEh1->columnOfField(QStringLiteral("XJS"))));
-    EXPECT_EQ(w.DBGridEh1->columnTitle(w.DBGridEh1->columnOfField(QStringLiteral("XJS"))), QStringLiteral("本次收款"));
+    // Every shown column under its caption, none under its field name.
+    QStringList titles;
+    for (const char* field : {"DJID", "DJRQ", "ZY", "YJS", "EJS", "WJS", "XJS", "JBRMC", "ZDR", "SHR", "BZ"})
+        titles << w.DBGridEh1->columnTitle(w.DBGridEh1->columnOfField(QString::fromLatin1(field)));
+    EXPECT_EQ(titles.join(u','),
+              QStringLiteral("单据编号,开单日期,摘要,应结算金额,已结算金额,未结算金额,本次收款,经办人,"
+                             "制单人,审核人,备注"));
 
     // The amount box takes its hot key F9.
     testing_support::takeKeyboard(w.DBEdit_DW);
