@@ -1,5 +1,6 @@
 #include "administration/account_set_creation.h"
 
+#include "administration/database_upgrade.h"
 #include "administration/record_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
@@ -122,6 +123,26 @@ QString AccountSetSetup::sampleTables()
     return QStringLiteral("BM_SP,BM_CP,BM_YP,BM_SCCJ,BM_WLDW,BM_GHS,BM_DWLB,BM_GHSLB,BM_SPLB,BM_CPLB,BM_YPLB");
 }
 
+QStringList AccountSetSetup::fixedIndexes()
+{
+    QStringList statements;
+    for (const char* statement : kFixedIndexes)
+        statements << QString::fromLatin1(statement);
+    return statements;
+}
+
+QStringList AccountSetSetup::codeOrderIndexes(const foundation::Dialect& dialect)
+{
+    QStringList statements;
+    // Where codes are ordered as the key index orders them already (SQLite), none is needed.
+    if (dialect.textOrder().isEmpty())
+        return statements;
+    for (const auto& [table, column] : kCodeOrderIndexes)
+        statements << QStringLiteral("Create index INDEX_%1_%2_CODE on %1(%2%3)")
+                          .arg(QLatin1String(table), QLatin1String(column), dialect.textOrder());
+    return statements;
+}
+
 QString AccountSetSetup::accessFilePath(const QString& typed)
 {
     return foundation::ProgramFolder::resolveDataFile(typed.trimmed(), QStringLiteral(".db"));
@@ -168,13 +189,10 @@ bool AccountSetSetup::CreateTable(Database& db)
         if (answer != Answer::Yes)
             return false;
     }
-    for (const char* statement : kFixedIndexes)
-        db.tryExec(QString::fromLatin1(statement));
-    // Where codes are ordered as the key index orders them already (SQLite), none is needed.
-    if (!db.dialect().textOrder().isEmpty())
-        for (const auto& [table, column] : kCodeOrderIndexes)
-            db.tryExec(QStringLiteral("Create index INDEX_%1_%2_CODE on %1(%2%3)")
-                           .arg(QLatin1String(table), QLatin1String(column), db.dialect().textOrder()));
+    for (const QString& statement : fixedIndexes())
+        db.tryExec(statement);
+    for (const QString& statement : codeOrderIndexes(db.dialect()))
+        db.tryExec(statement);
     if (m_cmMax > 0) {
         for (const char* t : kSizeColumnTables) {
             const QString table = QString::fromLatin1(t);
@@ -462,6 +480,19 @@ bool AccountSetSetup::isDigestLogin(const QString& login)
 std::unique_ptr<Database> AccountSetSetup::createAccountSet(const AccountSetRow& row, InitialData kind,
                                                             const QString& caption)
 {
+    // The list's catalogue was written at the first start; a set is made from this build's.
+    const auto build =
+        foundation::Catalogue::fromTsvFolder(foundation::ProgramFolder::filePath(QStringLiteral("catalogue")));
+    if (!build) {
+        m_prompter.message(kCaption, build.message(), MessageIcon::Warning);
+        return nullptr;
+    }
+    try {
+        refreshCatalogue(m_listDb, build.value(), QStringLiteral("TB_ZB"), QStringLiteral("TB_MX"));
+    } catch (const DbError& e) {
+        m_prompter.message(kCaption, e.message(), MessageIcon::Warning);
+        return nullptr;
+    }
     // A refused catalogue name stops the command before the database is made, so nothing is left
     // half built.
     if (!checkCatalogue())

@@ -56,8 +56,9 @@ public:
     /// Makes an empty PostgreSQL database named by the row, through the administrative login, owned
     /// by the set's owner role (made unless it exists).
     bool CreateSQLServerDB(const AccountSetRow& row);
-    /// The whole create command: the catalogue check, then database, tables, initial data,
-    /// catalogue copy, then `caption` + "成功！". Returns the open connection to the new account set,
+    /// The whole create command: the list's catalogue brought to this build's (`refreshCatalogue`),
+    /// the catalogue check, then database, tables, initial data, catalogue copy, then `caption` +
+    /// "成功！". Returns the open connection to the new account set,
     /// or null. A refused catalogue name is shown before the database is made.
     std::unique_ptr<foundation::Database> createAccountSet(const AccountSetRow& row, InitialData kind,
                                                            const QString& caption);
@@ -70,6 +71,13 @@ public:
     /// The full path of the row's SQLite file: a bare name lies in data/, ".db" is added without
     /// an extension.
     static QString accessFilePath(const QString& typed);
+    /// The statements of the indexes every account set gets, in order; the upgrade brings older sets
+    /// to the same list.
+    static QStringList fixedIndexes();
+    /// The indexes of the codes lists page through and of the document numbers, in the order the
+    /// dialect compares codes; none where the key indexes give that order already. The upgrade
+    /// brings them to older sets too.
+    static QStringList codeOrderIndexes(const foundation::Dialect& dialect);
     /// The role that owns a PostgreSQL account set: made, without log-in, with the database; the
     /// set's logins are its members.
     static QString ownerRoleOf(const QString& database);

@@ -17,6 +17,7 @@
 #include "foundation/session/operator_context.h"
 #include "posting/partner_posting.h"
 
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -531,6 +532,7 @@ DocumentModel::Balances DocumentModel::GetJE() const
         const double v = m_partner.value(0, QString::fromLatin1(field)).toDouble();
         return v != 0 ? QString::number(v, 'f', 2) : QString();
     };
+    b.advanceReceived = text("YUSYE");
     b.advancePaid = text("YUFYE");
     b.payable = text("YINFYE");
     b.receivable = text("YINSYE");
@@ -582,7 +584,7 @@ void DocumentModel::setSettlementMethod(const QString& code)
     put("XH", 1);
     for (const char* field : {"BM", "MC", "KM1BM", "KM2BM", "KM3BM", "KMBM", "KMQC"})
         put(field, m_methods.value(row, QString::fromLatin1(field)));
-    put("JSJE", masterNumber(QStringLiteral("XJS")));
+    put("JSJE", masterNumber(m_kind.settledField));
 }
 
 void DocumentModel::setDate(const QDate& date)
@@ -615,7 +617,7 @@ bool DocumentModel::setMasterText(const QString& field, const QString& text)
         return true;
     }
     QString label;
-    if (name == u"XJS")
+    if (name == m_kind.settledField.toUpper())
         label = m_kind.paidNowLabel;
     else if (name == u"TJE")
         label = QStringLiteral("调减");
@@ -645,19 +647,17 @@ void DocumentModel::onMasterChanged(int, int field)
     // The settlement method alone is not an edit the closing question asks about.
     if (name != u"JSFSBM" && name != u"JSFSMC")
         m_masterEdited = true;
-    if (name == u"ZHJ" || name == u"TJE") {
+    if (name == u"ZHJ" || name == u"TJE" || name == u"XJS")
         settlementRule();
-    } else if (name == u"XJS") {
-        settlementRule();
-        if (m_recalc && m_settlement.rowCount() > 0 && m_settlement.hasField(QStringLiteral("JSJE")))
-            m_settlement.setValue(0, QStringLiteral("JSJE"), masterNumber(QStringLiteral("XJS")));
-    }
+    if (name == m_kind.settledField.toUpper() && m_recalc && m_settlement.rowCount() > 0 &&
+        m_settlement.hasField(QStringLiteral("JSJE")))
+        m_settlement.setValue(0, QStringLiteral("JSJE"), masterNumber(m_kind.settledField));
     afterMasterChange(name);
 }
 
 void DocumentModel::settlementRule()
 {
-    if (!m_kind.hasSettlement || !isOpen() || isApproved())
+    if (!m_kind.hasSettlement || !m_kind.settlesOnDocument || !isOpen() || isApproved())
         return;
     const double due =
         foundation::roundToDecimals(2, masterNumber(QStringLiteral("ZHJ")) - masterNumber(QStringLiteral("TJE")));
@@ -794,7 +794,7 @@ bool DocumentModel::CheckZB()
     if (m_kind.hasSettlement) {
         if (masterText(QStringLiteral("JSFSBM")).isEmpty())
             return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
-        if (masterNumber(QStringLiteral("WJS")) < 0)
+        if (m_kind.settlesOnDocument && masterNumber(QStringLiteral("WJS")) < 0)
             return refuse(QStringLiteral("[") + m_kind.paidNowLabel + QStringLiteral("]不能大于[") + m_kind.dueLabel +
                               QStringLiteral("]！"),
                           QStringLiteral("XJS"));
@@ -846,6 +846,7 @@ bool DocumentModel::Save(bool silent)
     if (!isOpen())
         return false;
     try {
+        const QScopedValueRollback silently(m_silentSave, silent);
         if (!CheckZB() || !CheckMX())
             return false;
     } catch (const DbError& e) {
@@ -985,7 +986,8 @@ void DocumentModel::unapprove()
         warn(QStringLiteral("该单已记帐，取消审核前，请先反记帐(编制)！"));
         return;
     }
-    if (m_kind.hasSettlement && !same(m_master.value(0, QStringLiteral("EJS")), masterNumber(QStringLiteral("XJS")))) {
+    if (m_kind.hasSettlement && m_kind.settlesOnDocument &&
+        !same(m_master.value(0, QStringLiteral("EJS")), masterNumber(QStringLiteral("XJS")))) {
         warn(QStringLiteral("该单已有其它相关结算记录，不能取消审核！"));
         return;
     }
@@ -1058,7 +1060,7 @@ void DocumentModel::claimDocument(StockDirection direction)
 
 void DocumentModel::recheckUnapprovalGuards()
 {
-    if (!m_kind.hasSettlement)
+    if (!m_kind.hasSettlement || !m_kind.settlesOnDocument)
         return;
     // The guards of the un-approval as stored now, not as loaded.
     recheckStoredSettlement(QStringLiteral("EJS,XJS"));

@@ -36,14 +36,20 @@ namespace documents {
 /// What tells one document kind from another where the pattern itself differs.
 struct DocumentKind
 {
-    QString code;                                      ///< type code and table prefix: "RKD"
-    QString caption;                                   ///< "采购入库单"
-    QString partnerLabel;                              ///< "供货商"
-    QString partnerPicker;                             ///< partner picker kind: "GHS" or "KH"
-    bool hasPartner = true;                            ///< `DWBM` on the master: the partner step and its check
-    bool supplierSide = true;                          ///< default partner `DEFAULT_GHS` (else `DEFAULT_KH`)
-    bool hasWarehouse = true;                          ///< `CKBM` on the master
-    bool hasSettlement = true;                         ///< `_JS` table and the settlement fields `TJE` … `WJS`
+    QString code;              ///< type code and table prefix: "RKD"
+    QString caption;           ///< "采购入库单"
+    QString partnerLabel;      ///< "供货商"
+    QString partnerPicker;     ///< partner picker kind: "GHS" or "KH"
+    bool hasPartner = true;    ///< `DWBM` on the master: the partner step and its check
+    bool supplierSide = true;  ///< default partner `DEFAULT_GHS` (else `DEFAULT_KH`)
+    bool hasWarehouse = true;  ///< `CKBM` on the master
+    bool hasSettlement = true; ///< `_JS` settlement line and the settlement method
+    /// With `hasSettlement`: the purchase and sales settlement fields `ZHJ`, `TJE`, `YJS`, `XJS`, `EJS`,
+    /// `WJS` with their rule, the paid-now check and the un-approval guard on `EJS`, and in the window
+    /// the term, the partner's balances and the settlement boxes. A settlement document (receipt,
+    /// payment) clears it: it keeps amounts of its own and lays out its own boxes.
+    bool settlesOnDocument = true;
+    QString settledField = QStringLiteral("XJS");      ///< the amount the settlement line's `JSJE` follows
     bool hasLines = true;                              ///< `_MX` table; without it the document is its master row
     QString termField = QStringLiteral("FKQX");        ///< payment (or receivable) term in days
     QString dueField = QStringLiteral("FKQZ");         ///< its due date
@@ -142,9 +148,10 @@ public:
     virtual void PartnerStep(const QString& text, bool typed);
     /// The partner button (`btTSClick`): the partner picker, then the partner step with the chosen code.
     virtual void choosePartner();
-    /// `GetJE`: the partner's `YUFYE`, `YINFYE`, `YINSYE`, each empty when zero.
+    /// `GetJE`: the partner's `YUFYE`, `YINFYE`, `YINSYE` and `YUSYE`, each empty when zero.
     struct Balances
     {
+        QString advanceReceived;
         QString advancePaid;
         QString payable;
         QString receivable;
@@ -267,6 +274,9 @@ protected:
     const foundation::NumericField* lineField(const QString& name) const;
     /// The document is being filled from the database: change handlers keep quiet.
     bool loading() const { return m_loading; }
+    /// `Save` runs silently (before an approval, printing or export), so the checks may drop what
+    /// only a plain save keeps.
+    bool savingSilently() const { return m_silentSave; }
     /// The recalculation switch itself, for the line arithmetic that clears it while it writes.
     bool& recalculationGuard() { return m_recalc; }
 
@@ -360,6 +370,7 @@ private:
     bool m_new = false;
     bool m_recalc = true;
     bool m_loading = false;
+    bool m_silentSave = false;
     bool m_masterEdited = false; ///< a master edit other than the settlement method
     int m_currentLine = 0;
     QDate m_date;

@@ -5,6 +5,7 @@
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,14 +71,6 @@ QLineEdit* lineEdit(const char* name, int maxLength, QWidget* parent)
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
-}
-
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    return button;
 }
 
 /// Shows a text in an editable box: the matching item, or the text typed.
@@ -153,8 +146,8 @@ TFormZT_Option::TFormZT_Option(QWidget* parent)
     m_opened = m_options.FormCreate();
 
     auto* toolBar = new QToolBar(this);
-    tbSave = toolButton("tbSave", QStringLiteral("保存[&S]"), toolBar);
-    tbExit = toolButton("tbExit", QStringLiteral("退出[&E]"), toolBar);
+    tbSave = foundation::textToolButton("tbSave", QStringLiteral("保存[&S]"), toolBar);
+    tbExit = foundation::textToolButton("tbExit", QStringLiteral("退出[&E]"), toolBar);
     toolBar->addWidget(tbSave);
     toolBar->addWidget(tbExit);
 
@@ -162,7 +155,7 @@ TFormZT_Option::TFormZT_Option(QWidget* parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->addTab(generalPage(), QStringLiteral("常规"));
     PageControl1->addTab(devicePage(), QStringLiteral("设备"));
-    btKM = toolButton("btKM", QStringLiteral("..."), this);
+    btKM = foundation::textToolButton("btKM", QStringLiteral("..."), this);
     TabSheetKM = gridPage(DBGridEh_KM, btKM);
     PageControl1->addTab(TabSheetKM, QStringLiteral("会计科目"));
     PageControl1->addTab(gridPage(DBGridEh_XS, nullptr), QStringLiteral("小数位"));
@@ -242,15 +235,15 @@ QWidget* TFormZT_Option::generalPage()
     DBEdit_DZ = lineEdit("DBEdit_DZ", 60, page);
     DBEdit_DH = lineEdit("DBEdit_DH", 20, page);
     DBEdit15 = lineEdit("DBEdit15", 15, page);
-    btGHS = toolButton("btGHS", QStringLiteral("..."), page);
+    btGHS = foundation::textToolButton("btGHS", QStringLiteral("..."), page);
     lbGHS = new QLabel(page);
     DBEdit16 = lineEdit("DBEdit16", 15, page);
-    btKH = toolButton("btKH", QStringLiteral("..."), page);
+    btKH = foundation::textToolButton("btKH", QStringLiteral("..."), page);
     lbKH = new QLabel(page);
     DBLookupComboboxEh_JSFS = comboBox("DBLookupComboboxEh_JSFS", {}, false, page);
     ComboBox_srf = comboBox("ComboBox_srf", {}, true, page);
     Edit_CodeBarStorage = lineEdit("Edit_CodeBarStorage", 0, page);
-    btCodeBarStorage = toolButton("btCodeBarStorage", QStringLiteral("..."), page);
+    btCodeBarStorage = foundation::textToolButton("btCodeBarStorage", QStringLiteral("..."), page);
 
     const auto row = [](std::initializer_list<QWidget*> widgets) {
         auto* line = new QHBoxLayout;

@@ -1,11 +1,11 @@
 #include "administration/windows/account_set_setup_window.h"
 
 #include "administration/admin_password.h"
+#include "administration/windows/database_upgrade_window.h"
 #include "administration/windows/server_logins_window.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
 #include "foundation/session/data_module.h"
-#include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
 
@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,8 +27,6 @@
 
 namespace administration {
 namespace {
-
-const QString kUpgradeWindow = QStringLiteral("XT_UpdateDB");
 
 /// The grid's columns over `GG_ZT`: the engine and the head-office flag as pairs of tick columns.
 enum Column { XH, MC, RQ, IsAccess, IsServer, TimeOut, Default, HeadOffice, Detail, ColumnCount };
@@ -280,9 +277,6 @@ TFormZT_Setup::TFormZT_Setup(foundation::DataModule& dm, foundation::Prompter& p
     btPublic = new QPushButton(QStringLiteral("压缩修复数据库"), this);
     btUpdate = new QPushButton(QStringLiteral("升级数据库"), this);
     btAdminPassword = new QPushButton(QStringLiteral("修改管理员密码"), this);
-    // The upgrade window comes with the database upgrade, which registers it.
-    const foundation::WindowRegistration* upgrade = foundation::windowRegistry().find(kUpgradeWindow);
-    btUpdate->setEnabled(upgrade && upgrade->factory);
     auto* commands = new QHBoxLayout;
     for (QPushButton* b : {btCreate, btCreateDemo, btPublic, btUpdate})
         commands->addWidget(b);
@@ -423,17 +417,13 @@ void TFormZT_Setup::btPublicClick()
 void TFormZT_Setup::btUpdateClick()
 {
     postEdits();
-    const foundation::WindowRegistration* upgrade = foundation::windowRegistry().find(kUpgradeWindow);
-    if (!upgrade || !upgrade->factory)
-        return;
     const bool connected = m_model.currentKind() == foundation::DbKind::SQLite ? m_model.ConnectAccessDB(true)
                                                                                : m_model.ConnectSQLServerDB(2);
-    if (!connected)
+    if (!connected || !m_dm.mainConnection())
         return;
-    const QPointer<QObject> made = upgrade->factory(this);
-    if (auto* dialog = qobject_cast<QDialog*>(made.data()))
-        dialog->exec();
-    delete made.data();
+    // The full window, whoever is logged in, and with the list, whose catalogue it brings along.
+    TFormZT_UpdateDB upgrade(*m_dm.mainConnection(), m_dm.ztConnection(), this);
+    upgrade.exec();
 }
 
 void TFormZT_Setup::btUserManagerClick()

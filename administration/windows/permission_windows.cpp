@@ -6,6 +6,7 @@
 #include "foundation/session/data_module.h"
 #include "foundation/windows/check_tree.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/picker_dialog.h"
 #include "foundation/windows/report_print.h"
@@ -78,15 +79,6 @@ private:
     Ticked m_ticked;
 };
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 DataGrid* tickGrid(const char* name, DataSet* page, const QList<std::pair<QString, QString>>& captions,
                    const QStringList& flagFields, TickPageModel::Ticked ticked, QWidget* parent)
 {
@@ -133,9 +125,9 @@ TFormSetupQX::TFormSetupQX(QWidget* parent)
     setWindowTitle(QStringLiteral("操作权限设置"));
 
     auto* toolBar = new QToolBar(this);
-    tbSave = toolButton("tbSave", QStringLiteral("保存[&S]"), toolBar);
-    tbQXZ = toolButton("tbQXZ", QStringLiteral("权限组"), toolBar);
-    tbExit = toolButton("tbExit", QStringLiteral("退出[&E]"), toolBar);
+    tbSave = foundation::textToolButton("tbSave", QStringLiteral("保存[&S]"), toolBar);
+    tbQXZ = foundation::textToolButton("tbQXZ", QStringLiteral("权限组"), toolBar);
+    tbExit = foundation::textToolButton("tbExit", QStringLiteral("退出[&E]"), toolBar);
     for (QToolButton* button : {tbSave, tbQXZ, tbExit})
         toolBar->addWidget(button);
 
@@ -457,16 +449,16 @@ TFormZL_QXZ::TFormZL_QXZ(QWidget* parent) : QDialog(parent), m_groups(foundation
     };
 
     auto* toolBar = new QToolBar(this);
-    nbFirst = toolButton("nbFirst", QStringLiteral("|<"), toolBar);
-    nbPrior = toolButton("nbPrior", QStringLiteral("<"), toolBar);
-    nbNext = toolButton("nbNext", QStringLiteral(">"), toolBar);
-    nbLast = toolButton("nbLast", QStringLiteral(">|"), toolBar);
-    nbInsert = toolButton("nbInsert", QStringLiteral("+"), toolBar);
-    nbDelete = toolButton("nbDelete", QStringLiteral("-"), toolBar);
-    tbSave = toolButton("tbSave", QStringLiteral("保存[&S]"), toolBar);
-    tbDC = toolButton("tbDC", QStringLiteral("导出[&O]"), toolBar);
-    tbPrint = toolButton("tbPrint", QStringLiteral("打印[&P]"), toolBar);
-    tbExit = toolButton("tbExit", QStringLiteral("退出[&E]"), toolBar);
+    nbFirst = foundation::textToolButton("nbFirst", QStringLiteral("|<"), toolBar);
+    nbPrior = foundation::textToolButton("nbPrior", QStringLiteral("<"), toolBar);
+    nbNext = foundation::textToolButton("nbNext", QStringLiteral(">"), toolBar);
+    nbLast = foundation::textToolButton("nbLast", QStringLiteral(">|"), toolBar);
+    nbInsert = foundation::textToolButton("nbInsert", QStringLiteral("+"), toolBar);
+    nbDelete = foundation::textToolButton("nbDelete", QStringLiteral("-"), toolBar);
+    tbSave = foundation::textToolButton("tbSave", QStringLiteral("保存[&S]"), toolBar);
+    tbDC = foundation::textToolButton("tbDC", QStringLiteral("导出[&O]"), toolBar);
+    tbPrint = foundation::textToolButton("tbPrint", QStringLiteral("打印[&P]"), toolBar);
+    tbExit = foundation::textToolButton("tbExit", QStringLiteral("退出[&E]"), toolBar);
     for (QToolButton* button : {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, tbSave, tbDC, tbPrint, tbExit})
         toolBar->addWidget(button);
 

@@ -225,8 +225,8 @@ QWidget* DocumentWindow::buildMasterPanel()
     else
         partner->hide();
     m_masterFields << MasterField{QStringLiteral("经办人："), DBLookupComboboxEh_JBR};
-    // The term and the partner's balances belong to the settlement.
-    if (kind.hasSettlement) {
+    // The term and the partner's balances belong to the settlement on the document.
+    if (kind.hasSettlement && kind.settlesOnDocument) {
         m_masterFields << MasterField{m_layout.termLabel, term} << MasterField{kBalancesCaption, balances};
     } else {
         term->hide();
@@ -380,11 +380,14 @@ QWidget* DocumentWindow::buildSettlementPanel()
         buttons->addWidget(button);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    if (!kind.hasSettlement) {
+    if (!kind.hasSettlement || !kind.settlesOnDocument) {
+        // The kind places what it shows of these with `addSettlementField`.
         for (QWidget* box : std::initializer_list<QWidget*>{DBEdit_HJ, DBEdit_TJ, m_dueBox, m_paidNowBox,
                                                             DBLookupComboboxEh_JSFS, DBEdit_JSFSMC})
             box->hide();
-        grid->addLayout(buttons, 0, 0);
+        m_settlementFields = new QHBoxLayout;
+        grid->addLayout(m_settlementFields, 0, 0);
+        grid->addLayout(buttons, 1, 0);
         return panel;
     }
     grid->addWidget(label(QStringLiteral("总 合 计："), panel), 0, 0);
@@ -471,6 +474,7 @@ void DocumentWindow::connectControls()
     connect(btOK, &QPushButton::clicked, this, &DocumentWindow::btOKClick);
     connect(btNotOK, &QPushButton::clicked, this, &DocumentWindow::btNotOKClick);
     connect(btDYPZ, &QPushButton::clicked, this, &DocumentWindow::btDYPZClick);
+    connect(btJSLC, &QPushButton::clicked, this, &DocumentWindow::btJSLCClick);
 
     connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -628,7 +632,7 @@ void DocumentWindow::showMaster()
     if (DBComboBox_QX->currentText() != term)
         DBComboBox_QX->setEditText(term);
     setTextKeepingCursor(DBEdit_TJ, moneyText(value(QStringLiteral("TJE"))));
-    setTextKeepingCursor(m_paidNowBox, moneyText(value(QStringLiteral("XJS"))));
+    setTextKeepingCursor(m_paidNowBox, moneyText(value(model.kind().settledField)));
     // Without the cost right the totals are computed and saved, but not shown.
     const bool costHidden = foundation::dm().context().costHidden;
     setTextKeepingCursor(m_dueBox, costHidden ? QString() : moneyText(value(QStringLiteral("YJS"))));
@@ -651,8 +655,8 @@ void DocumentWindow::SetState()
     btOK->setEnabled(!approved);
     btNotOK->setEnabled(approved);
     btDYPZ->setEnabled(approved);
-    // The settlement history opens with the settlement documents, which this program does not have yet.
-    btJSLC->setEnabled(false);
+    // The history window belongs to the settlement windows, which register it.
+    btJSLC->setEnabled(approved && showsSettlementHistory() && settlementHistoryDialog());
     foundation::EnableEditControls(this, !approved, kEditableMinimumTag);
     foundation::SetBlueColumnsReadOnly(DBGridEh1, approved);
     afterSetState(approved);
@@ -721,7 +725,7 @@ QWidget* DocumentWindow::sharedControl(const QString& field) const
         {QStringLiteral("JSFSBM"), DBLookupComboboxEh_JSFS},
         {m_model->kind().termField, DBComboBox_QX},
         {QStringLiteral("TJE"), DBEdit_TJ},
-        {QStringLiteral("XJS"), m_paidNowBox},
+        {m_model->kind().settledField, m_paidNowBox},
         {QStringLiteral("YJS"), m_dueBox},
         {QStringLiteral("ZY"), DBEdit_ZY},
         {QStringLiteral("BZ"), DBMemo_BZ},
@@ -816,11 +820,12 @@ void DocumentWindow::paidNowExit()
 {
     if (m_stepRunning || m_showing || !m_model->isOpen())
         return;
-    if (m_paidNowBox->text() == moneyText(m_model->master().value(0, QStringLiteral("XJS"))))
+    const QString field = m_model->kind().settledField;
+    if (m_paidNowBox->text() == moneyText(m_model->master().value(0, field)))
         return;
     {
         const QScopedValueRollback running(m_stepRunning, true);
-        m_model->setMasterText(QStringLiteral("XJS"), m_paidNowBox->text());
+        m_model->setMasterText(field, m_paidNowBox->text());
     }
     showMaster();
 }
@@ -857,6 +862,42 @@ void DocumentWindow::btNotOKClick()
 void DocumentWindow::btDYPZClick()
 {
     foundation::showVoucherViewer(m_model->masterText(QStringLiteral("PZH")), this);
+}
+
+bool DocumentWindow::showsSettlementHistory() const
+{
+    return m_model->kind().hasSettlement;
+}
+
+void DocumentWindow::btJSLCClick()
+{
+    if (!m_model->isApproved() || !showsSettlementHistory())
+        return;
+    // Copied: the dialog may be replaced while it is shown.
+    const SettlementHistoryDialog* installed = settlementHistoryDialog();
+    if (!installed)
+        return;
+    const SettlementHistoryDialog dialog = *installed;
+    dialog(m_model->master(), m_model->kind().code, this);
+}
+
+const SettlementHistoryDialog* settlementHistoryDialog()
+{
+    const SettlementHistoryDialog* dialog = foundation::windowRegistry().service<SettlementHistoryDialog>();
+    return dialog && *dialog ? dialog : nullptr;
+}
+
+void DocumentWindow::addSettlementField(const MasterField& field)
+{
+    Q_ASSERT(m_settlementFields);
+    if (!m_settlementFields)
+        return;
+    QWidget* panel = findChild<QWidget*>(QStringLiteral("Panel_JS"), Qt::FindDirectChildrenOnly);
+    if (!field.caption.isEmpty())
+        m_settlementFields->addWidget(label(field.caption, panel));
+    field.control->setParent(panel);
+    m_settlementFields->addWidget(field.control, std::max(field.span, 1));
+    field.control->show();
 }
 
 void DocumentWindow::tbPrintClick()

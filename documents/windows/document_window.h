@@ -8,7 +8,8 @@
 //
 // What a kind lacks is left out of the panels: the partner row without `DocumentKind::hasPartner`,
 // the warehouse box without `hasWarehouse`, the payment term, the balances and the settlement boxes
-// without `hasSettlement`, and the column set-up, line insert and delete and voucher button by its
+// without `hasSettlement` or `settlesOnDocument` (a settlement document places its own boxes with
+// `addSettlementField`), and the column set-up, line insert and delete and voucher button by its
 // DocumentWindowLayout. The controls of what is left out still exist (hidden), so the shared code and
 // a kind's window may name them without asking.
 //
@@ -102,6 +103,15 @@ struct MasterField
     int span = 1;
 };
 
+/// Shows the settlement history "结算历程" of a stored document of the type code `typeCode` whose master
+/// is row 0 of `master`, modally over `parent`. The service type under which the window registry holds
+/// the dialog; the settlement windows register it, and without it "结算历程(&H)" stays disabled.
+using SettlementHistoryDialog =
+    std::function<void(const foundation::DataSet& master, const QString& typeCode, QWidget* parent)>;
+
+/// The registered settlement history dialog; null when none is.
+const SettlementHistoryDialog* settlementHistoryDialog();
+
 /// The caption of the partner's balances in the master panel.
 inline const QString kBalancesCaption = QStringLiteral("往来余额：");
 
@@ -181,6 +191,8 @@ public:
     virtual void btOKClick();
     void btNotOKClick();
     void btDYPZClick();
+    /// "结算历程(&H)": the settlement history of the approved document, when the window shows one.
+    void btJSLCClick();
 
     /// Text typed into a line cell, as the grid's editor commits it; a kind's window takes the
     /// fields it looks up itself.
@@ -252,6 +264,9 @@ protected:
     virtual void commitOwnEdits() {}
     /// The title of the exported workbook: the company name and the window caption.
     virtual QString exportTitle() const;
+    /// Whether "结算历程(&H)" shows a history for the open document (once approved): every kind with
+    /// a settlement line; a kind whose history depends on the document says so.
+    virtual bool showsSettlementHistory() const;
 
     // What the layer of a family of kinds (the product lines) adds to the shared window.
     /// The shared captions and widths of the line columns, before the kind's own.
@@ -286,6 +301,11 @@ protected:
     QList<MasterField>& masterFields() { return m_masterFields; }
     /// Inserts an entry before the one of the control `before` (at the end when there is none).
     void insertMasterField(QWidget* before, const MasterField& field);
+    /// Places an entry in the settlement panel of a kind without the settlement on the document
+    /// (`DocumentKind::settlesOnDocument` false), in the order of the calls, before the approval
+    /// buttons; the shared boxes it does not place (`DBEdit_TJ`, the paid-now box, the settlement
+    /// method and its name) stay hidden.
+    void addSettlementField(const MasterField& field);
     /// Places the kind's buttons over the grid, after "表栏" and "热键".
     void addGridButton(QWidget* button);
     /// Places the kind's options after the line tools (beside the barcode box of product documents).
@@ -327,6 +347,7 @@ private:
     QHBoxLayout* m_gridBar = nullptr;
     int m_lineToolsAt = 0; ///< where the next line tool goes in the grid bar
     QHBoxLayout* m_options = nullptr;
+    QHBoxLayout* m_settlementFields = nullptr; ///< the settlement entries of a kind that lays out its own
     bool m_gridSetUp = false;
     bool m_showing = false;     ///< widgets are being refreshed from the model
     bool m_stepRunning = false; ///< a box's text is being handed to the model

@@ -3,6 +3,8 @@
 // boxes, the row navigator, money texts), shared with the other windows of the subsystems that lay
 // out their panels the same way.
 
+#include "foundation/windows/form_widgets.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,11 +42,7 @@ inline QLabel* captionOf(QWidget* box)
 /// A tool button that shows its caption only.
 inline QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
+    return foundation::textToolButton(name, caption, parent);
 }
 
 /// A push button that Enter does not press unless it has the focus.

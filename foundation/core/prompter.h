@@ -28,6 +28,14 @@ public:
     /// File choosers; nullopt when cancelled. `filter` uses Qt's "Name (*.ext)" form.
     virtual std::optional<QString> openFileName(const QString& caption, const QString& path, const QString& filter) = 0;
     virtual std::optional<QString> saveFileName(const QString& caption, const QString& path, const QString& filter) = 0;
+    /// A folder chooser starting at `path`; nullopt when cancelled. A prompter that cannot ask
+    /// answers as if cancelled.
+    virtual std::optional<QString> folderName(const QString& caption, const QString& path)
+    {
+        (void)caption;
+        (void)path;
+        return std::nullopt;
+    }
     /// The busy (hourglass) cursor around long work; nesting is counted by the caller.
     virtual void setBusy(bool busy) { (void)busy; }
 };

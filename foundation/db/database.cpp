@@ -69,12 +69,7 @@ Result<std::unique_ptr<Database>> Database::open(const ConnectionParams& params)
         if (db.open()) {
             std::unique_ptr<Database> result(new Database(params, db));
             try {
-                if (pg) {
-                    // Server-time defaults must give the clerk's local time.
-                    result->exec(QStringLiteral("select set_config('TimeZone', :tz, false)"),
-                                 {{"tz", QString::fromUtf8(QTimeZone::systemTimeZoneId())}});
-                    result->exec(QStringLiteral("set client_min_messages to warning"));
-                }
+                result->startSession();
                 return result;
             } catch (const DbError& e) {
                 return Result<std::unique_ptr<Database>>::fail(e.message());
@@ -84,6 +79,40 @@ Result<std::unique_ptr<Database>> Database::open(const ConnectionParams& params)
     }
     QSqlDatabase::removeDatabase(name);
     return Result<std::unique_ptr<Database>>::fail(failure);
+}
+
+void Database::startSession()
+{
+    if (kind() != DbKind::PostgreSQL)
+        return;
+    // Server-time defaults must give the clerk's local time.
+    exec(QStringLiteral("select set_config('TimeZone', :tz, false)"),
+         {{"tz", QString::fromUtf8(QTimeZone::systemTimeZoneId())}});
+    exec(QStringLiteral("set client_min_messages to warning"));
+}
+
+void Database::close()
+{
+    Q_ASSERT(!m_inTransaction);
+    m_statements.clear();
+    m_columns.clear();
+    m_db.close();
+}
+
+Result<void> Database::reopen()
+{
+    m_statements.clear();
+    m_columns.clear();
+    if (m_db.isOpen())
+        m_db.close();
+    if (!m_db.open())
+        return Result<void>::fail(errorText(m_db.lastError()));
+    try {
+        startSession();
+    } catch (const DbError& e) {
+        return Result<void>::fail(e.message());
+    }
+    return {};
 }
 
 Result<std::unique_ptr<Database>> Database::openSqlite(const QString& path)
@@ -142,6 +171,7 @@ QSqlQuery Database::exec(const QString& sql, const Params& params)
     if (changesSchema(sql)) {
         m_statements.clear();
         m_columns.clear();
+        m_schemaChanged = m_schemaChanged || m_inTransaction;
     }
     QSqlQuery query(m_db);
     setForwardOnlyWhereSafe(query, kind());
@@ -234,6 +264,7 @@ void Database::commit()
 {
     exec(QStringLiteral("commit"));
     m_inTransaction = false;
+    m_schemaChanged = false;
     trimStatements();
 }
 
@@ -242,6 +273,12 @@ void Database::rollback()
     m_inTransaction = false;
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("rollback"));
+    // A schema change undone takes back what was remembered of it.
+    if (m_schemaChanged) {
+        m_statements.clear();
+        m_columns.clear();
+        m_schemaChanged = false;
+    }
     trimStatements();
 }
 

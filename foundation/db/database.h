@@ -46,6 +46,13 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    /// Closes the connection, so that its database can be replaced (a restore); `reopen` opens it
+    /// again. Nothing may run on it in between.
+    void close();
+    /// Opens the closed connection again on its database, as `open` made it; prepared statements and
+    /// remembered columns are dropped, since the database may have been replaced.
+    Result<void> reopen();
+
     DbKind kind() const { return m_params.kind; }
     const Dialect& dialect() const { return Dialect::forKind(m_params.kind); }
     const ConnectionParams& params() const { return m_params; }
@@ -87,6 +94,8 @@ public:
 
 private:
     Database(ConnectionParams params, QSqlDatabase db);
+    /// The session settings every connection starts with; throws DbError.
+    void startSession();
     void bindAll(QSqlQuery& query, const Params& params);
     void execPrepared(QSqlQuery& query, const QString& sql);
     void trimStatements();
@@ -96,6 +105,7 @@ private:
     QString m_connectionName;
     bool m_inTransaction = false;
     int m_savepoints = 0;
+    bool m_schemaChanged = false; ///< a statement of the open transaction changed the schema
     std::map<QString, QSqlQuery> m_statements;
     QHash<QString, QStringList> m_columns;
 };

@@ -78,29 +78,73 @@ Result<void> checkCatalogueTable(const QString& table, const QList<CatalogueColu
     return {};
 }
 
+namespace {
+
+// The name, type and null or default clause of a column that is not a key.
+QString columnDefinition(const CatalogueColumn& c, const Dialect& dialect, bool serverTimeDefault)
+{
+    QString sql = dialect.identifier(c.name) + QLatin1Char(' ') + dialect.columnType(c.type, c.width, c.decimals);
+    const QString mr = c.defaultText.trimmed();
+    if (mr.isEmpty() || (mr == kDateTimeDefault && !serverTimeDefault))
+        sql += QStringLiteral(" null");
+    else if (mr == kDateTimeDefault)
+        sql += QLatin1Char(' ') + dialect.nowDefault();
+    else
+        sql += QStringLiteral(" default ") + defaultForm().match(mr).captured(1);
+    return sql;
+}
+
+QString identityTrigger(const QString& table, const QString& column, const Dialect& dialect)
+{
+    const QString t = dialect.identifier(table);
+    const QString c = dialect.identifier(column);
+    return QStringLiteral("create trigger %1_%2_identity after insert on %3 for each row when new.%4 is "
+                          "null begin update %3 set %4=new.rowid where rowid=new.rowid; end")
+        .arg(table, column, t, c);
+}
+
+} // namespace
+
 QString createTableStatement(const QString& table, const QList<CatalogueColumn>& columns, const Dialect& dialect)
 {
     ensure(checkCatalogueTable(table, columns), QStringLiteral("create table ") + table);
     QString sql = QStringLiteral("create table ") + dialect.identifier(table) + QLatin1Char('(');
     QStringList keys;
     for (const CatalogueColumn& c : columns) {
-        sql += dialect.identifier(c.name) + QLatin1Char(' ') + dialect.columnType(c.type, c.width, c.decimals);
         if (c.isKey()) {
-            sql += QStringLiteral(" not null,");
+            sql += dialect.identifier(c.name) + QLatin1Char(' ') + dialect.columnType(c.type, c.width, c.decimals) +
+                   QStringLiteral(" not null,");
             keys << dialect.identifier(c.name);
             continue;
         }
-        const QString mr = c.defaultText.trimmed();
-        if (mr.isEmpty())
-            sql += QStringLiteral(" null");
-        else if (mr == kDateTimeDefault)
-            sql += QLatin1Char(' ') + dialect.nowDefault();
-        else
-            sql += QStringLiteral(" default ") + defaultForm().match(mr).captured(1);
-        sql += QLatin1Char(',');
+        sql += columnDefinition(c, dialect, true) + QLatin1Char(',');
     }
     return sql + QStringLiteral("constraint ") + table + QStringLiteral("_INDEX primary key(") + keys.join(u',') +
            QStringLiteral("))");
+}
+
+QString addColumnStatement(const QString& table, const CatalogueColumn& column, const Dialect& dialect)
+{
+    ensure(checkCatalogueTable(table, {column}), QStringLiteral("alter table ") + table);
+    return QStringLiteral("alter table ") + dialect.identifier(table) + QStringLiteral(" add column ") +
+           columnDefinition(column, dialect, dialect.kind() != DbKind::SQLite);
+}
+
+QStringList addedColumnStatements(const QString& table, const CatalogueColumn& column, const Dialect& dialect)
+{
+    if (dialect.kind() != DbKind::SQLite)
+        return {};
+    ensure(checkCatalogueTable(table, {column}), QStringLiteral("create trigger ") + table);
+    const QString t = dialect.identifier(table);
+    const QString c = dialect.identifier(column.name);
+    if (column.type == u"identity")
+        return {identityTrigger(table, column.name, dialect),
+                QStringLiteral("update %1 set %2=rowid where %2 is null").arg(t, c)};
+    if (column.defaultText.trimmed() == kDateTimeDefault)
+        return {QStringLiteral("create trigger %1_%2_now after insert on %3 for each row when new.%4 is null begin "
+                               "update %3 set %4=%5 where rowid=new.rowid; end")
+                    .arg(table, column.name, t, c, dialect.now())};
+    return {};
 }
 
 QString dropTableStatement(const QString& table, const Dialect& dialect)
@@ -132,13 +176,8 @@ QStringList identityTriggerStatements(const QString& table, const QList<Catalogu
     QStringList statements;
     if (identityKey && keys == 1)
         identities.clear();
-    const QString t = dialect.identifier(table);
-    for (const QString& column : identities) {
-        const QString c = dialect.identifier(column);
-        statements << QStringLiteral("create trigger %1_%2_identity after insert on %3 for each row when new.%4 is "
-                                     "null begin update %3 set %4=new.rowid where rowid=new.rowid; end")
-                          .arg(table, column, t, c);
-    }
+    for (const QString& column : identities)
+        statements << identityTrigger(table, column, dialect);
     return statements;
 }
 

@@ -41,6 +41,19 @@ QString dropTableStatement(const QString& table, const Dialect& dialect);
 QStringList identityTriggerStatements(const QString& table, const QList<CatalogueColumn>& columns,
                                       const Dialect& dialect);
 
+/// ALTER TABLE text adding one catalogue column to a table that exists, typed and defaulted as in
+/// `createTableStatement`, except where an existing table cannot take the column that way: a key
+/// column comes without "not null" (the rows there have no value; the primary key stays as the table
+/// was made), and on SQLite, which refuses a non-constant default here, a "@@datetime" column comes
+/// without one and gets its value from `addedColumnStatements`. Throws DbError like
+/// `createTableStatement`.
+QString addColumnStatement(const QString& table, const CatalogueColumn& column, const Dialect& dialect);
+
+/// What follows `addColumnStatement` on SQLite so that the added column fills in as a created one
+/// would: an identity column gets its trigger and the row ids of the rows there, a "@@datetime"
+/// column a trigger that stamps new rows. Empty for other columns and on PostgreSQL.
+QStringList addedColumnStatements(const QString& table, const CatalogueColumn& column, const Dialect& dialect);
+
 /// INSERT text with one "?" per column. Throws DbError for a name that is not a plain identifier.
 QString insertStatement(const QString& table, const QStringList& columns, const Dialect& dialect);
 

@@ -64,11 +64,23 @@ Condition partnerListCondition(const QString& kind, const QString& filterItem, c
 
 PartnerPicker::PartnerPicker() = default;
 
+PartnerPicker::~PartnerPicker() = default;
+
+PageSource PartnerPicker::listSource() const
+{
+    return pickerSource();
+}
+
+Condition PartnerPicker::listCondition(const QString& filterItem, const QString& filterText) const
+{
+    return partnerListCondition(m_kind, filterItem, filterText);
+}
+
 bool PartnerPicker::start()
 {
     const auto outcome = reportFailure(kNotice, [this] {
         GetTopMemberLevel(m_memberDefaults.level, m_memberDefaults.priceColumn, m_memberDefaults.discount);
-        const PageSource source = pickerSource();
+        const PageSource source = listSource();
         m_partners.open(dm().accountSet(), QStringLiteral("select ") + source.fields + QStringLiteral(" from ") +
                                                source.from + QStringLiteral(" where 1=0"));
         m_partners.setUpdateTable(kTable, {QStringLiteral("BM")});
@@ -87,7 +99,7 @@ bool PartnerPicker::load(PageState& state, const QString& filterItem, const QStr
 {
     const auto outcome = reportFailure(kNotice, [&] {
         BusyCursor busy(prompter());
-        OpenPage(m_partners, pickerSource(), partnerListCondition(m_kind, filterItem, filterText), state);
+        OpenPage(m_partners, listSource(), listCondition(filterItem, filterText), state);
     });
     return outcome.ok();
 }
@@ -162,8 +174,8 @@ bool PartnerPicker::mayDelete(int row)
     if (row < 0 || row >= m_partners.rowCount())
         return false;
     const auto outcome = reportFailure(kNotice, [&] {
-        if (m_kind == kMemberKind)
-            return !LacksOtherRight(this, QStringLiteral("HY_Delete"));
+        if (m_kind == kMemberKind && LacksOtherRight(this, QStringLiteral("HY_Delete")))
+            return false;
         return !CodeInUse(QStringLiteral("DWBM"), m_partners.value(row, QStringLiteral("BM")).toString(),
                           QStringLiteral("往来单位"));
     });

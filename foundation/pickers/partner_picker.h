@@ -55,6 +55,7 @@ class PartnerPicker
 {
 public:
     PartnerPicker();
+    virtual ~PartnerPicker();
     PartnerPicker(const PartnerPicker&) = delete;
     PartnerPicker& operator=(const PartnerPicker&) = delete;
 
@@ -97,9 +98,10 @@ public:
     /// database failure's warning (the name is kept).
     bool setName(int row, const QString& name);
 
-    /// Whether the row may be deleted: a supplier or customer that a table names in `DWBM` is refused
-    /// with the in-use message, a member needs the other right `HY_Delete` (refused with its
-    /// message). False too after a database failure's warning.
+    /// Whether the row may be deleted: a member first needs the other right `HY_Delete` (refused with
+    /// its message); then any partner that a table names in `DWBM` is refused with the in-use message,
+    /// as a member's documents and account rows would lose their partner. False too after a database
+    /// failure's warning.
     bool mayDelete(int row);
     /// Deletes the row from the list after `mayDelete`; true when it went.
     bool deletePartner(int row);
@@ -117,6 +119,12 @@ public:
     /// nothing, as does a database failure, after its warning); the row's code and name come back
     /// when the code is not empty.
     std::optional<PickedCode> choose(int row);
+
+protected:
+    /// The fields and table the list reads; the picker's own fields.
+    virtual PageSource listSource() const;
+    /// The rows of the kind the list shows: the picker's enabled ones under the filter.
+    virtual Condition listCondition(const QString& filterItem, const QString& filterText) const;
 
 private:
     DataSet m_partners;

@@ -108,10 +108,23 @@ Condition productListCondition(const QString& category, const QString& supplier,
 
 ProductPicker::ProductPicker(ProductPickerOptions options) : m_options(std::move(options)) {}
 
+ProductPicker::~ProductPicker() = default;
+
+PageSource ProductPicker::listSource() const
+{
+    return pickerSource();
+}
+
+Condition ProductPicker::listCondition(const QString& filterItem, const QString& filterText) const
+{
+    const QString supplier = dm().context().limitToLastSupplier ? m_options.supplier : QString();
+    return productListCondition(m_category.code, supplier, filterItem, filterText);
+}
+
 bool ProductPicker::start()
 {
     const auto outcome = reportFailure(kNotice, [this] {
-        m_products.open(dm().accountSet(), QStringLiteral("select ") + selectedFields() + QStringLiteral(" from ") +
+        m_products.open(dm().accountSet(), QStringLiteral("select ") + listSource().fields + QStringLiteral(" from ") +
                                                kTable + QStringLiteral(" where 1=0"));
         m_products.setUpdateTable(kTable, {kCode});
     });
@@ -123,13 +136,12 @@ bool ProductPicker::load(PageState& state, const QString& filterItem, const QStr
     const auto outcome = reportFailure(kNotice, [&] {
         BusyCursor busy(prompter());
         if (m_options.addMode) {
-            m_products.open(dm().accountSet(), QStringLiteral("select ") + selectedFields() + QStringLiteral(" from ") +
-                                                   kTable + QStringLiteral(" where BM is null"));
+            m_products.open(dm().accountSet(), QStringLiteral("select ") + listSource().fields +
+                                                   QStringLiteral(" from ") + kTable +
+                                                   QStringLiteral(" where BM is null"));
             return;
         }
-        const QString supplier = dm().context().limitToLastSupplier ? m_options.supplier : QString();
-        OpenPage(m_products, pickerSource(), productListCondition(m_category.code, supplier, filterItem, filterText),
-                 state);
+        OpenPage(m_products, listSource(), listCondition(filterItem, filterText), state);
     });
     return outcome.ok();
 }

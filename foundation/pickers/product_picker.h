@@ -62,6 +62,7 @@ class ProductPicker
 {
 public:
     explicit ProductPicker(ProductPickerOptions options = {});
+    virtual ~ProductPicker();
     ProductPicker(const ProductPicker&) = delete;
     ProductPicker& operator=(const ProductPicker&) = delete;
 
@@ -146,6 +147,12 @@ public:
     bool save();
     /// The row a refused save stopped at; -1 when none.
     int rowMissingValue() const { return m_rowMissingValue; }
+
+protected:
+    /// The fields and table the list reads; the picker's own fields behind the check mark.
+    virtual PageSource listSource() const;
+    /// The rows of the category the list shows: the picker's enabled ones under its supplier limit.
+    virtual Condition listCondition(const QString& filterItem, const QString& filterText) const;
 
 private:
     bool validRow(int row) const { return row >= 0 && row < m_products.rowCount(); }

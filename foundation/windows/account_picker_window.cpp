@@ -2,6 +2,7 @@
 
 #include "foundation/db/data_set_model.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_widgets.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -136,8 +137,8 @@ TFormChoiceKM::TFormChoiceKM(const QString& classDigit, const QString& name, QWi
     m_grid = new DataGrid(this);
     m_treeMenu = new QMenu(this);
     m_gridMenu = new QMenu(this);
-    m_insert = pickerToolButton("nbInsert", QStringLiteral("新增"), this);
-    m_delete = pickerToolButton("nbDelete", QStringLiteral("删除"), this);
+    m_insert = textToolButton("nbInsert", QStringLiteral("新增"), this);
+    m_delete = textToolButton("nbDelete", QStringLiteral("删除"), this);
     buildLayout();
 
     m_opened = m_picker.start();
@@ -200,9 +201,9 @@ void TFormChoiceKM::buildLayout()
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TFormChoiceKM::tv_kmDblClick);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TFormChoiceKM::DBGridEh1DblClick);
 
-    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
-    auto* save = pickerToolButton("tbSave", QStringLiteral("保存[&S]"), this);
-    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    auto* choice = textToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* save = textToolButton("tbSave", QStringLiteral("保存[&S]"), this);
+    auto* exitButton = textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     connect(choice, &QToolButton::clicked, this, &TFormChoiceKM::tbChoiceClick);
     connect(save, &QToolButton::clicked, this, &TFormChoiceKM::tbSaveClick);
     connect(exitButton, &QToolButton::clicked, this, &TFormChoiceKM::tbExitClick);

@@ -4,6 +4,7 @@
 #include "foundation/db/data_set.h"
 #include "foundation/exchange/excel_export.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/picker_dialog.h"
@@ -28,15 +29,6 @@ namespace foundation {
 namespace {
 
 using Kind = CodeColumn::Kind;
-
-QToolButton* textButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 const CodeColumn* columnAt(const QModelIndex& index)
 {
@@ -199,8 +191,8 @@ CodeTableWindow::CodeTableWindow(std::unique_ptr<CodeTable> model, const QString
     for (const auto& [name, text] :
          {std::pair{"tbSave", QStringLiteral("保存[&S]")}, std::pair{"tbDC", QStringLiteral("导出[&O]")},
           std::pair{"tbPrint", QStringLiteral("打印[&P]")}})
-        m_tools->addWidget(textButton(name, text, this));
-    m_exit = textButton("tbExit", QStringLiteral("退出[&E]"), this);
+        m_tools->addWidget(textToolButton(name, text, this));
+    m_exit = textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     m_tools->addWidget(m_exit);
     m_tools->addStretch(1);
 
@@ -209,7 +201,7 @@ CodeTableWindow::CodeTableWindow(std::unique_ptr<CodeTable> model, const QString
          {std::pair{"DBNavigator1_First", QStringLiteral("|<")}, std::pair{"DBNavigator1_Prior", QStringLiteral("<")},
           std::pair{"DBNavigator1_Next", QStringLiteral(">")}, std::pair{"DBNavigator1_Last", QStringLiteral(">|")},
           std::pair{"DBNavigator1_Insert", QStringLiteral("+")}, std::pair{"DBNavigator1_Delete", QStringLiteral("-")}})
-        navigator->addWidget(textButton(name, text, this));
+        navigator->addWidget(textToolButton(name, text, this));
     navigator->addStretch(1);
 
     DBGridEh1 = new DataGrid(this);
@@ -313,14 +305,14 @@ QToolButton* CodeTableWindow::button(const QString& name) const
 
 QToolButton* CodeTableWindow::addToolButton(const char* name, const QString& caption)
 {
-    QToolButton* added = textButton(name, caption, this);
+    QToolButton* added = textToolButton(name, caption, this);
     m_tools->insertWidget(m_tools->indexOf(m_exit), added);
     return added;
 }
 
 QToolButton* CodeTableWindow::addBottomButton(const char* name, const QString& caption)
 {
-    QToolButton* added = textButton(name, caption, this);
+    QToolButton* added = textToolButton(name, caption, this);
     m_bottom->addWidget(added);
     return added;
 }

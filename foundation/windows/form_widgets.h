@@ -8,12 +8,20 @@
 #include <QString>
 
 class QComboBox;
+class QDateEdit;
 class QDateTimeEdit;
 class QTableView;
+class QToolButton;
+class QWidget;
 
 namespace foundation {
 
 class DataSet;
+
+/// A tool button showing its caption only (its mnemonic included), named for look-ups and tests.
+QToolButton* textToolButton(const char* name, const QString& caption, QWidget* parent);
+/// A date box with the calendar drop-down and the yyyy-MM-dd display of the report panels.
+QDateEdit* dateBox(const char* name, QWidget* parent);
 
 /// Fills a combo with the period names, "时段选择" first and selected; 20 rows drop down.
 void FillPeriodCombo(QComboBox* combo);

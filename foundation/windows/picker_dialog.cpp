@@ -4,6 +4,7 @@
 #include "foundation/db/data_set.h"
 #include "foundation/pickers/paging.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_widgets.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/picker_keys.h"
 
@@ -20,15 +21,6 @@
 #include <algorithm>
 
 namespace foundation {
-
-QToolButton* pickerToolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 std::optional<QVariant> flagCellData(const QString& flag, int role)
 {

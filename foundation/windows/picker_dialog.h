@@ -25,9 +25,6 @@ class FilterBox;
 class PagerBar;
 struct PageSizeSetting;
 
-/// A text-only tool button named `name`.
-QToolButton* pickerToolButton(const char* name, const QString& caption, QWidget* parent);
-
 /// A "T"/"F" flag cell shows as a check box: its state for the check-state role, no text for the
 /// display and edit roles; nullopt for the roles the model answers as for any cell.
 std::optional<QVariant> flagCellData(const QString& flag, int role);

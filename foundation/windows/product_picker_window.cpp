@@ -7,6 +7,7 @@
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
+#include "foundation/windows/form_widgets.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/paging_widgets.h"
 
@@ -270,12 +271,12 @@ TFormChoiceSP::TFormChoiceSP(const ProductPickerOptions& options, QWidget* paren
     m_filterItems = new QComboBox(this);
     m_filterText = new QLineEdit(this);
     m_doubleClick = new QCheckBox(QStringLiteral("双击选中"), this);
-    m_selectAll = pickerToolButton("spChoiceAll", QStringLiteral("全选(&C)"), this);
-    m_removeAll = pickerToolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this);
-    m_copy = pickerToolButton("sbCopy", QStringLiteral("整行复制(&F)"), this);
-    m_paste = pickerToolButton("sbPaste", QStringLiteral("整行粘贴(&N)"), this);
-    m_insert = pickerToolButton("nbInsert", QStringLiteral("新增"), this);
-    m_delete = pickerToolButton("nbDelete", QStringLiteral("删除"), this);
+    m_selectAll = textToolButton("spChoiceAll", QStringLiteral("全选(&C)"), this);
+    m_removeAll = textToolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this);
+    m_copy = textToolButton("sbCopy", QStringLiteral("整行复制(&F)"), this);
+    m_paste = textToolButton("sbPaste", QStringLiteral("整行粘贴(&N)"), this);
+    m_insert = textToolButton("nbInsert", QStringLiteral("新增"), this);
+    m_delete = textToolButton("nbDelete", QStringLiteral("删除"), this);
     m_grid = new DataGrid(this);
     m_pager = new PagerBar(this);
     m_history = new QMenu(this);
@@ -337,12 +338,12 @@ void TFormChoiceSP::buildLayout()
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_paste->setEnabled(false);
 
-    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
-    auto* save = pickerToolButton("tbSave", QStringLiteral("保存[&S]"), this);
-    auto* pinyin = pickerToolButton("tbJP", QStringLiteral("简拼[&J]"), this);
-    auto* columns = pickerToolButton("tbBL", QStringLiteral("表栏[&B]"), this);
-    auto* hotKeys = pickerToolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
-    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    auto* choice = textToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* save = textToolButton("tbSave", QStringLiteral("保存[&S]"), this);
+    auto* pinyin = textToolButton("tbJP", QStringLiteral("简拼[&J]"), this);
+    auto* columns = textToolButton("tbBL", QStringLiteral("表栏[&B]"), this);
+    auto* hotKeys = textToolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
+    auto* exitButton = textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     connect(choice, &QToolButton::clicked, this, &TFormChoiceSP::tbChoiceClick);
     connect(save, &QToolButton::clicked, this, &TFormChoiceSP::tbSaveClick);
     connect(pinyin, &QToolButton::clicked, this, &TFormChoiceSP::tbJPClick);

@@ -117,6 +117,11 @@ std::optional<QString> QtPrompter::saveFileName(const QString& caption, const QS
     return chosenFile(QFileDialog::getSaveFileName(dialogParent(), caption, path, filter));
 }
 
+std::optional<QString> QtPrompter::folderName(const QString& caption, const QString& path)
+{
+    return chosenFile(QFileDialog::getExistingDirectory(dialogParent(), caption, path));
+}
+
 void QtPrompter::setBusy(bool busy)
 {
     if (busy)

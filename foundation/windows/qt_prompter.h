@@ -16,6 +16,7 @@ public:
                                  bool password = false) override;
     std::optional<QString> openFileName(const QString& caption, const QString& path, const QString& filter) override;
     std::optional<QString> saveFileName(const QString& caption, const QString& path, const QString& filter) override;
+    std::optional<QString> folderName(const QString& caption, const QString& path) override;
     void setBusy(bool busy) override;
 };
 

@@ -97,9 +97,9 @@ void TFormCX_CKDJ::buildLayout()
     numberRow->addWidget(m_note, 1);
     numberRow->addWidget(m_limit);
 
-    auto* summary = pickerToolButton("tbHZ", QStringLiteral("汇总[&H]"), m_datePanel);
-    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), m_datePanel);
-    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), m_datePanel);
+    auto* summary = textToolButton("tbHZ", QStringLiteral("汇总[&H]"), m_datePanel);
+    auto* choice = textToolButton("tbChoice", QStringLiteral("选中[&O]"), m_datePanel);
+    auto* exitButton = textToolButton("tbExit", QStringLiteral("退出[&E]"), m_datePanel);
     connect(summary, &QToolButton::clicked, this, &TFormCX_CKDJ::tbHZClick);
     connect(choice, &QToolButton::clicked, this, &TFormCX_CKDJ::tbChoiceClick);
     connect(exitButton, &QToolButton::clicked, this, &TFormCX_CKDJ::tbExitClick);

@@ -6,6 +6,7 @@
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_helpers.h"
+#include "foundation/windows/form_widgets.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/picker_keys.h"
@@ -126,8 +127,8 @@ TFormChoiceSP_KC::TFormChoiceSP_KC(const StockPickerOptions& options, QWidget* p
     m_filterItems = new QComboBox(this);
     m_filterText = new QLineEdit(this);
     m_tree = new QTreeWidget(this);
-    m_chooseAll = pickerToolButton("spChoiceAll", QStringLiteral("全选(&C)"), this);
-    m_removeAll = pickerToolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this);
+    m_chooseAll = textToolButton("spChoiceAll", QStringLiteral("全选(&C)"), this);
+    m_removeAll = textToolButton("spRemoveALL", QStringLiteral("全撤(&R)"), this);
     m_grid = new DataGrid(this);
     m_pager = new PagerBar(this);
     buildLayout();
@@ -169,10 +170,10 @@ void TFormChoiceSP_KC::buildLayout()
     m_tree->setObjectName(QStringLiteral("tv_lb"));
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
 
-    auto* choice = pickerToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
-    auto* columns = pickerToolButton("tbBL", QStringLiteral("表栏[&B]"), this);
-    auto* hotKeys = pickerToolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
-    auto* exitButton = pickerToolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    auto* choice = textToolButton("tbChoice", QStringLiteral("选中[&O]"), this);
+    auto* columns = textToolButton("tbBL", QStringLiteral("表栏[&B]"), this);
+    auto* hotKeys = textToolButton("tbHotKey", QStringLiteral("热键[&H]"), this);
+    auto* exitButton = textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     connect(choice, &QToolButton::clicked, this, &TFormChoiceSP_KC::tbChoiceClick);
     connect(columns, &QToolButton::clicked, this, &TFormChoiceSP_KC::tbBLClick);
     connect(hotKeys, &QToolButton::clicked, this, &TFormChoiceSP_KC::tbHotKeyClick);
@@ -351,7 +352,7 @@ void TFormChoiceSP_KC::KCFBClick()
 
 TFormSearchSP::TFormSearchSP(DocumentLines& lines, int mode, ProductSearchPickers pickers, QWidget* parent)
     : QDialog(parent), m_search(lines, mode), m_pickers(std::move(pickers)), m_product(new QLineEdit(this)),
-      m_codeButton(pickerToolButton("btCode", QStringLiteral("..."), this)), m_name(new QLabel(this)),
+      m_codeButton(textToolButton("btCode", QStringLiteral("..."), this)), m_name(new QLabel(this)),
       m_quantityLabel(new QLabel(QStringLiteral("实盘数量(F2)："), this)), m_quantity(new QLineEdit(this)),
       m_searchButton(new QPushButton(this)), m_exitButton(new QPushButton(QStringLiteral("退出[&E]"), this))
 {

@@ -5,12 +5,14 @@
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/dialog_title_fit.h"
+#include "foundation/windows/focus_keeper.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
 #include "reports/windows/window_setup.h"
+#include "settlement/windows/window_setup.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -42,6 +44,7 @@ void installProgramIcon()
 void installDialogTitleFit()
 {
     foundation::installDialogTitleFit();
+    foundation::installFocusKeeper();
 }
 
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)
@@ -60,6 +63,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     foundation::registerFoundationWindows();
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
+    settlement::registerSettlementWindows();
     reports::registerReportWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);

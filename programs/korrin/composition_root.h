@@ -24,7 +24,8 @@ bool installTranslations();
 /// Makes the program's own icon the one every window shows, in place of the toolkit's.
 void installProgramIcon();
 
-/// Every dialog of the run keeps its caption whole: one narrower than its title widens to it.
+/// Every dialog of the run keeps its caption whole (one narrower than its title widens to it), and
+/// the keyboard stays with the program when a dialog or a menu closes.
 void installDialogTitleFit();
 
 /// The services every library finds through `prompter()`, `pickers()` and `dm()`, and the

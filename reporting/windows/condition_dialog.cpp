@@ -38,15 +38,6 @@ QWidget* page(const char* name, QStackedWidget* pages)
     return w;
 }
 
-QDateEdit* dateBox(const char* name, QWidget* parent)
-{
-    auto* box = new QDateEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
-}
-
 } // namespace
 
 TFormCX_TJ::TFormCX_TJ(QWidget* parent) : QDialog(parent)
@@ -121,8 +112,8 @@ void TFormCX_TJ::buildControls()
     ComboBox1 = new QComboBox(TabDate);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     foundation::FillPeriodCombo(ComboBox1);
-    DateTimePicker1 = dateBox("DateTimePicker1", TabDate);
-    DateTimePicker2 = dateBox("DateTimePicker2", TabDate);
+    DateTimePicker1 = foundation::dateBox("DateTimePicker1", TabDate);
+    DateTimePicker2 = foundation::dateBox("DateTimePicker2", TabDate);
     auto* dates = new QHBoxLayout(TabDate);
     dates->addWidget(ComboBox1);
     dates->addWidget(DateTimePicker1);

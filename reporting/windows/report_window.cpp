@@ -33,24 +33,6 @@ namespace reporting {
 
 namespace {
 
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
-QDateEdit* dateBox(const char* name, QWidget* parent)
-{
-    auto* box = new QDateEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
-}
-
 void fillCodeBox(QComboBox* box, const foundation::DataSet& list)
 {
     const QSignalBlocker quiet(box);
@@ -89,14 +71,14 @@ QString ReportWindow::gridName() const
 
 void ReportWindow::buildControls()
 {
-    tbHZ = toolButton("tbHZ", QStringLiteral("汇总[&H]"), this);
-    tbTJ = toolButton("tbTJ", QStringLiteral("条件[&T]"), this);
-    tbChart = toolButton("tbChart", QStringLiteral("图表[&T]"), this);
-    tbDC = toolButton("tbDC", QStringLiteral("导出[&O]"), this);
-    tbPrint = toolButton("tbPrint", QStringLiteral("打印[&P]"), this);
-    tbPrintFormat = toolButton("tbPrintFormat", QStringLiteral("格式[&G]"), this);
-    tbSZBL = toolButton("tbSZBL", QStringLiteral("表栏[&B]"), this);
-    tbExit = toolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    tbHZ = foundation::textToolButton("tbHZ", QStringLiteral("汇总[&H]"), this);
+    tbTJ = foundation::textToolButton("tbTJ", QStringLiteral("条件[&T]"), this);
+    tbChart = foundation::textToolButton("tbChart", QStringLiteral("图表[&T]"), this);
+    tbDC = foundation::textToolButton("tbDC", QStringLiteral("导出[&O]"), this);
+    tbPrint = foundation::textToolButton("tbPrint", QStringLiteral("打印[&P]"), this);
+    tbPrintFormat = foundation::textToolButton("tbPrintFormat", QStringLiteral("格式[&G]"), this);
+    tbSZBL = foundation::textToolButton("tbSZBL", QStringLiteral("表栏[&B]"), this);
+    tbExit = foundation::textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {tbHZ, tbTJ, tbChart, tbDC, tbPrint, tbPrintFormat, tbSZBL, tbExit})
         tools->addWidget(b);
@@ -105,8 +87,8 @@ void ReportWindow::buildControls()
     ComboBox_sd = new QComboBox(this);
     ComboBox_sd->setObjectName(QStringLiteral("ComboBox_sd"));
     foundation::FillPeriodCombo(ComboBox_sd);
-    DateTimePicker1 = dateBox("DateTimePicker1", this);
-    DateTimePicker2 = dateBox("DateTimePicker2", this);
+    DateTimePicker1 = foundation::dateBox("DateTimePicker1", this);
+    DateTimePicker2 = foundation::dateBox("DateTimePicker2", this);
     DBLookupComboBox_CK = new QComboBox(this);
     DBLookupComboBox_CK->setObjectName(QStringLiteral("DBLookupComboBox_CK"));
     DBLookupComboBox_LB = new QComboBox(this);

@@ -7,6 +7,7 @@
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/document_opener_window.h"
 #include "foundation/windows/form_helpers.h"
+#include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/paging_widgets.h"
 #include "foundation/windows/report_print.h"
@@ -25,24 +26,6 @@
 namespace reports {
 
 namespace {
-
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
-QDateEdit* dateBox(const char* name, QWidget* parent)
-{
-    auto* box = new QDateEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return box;
-}
 
 foundation::DataGrid* readOnlyGrid(const char* name, QWidget* parent)
 {
@@ -114,12 +97,12 @@ TFormCX_TZ::~TFormCX_TZ()
 
 void TFormCX_TZ::buildControls()
 {
-    tbHZ = toolButton("tbHZ", QStringLiteral("汇总[&H]"), this);
-    tbPrint = toolButton("tbPrint", QStringLiteral("打印[&P]"), this);
-    tbDC = toolButton("tbDC", QStringLiteral("导出[&O]"), this);
-    tbUpdateKC = toolButton("tbUpdateKC", QStringLiteral("更新库存[&U]"), this);
-    tbUpdateCB = toolButton("tbUpdateCB", QStringLiteral("重摊成本[&C]"), this);
-    tbExit = toolButton("tbExit", QStringLiteral("退出[&E]"), this);
+    tbHZ = foundation::textToolButton("tbHZ", QStringLiteral("汇总[&H]"), this);
+    tbPrint = foundation::textToolButton("tbPrint", QStringLiteral("打印[&P]"), this);
+    tbDC = foundation::textToolButton("tbDC", QStringLiteral("导出[&O]"), this);
+    tbUpdateKC = foundation::textToolButton("tbUpdateKC", QStringLiteral("更新库存[&U]"), this);
+    tbUpdateCB = foundation::textToolButton("tbUpdateCB", QStringLiteral("重摊成本[&C]"), this);
+    tbExit = foundation::textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {tbHZ, tbPrint, tbDC, tbUpdateKC, tbUpdateCB, tbExit})
         tools->addWidget(b);
@@ -131,8 +114,8 @@ void TFormCX_TZ::buildControls()
     Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
     DBLookupComboBox_CK = new QComboBox(this);
     DBLookupComboBox_CK->setObjectName(QStringLiteral("DBLookupComboBox_CK"));
-    DateTimePicker1 = dateBox("DateTimePicker1", this);
-    DateTimePicker2 = dateBox("DateTimePicker2", this);
+    DateTimePicker1 = foundation::dateBox("DateTimePicker1", this);
+    DateTimePicker2 = foundation::dateBox("DateTimePicker2", this);
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("商品过滤"), this));
     filters->addWidget(ComboBox_FilterItems);

@@ -298,6 +298,23 @@ TEST_F(CreationTest, SizeColumnsAreAddedOnceAndRepeatsIgnored)
               (QStringList{QStringLiteral("CMFB"), QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
 }
 
+TEST_F(CreationTest, ASetIsMadeFromThisBuildsCatalogue)
+{
+    // A list written by an older program: a table missing, a width since changed; and a table of
+    // the installation's own.
+    m_list->exec(QStringLiteral("delete from TB_ZB where TableName='GG_LOG_BF'"));
+    m_list->exec(QStringLiteral("delete from TB_MX where TableName='GG_LOG_BF'"));
+    m_list->exec(QStringLiteral("update TB_MX set KD=1 where TableName='BM_CK' and MC='MC'"));
+    addTable(QStringLiteral("50000"), QStringLiteral("X_OWN"), {QStringLiteral("BM varchar 10 key")});
+    m_prompter.expectMessage(kCaption, QStringLiteral("创建演示数据库成功！"));
+    auto db = create(sqliteRow(), InitialData::Demonstration);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->hasTable(QStringLiteral("GG_LOG_BF")));
+    EXPECT_TRUE(db->hasTable(QStringLiteral("X_OWN")));
+    EXPECT_EQ(m_list->scalar(QStringLiteral("select KD from TB_MX where TableName='BM_CK' and MC='MC'")).toInt(), 50);
+    EXPECT_EQ(db->scalar(QStringLiteral("select KD from GG_TB_MX where TableName='BM_CK' and MC='MC'")).toInt(), 50);
+}
+
 TEST_F(CreationTest, FileNamesAndAnExistingFile)
 {
     const QString data = foundation::ProgramFolder::filePath(QStringLiteral("data"));

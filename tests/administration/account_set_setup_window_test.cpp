@@ -4,6 +4,7 @@
 
 #include "administration/windows/account_set_setup_window.h"
 #include "administration/windows/administration_windows.h"
+#include "administration/windows/database_upgrade_window.h"
 #include "administration/windows/server_logins_window.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -145,7 +147,7 @@ TEST_F(AccountSetSetupWindowTest, PageFollowsTheRowAndTheButtonsCreateAndDrop)
     EXPECT_EQ(window.PageControl1->tabText(0), QStringLiteral("请配置[演示帐套]数据库"));
     EXPECT_EQ(window.btPublic->text(), QStringLiteral("压缩修复数据库"));
     EXPECT_EQ(window.DBEdit_DBName1->text(), QStringLiteral("demo.db"));
-    EXPECT_FALSE(window.btUpdate->isEnabled());
+    EXPECT_TRUE(window.btUpdate->isEnabled());
 
     window.btInsert->click();
     QAbstractItemModel* grid = window.DBGridEh1->model();
@@ -185,6 +187,32 @@ TEST_F(AccountSetSetupWindowTest, PageFollowsTheRowAndTheButtonsCreateAndDrop)
     // Closing ends the maintenance connection the create command left open.
     window.btExit->click();
     EXPECT_EQ(m_dm.mainConnection(), nullptr);
+}
+
+TEST_F(AccountSetSetupWindowTest, TheUpgradeButtonOpensTheFullUpgradeWindowOnTheSetAndTheList)
+{
+    // Whoever is logged in: the window of the account-set window is never the limited one.
+    m_dm.context().loginName = QStringLiteral("zhang");
+    TFormZT_Setup window(m_dm, m_prompter);
+    bool shown = false;
+    QTimer::singleShot(0, &window, [this, &shown] {
+        auto* upgrade = qobject_cast<administration::TFormZT_UpdateDB*>(QApplication::activeModalWidget());
+        ASSERT_NE(upgrade, nullptr);
+        shown = true;
+        EXPECT_FALSE(upgrade->openButton()->isHidden());
+        EXPECT_FALSE(upgrade->script()->isReadOnly());
+        upgrade->script()->setPlainText(QStringLiteral("[ZT]\ninsert into GG_DL (BM,MC) values ('U1','升级')\n"
+                                                       "[DB]\nupdate BM_CK set MC='升级过的' where BM='01'"));
+        m_prompter.expectMessage(kCaption, QStringLiteral("帐套升级成功！"));
+        upgrade->tbStartClick();
+        upgrade->reject();
+    });
+    window.btUpdate->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m_dm.ztConnection()->scalar(QStringLiteral("select MC from GG_DL where BM='U1'")).toString(),
+              QStringLiteral("升级"));
+    EXPECT_EQ(m_dm.mainConnection()->scalar(QStringLiteral("select MC from BM_CK where BM='01'")).toString(),
+              QStringLiteral("升级过的"));
 }
 
 } // namespace

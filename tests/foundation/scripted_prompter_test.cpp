@@ -28,6 +28,7 @@ TEST(ScriptedPrompter, AnswersMatchingPromptsInOrderAndRecordsThem)
         script.expectOpenFile(QStringLiteral("打开"), QStringLiteral("Excel (*.xlsx *.xls)"),
                               QStringLiteral("/tmp/a.xls"));
         script.expectSaveFile(QStringLiteral("另存为"), QStringLiteral("Excel (*.xlsx)"), std::nullopt);
+        script.expectFolder(QStringLiteral("选择文件夹"), QStringLiteral("/tmp/b"));
 
         prompter().message(QStringLiteral("提示"), QStringLiteral("保存成功！"));
         EXPECT_EQ(prompter().ask(QStringLiteral("提示："), QStringLiteral("您确信要清空[登录名称]列表吗?"),
@@ -42,13 +43,15 @@ TEST(ScriptedPrompter, AnswersMatchingPromptsInOrderAndRecordsThem)
         EXPECT_EQ(
             prompter().saveFileName(QStringLiteral("另存为"), QStringLiteral("/tmp"), QStringLiteral("Excel (*.xlsx)")),
             std::nullopt);
+        EXPECT_EQ(prompter().folderName(QStringLiteral("选择文件夹"), QStringLiteral("/tmp")),
+                  QStringLiteral("/tmp/b"));
     }
     EXPECT_EQ(&prompter(), before);
 
     const auto& shown = script.messages();
-    ASSERT_EQ(shown.size(), 6);
-    const PromptKind kinds[] = {PromptKind::Message, PromptKind::Ask,      PromptKind::Input,
-                                PromptKind::Input,   PromptKind::OpenFile, PromptKind::SaveFile};
+    ASSERT_EQ(shown.size(), 7);
+    const PromptKind kinds[] = {PromptKind::Message,  PromptKind::Ask,      PromptKind::Input, PromptKind::Input,
+                                PromptKind::OpenFile, PromptKind::SaveFile, PromptKind::Folder};
     for (qsizetype i = 0; i < shown.size(); ++i)
         EXPECT_EQ(shown[i].kind, kinds[i]) << i;
     EXPECT_EQ(shown[0].text, QStringLiteral("保存成功！"));

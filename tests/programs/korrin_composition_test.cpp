@@ -1,8 +1,9 @@
 // Korrin's composition root: the main window it makes finds every library's windows and services
-// registered, so the commands of built windows are enabled and the counter split is offered; Qt's own
-// texts are in Chinese, every window shows the program's icon and small dialogs keep their captions
-// whole.
+// registered, so the commands of built windows are enabled, the counter split and the settlement
+// history are offered and closing offers a backup; Qt's own texts are in Chinese, every window shows
+// the program's icon and small dialogs keep their captions whole.
 
+#include "documents/windows/document_window.h"
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
@@ -40,16 +41,19 @@ protected:
 
 TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices)
 {
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
     const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
     // One command of each library's windows, and one of a window not built.
-    for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC"}) {
+    for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC",
+                                "XT_UpdateDB", "XT_Backup", "XT_Restore", "JS_SKD", "JS_FKD"}) {
         SCOPED_TRACE(command);
         const QAction* item = main->menuItem(QString::fromLatin1(command));
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isEnabled());
     }
-    EXPECT_FALSE(main->menuItem(QStringLiteral("JS_SKD"))->isEnabled());
+    EXPECT_FALSE(main->menuItem(QStringLiteral("ZW_JZPZ"))->isEnabled());
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
+    EXPECT_NE(documents::settlementHistoryDialog(), nullptr);
     // No members gateway is built: the sale's spend notice has no service and stays silent.
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
 }
@@ -59,6 +63,18 @@ TEST_F(KorrinCompositionTest, AccountSetWindowIsRegisteredBeforeTheLogIn)
     foundation::windowRegistry().clear();
     korrin::installServices(foundation::prompter(), foundation::pickers(), module());
     EXPECT_TRUE(foundation::windowRegistry().isRegistered(QStringLiteral("TFormZT_Setup")));
+}
+
+TEST_F(KorrinCompositionTest, WithTheBackupWindowClosingOffersABackupFirst)
+{
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
+    const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
+    main->show();
+    prompter.expectQuestion(QStringLiteral("提示"),
+                            QStringLiteral("退出时备份数据吗(是-备份；否-不备份；取消-不退出)?"),
+                            foundation::Answer::Cancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
 }
 
 TEST(KorrinLookTest, QtsOwnDialogTextsAreInChinese)

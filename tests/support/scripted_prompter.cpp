@@ -22,6 +22,8 @@ const char* kindName(PromptKind kind)
         return "open-file chooser";
     case PromptKind::SaveFile:
         return "save-file chooser";
+    case PromptKind::Folder:
+        return "folder chooser";
     }
     return "prompt";
 }
@@ -97,6 +99,11 @@ void ScriptedPrompter::whileShown(std::function<void()> action)
     m_script.back().whileShown = std::move(action);
 }
 
+void ScriptedPrompter::expectFolder(const QString& caption, std::optional<QString> answer)
+{
+    m_script.push_back({PromptKind::Folder, caption, QString(), Answer::Ok, std::move(answer), std::nullopt, {}});
+}
+
 void ScriptedPrompter::verifyAllUsed()
 {
     for (const Expected& entry : m_script)
@@ -162,6 +169,12 @@ std::optional<QString> ScriptedPrompter::openFileName(const QString& caption, co
 std::optional<QString> ScriptedPrompter::saveFileName(const QString& caption, const QString&, const QString& filter)
 {
     const std::optional<Expected> entry = take({PromptKind::SaveFile, caption, filter});
+    return entry ? entry->value : std::nullopt;
+}
+
+std::optional<QString> ScriptedPrompter::folderName(const QString& caption, const QString&)
+{
+    const std::optional<Expected> entry = take({PromptKind::Folder, caption, QString()});
     return entry ? entry->value : std::nullopt;
 }
 

@@ -14,10 +14,11 @@
 
 namespace testing_support {
 
-enum class PromptKind { Message, Ask, Input, OpenFile, SaveFile };
+enum class PromptKind { Message, Ask, Input, OpenFile, SaveFile, Folder };
 
 /// One prompt as it was shown. `text` is the message or question text, the input box's label, or
-/// the file chooser's filter; `icon`, `buttons` and `preselected` are those of a message or question.
+/// the file chooser's filter (empty for a folder chooser); `icon`, `buttons` and `preselected` are those of a message
+/// or question.
 struct PromptRecord
 {
     PromptKind kind = PromptKind::Message;
@@ -45,6 +46,7 @@ public:
     void expectInput(const QString& caption, const QString& label, std::optional<QString> answer);
     void expectOpenFile(const QString& caption, const QString& filter, std::optional<QString> answer);
     void expectSaveFile(const QString& caption, const QString& filter, std::optional<QString> answer);
+    void expectFolder(const QString& caption, std::optional<QString> answer);
 
     /// Runs `action` when the prompt expected last comes up, before it is answered: what a real dialog
     /// does to the window behind it meanwhile (takes the focus, runs the event loop).
@@ -64,6 +66,7 @@ public:
                                  bool password = false) override;
     std::optional<QString> openFileName(const QString& caption, const QString& path, const QString& filter) override;
     std::optional<QString> saveFileName(const QString& caption, const QString& path, const QString& filter) override;
+    std::optional<QString> folderName(const QString& caption, const QString& path) override;
 
 private:
     struct Expected

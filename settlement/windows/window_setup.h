@@ -1,0 +1,11 @@
+#pragma once
+// The settlement windows that menu commands, the document opener and the document windows open
+// through the registry.
+
+namespace settlement {
+
+/// Registers `TFormJS_SKD` ("JS_SKD"), `TFormJS_FKD` ("JS_FKD") with their number openers, and the
+/// settlement history of the documents' "结算历程(&H)"; the program entry calls it at start.
+void registerSettlementWindows();
+
+} // namespace settlement
