@@ -436,7 +436,11 @@ bool AccountSetSetup::CreateSQLServerDB(const AccountSetRow& row)
                                Buttons::YesNo, Answer::No) != Answer::Yes)
                 return false;
             foundation::BusyCursor busy(m_prompter);
-            server->exec(QStringLiteral("drop database ") + delimited(name) + QStringLiteral(" with (force)"));
+            // A plain drop first: it also stops the server's own maintenance workers on that database,
+            // which the forced form may not end for a login that is no superuser. Only sessions still
+            // connected to it (this program's own included) need the forced form.
+            if (!server->tryExec(QStringLiteral("drop database ") + delimited(name)))
+                server->exec(QStringLiteral("drop database ") + delimited(name) + QStringLiteral(" with (force)"));
         }
         foundation::BusyCursor busy(m_prompter);
         // The database belongs to a role of its own that cannot log in; the logins of the account
