@@ -347,7 +347,8 @@ TEST_F(SalesWindowTest, ReceiptFormatsPrintTheirCopiesAndTheDeliveryIsMarkedPrin
                                  "where ShortName=:code"),
                   {{"file", code + QStringLiteral(".qtf")},
                    {"data", QByteArray("[Public]\nXPPort=LPT1\n[Title]\nCount=1\nT0=[id]\n")},
-                   {"added", QDateTime::currentDateTime()},
+                   // Stored after the shipped receipt format was copied in, so the stored one is used.
+                   {"added", QDateTime::currentDateTime().addSecs(60)},
                    {"code", code}});
 
         std::unique_ptr<SalesDocumentWindow> w = c.create();
