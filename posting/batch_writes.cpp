@@ -12,28 +12,12 @@ namespace posting {
 using foundation::Database;
 using foundation::DbError;
 
-namespace {
-
-QString marks(qsizetype count)
+QString valueGroup(qsizetype count)
 {
     return u'(' + QStringList(count, QStringLiteral("?")).join(u',') + u')';
 }
 
-// Runs a statement over `total` items in chunks of `chunk`: the full chunks through the connection's
-// cached statement, the rest through one prepared for it alone.
-template <typename Text, typename Run> void forEachChunk(Database& db, int total, int chunk, Text text, Run run)
-{
-    int first = 0;
-    if (total >= chunk) {
-        QSqlQuery& full = db.cached(text(chunk));
-        for (; first + chunk <= total; first += chunk)
-            run(full, first, chunk);
-    }
-    if (first < total) {
-        QSqlQuery rest = db.prepare(text(total - first));
-        run(rest, first, total - first);
-    }
-}
+namespace {
 
 void insertRows(Database& db, const QString& table, const QStringList& keyColumns, const QStringList& columns,
                 const QVariantList& values, int count)
@@ -41,7 +25,7 @@ void insertRows(Database& db, const QString& table, const QStringList& keyColumn
     const QStringList all = keyColumns + columns;
     const int width = static_cast<int>(all.size());
     const QString head = QStringLiteral("insert into ") + table + u'(' + all.join(u',') + QStringLiteral(") values ");
-    const QString group = marks(width);
+    const QString group = valueGroup(width);
     forEachChunk(
         db, count, std::max(1, kMaxBoundValues / width),
         [&](int rows) { return head + QStringList(rows, group).join(u','); },

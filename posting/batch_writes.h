@@ -5,6 +5,7 @@
 
 #include "foundation/db/database.h"
 
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -16,6 +17,27 @@ namespace posting {
 
 /// Bound values per statement, under the 999 that SQLite builds before 3.32 accept.
 inline constexpr int kMaxBoundValues = 900;
+
+/// "(?,?,…)" with `count` marks: one row of values in a statement of positional placeholders.
+QString valueGroup(qsizetype count);
+
+/// Runs a statement over `total` items in chunks of `chunk`: the full chunks through the
+/// connection's cached statement (`text(chunk)`), the rest through one prepared for it alone;
+/// `run(query, first, count)` binds and runs each. Throws DbError.
+template <typename Text, typename Run>
+void forEachChunk(foundation::Database& db, int total, int chunk, Text text, Run run)
+{
+    int first = 0;
+    if (total >= chunk) {
+        QSqlQuery& full = db.cached(text(chunk));
+        for (; first + chunk <= total; first += chunk)
+            run(full, first, chunk);
+    }
+    if (first < total) {
+        QSqlQuery rest = db.prepare(text(total - first));
+        run(rest, first, total - first);
+    }
+}
 
 /// One row to write: its key values, the columns it sets and their values, and whether it is new.
 struct RowWrite

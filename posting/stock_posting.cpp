@@ -139,27 +139,6 @@ QVariantList rowValues(const StockRow& row)
     return values;
 }
 
-QString valueGroup(qsizetype count)
-{
-    return u'(' + QStringList(count, QStringLiteral("?")).join(u',') + u')';
-}
-
-// Runs a statement over `total` items in chunks of `chunk`: the full chunks through the connection's
-// cached statement, the rest through one prepared for it alone.
-template <typename Text, typename Run> void forEachChunk(Database& db, int total, int chunk, Text text, Run run)
-{
-    int first = 0;
-    if (total >= chunk) {
-        QSqlQuery& full = db.cached(text(chunk));
-        for (; first + chunk <= total; first += chunk)
-            run(full, first, chunk);
-    }
-    if (first < total) {
-        QSqlQuery rest = db.prepare(text(total - first));
-        run(rest, first, total - first);
-    }
-}
-
 // Writes rows of one shape: inserts take (amounts…, CKBM, SPBM) per row, updates (SPBM, amounts…) and
 // find their row by warehouse and product through a common table of the new values.
 void writeRows(Database& db, const QString& warehouse, bool update, bool withUserFields, const QVariantList& values,

@@ -217,7 +217,10 @@ TEST_F(ServerLoginsTest, RefusalsAndAPasswordThatNeedsQuoting)
         EXPECT_FALSE(olderLogins.createLogin(refusedName, password, password));
         EXPECT_FALSE(roleExists(refusedName));
     }
-    m_admin->exec(QStringLiteral("drop database \"%1\" with (force)").arg(older));
+    // Plainly first: the forced form cannot end the server's own maintenance worker for a login
+    // that is no superuser.
+    if (!m_admin->tryExec(QStringLiteral("drop database \"%1\"").arg(older)))
+        m_admin->exec(QStringLiteral("drop database \"%1\" with (force)").arg(older));
 }
 
 TEST_F(ServerLoginsTest, APasswordChangeProvesTheOldPasswordFirst)
