@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace reporting {
 
@@ -373,10 +375,16 @@ bool ConditionDialogModel::chooseItem(int index)
     return foundation::reportFailure(kNotice, [&] { fillChoices(foundation::dm().accountSet(), current); }).ok();
 }
 
-void ConditionDialogModel::lookUpPartner(const QString& code, bool initials)
+namespace {
+
+/// The rows of a code table whose code is `code` or, with `initials`, whose initials contain it; one
+/// of several is chosen by `choose`. Sets `code` and `name` to the row found; none found warns with
+/// `none` and empties the code; a choice cancelled leaves the code as typed. Throws DbError.
+void lookUpCode(const QString& table, const QString& none, bool initials, QString& code, QString& name,
+                const std::function<std::optional<int>(DataSet&)>& choose)
 {
     Database& db = foundation::dm().accountSet();
-    QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
+    QString sql = QStringLiteral("select * from %1 where BM=:bm").arg(table);
     Params params{{"bm", code}};
     if (initials) {
         sql += QStringLiteral(" or ") + db.dialect().like(QStringLiteral("JP"), QStringLiteral(":jp"));
@@ -384,22 +392,30 @@ void ConditionDialogModel::lookUpPartner(const QString& code, bool initials)
     }
     DataSet found;
     found.open(db, sql + QStringLiteral(" order by BM") + db.dialect().textOrder(), params);
-    partnerName.clear();
+    name.clear();
     if (found.rowCount() == 0) {
-        foundation::prompter().message(kNotice, QStringLiteral("无符合条件的往来单位！"),
-                                       foundation::MessageIcon::Warning);
-        partnerCode.clear();
+        foundation::prompter().message(kNotice, none, foundation::MessageIcon::Warning);
+        code.clear();
         return;
     }
     int row = 0;
     if (found.rowCount() > 1) {
-        const std::optional<int> chosen = foundation::pickers().ChoosePartnerFromList(found);
+        const std::optional<int> chosen = choose(found);
         if (!chosen || *chosen < 0 || *chosen >= found.rowCount())
             return;
         row = *chosen;
     }
-    partnerCode = found.value(row, QStringLiteral("BM")).toString();
-    partnerName = found.value(row, QStringLiteral("MC")).toString();
+    code = found.value(row, QStringLiteral("BM")).toString();
+    name = found.value(row, QStringLiteral("MC")).toString();
+}
+
+} // namespace
+
+void ConditionDialogModel::lookUpPartner(const QString& code, bool initials)
+{
+    partnerCode = code;
+    lookUpCode(QStringLiteral("BM_WLDW"), QStringLiteral("无符合条件的往来单位！"), initials, partnerCode, partnerName,
+               [](DataSet& found) { return foundation::pickers().ChoosePartnerFromList(found); });
 }
 
 void ConditionDialogModel::partnerExit()
@@ -420,30 +436,9 @@ void ConditionDialogModel::choosePartner()
 
 void ConditionDialogModel::lookUpProduct(const QString& code, bool initials)
 {
-    Database& db = foundation::dm().accountSet();
-    QString sql = QStringLiteral("select * from BM_SP where BM=:bm");
-    Params params{{"bm", code}};
-    if (initials) {
-        sql += QStringLiteral(" or ") + db.dialect().like(QStringLiteral("JP"), QStringLiteral(":jp"));
-        params << Param("jp", QLatin1Char('%') + foundation::Dialect::escapeLike(code) + QLatin1Char('%'));
-    }
-    DataSet found;
-    found.open(db, sql + QStringLiteral(" order by BM") + db.dialect().textOrder(), params);
-    productName.clear();
-    if (found.rowCount() == 0) {
-        foundation::prompter().message(kNotice, QStringLiteral("无符合条件的商品！"), foundation::MessageIcon::Warning);
-        productCode.clear();
-        return;
-    }
-    int row = 0;
-    if (found.rowCount() > 1) {
-        const std::optional<int> chosen = foundation::pickers().ChooseProductFromList(found, QString());
-        if (!chosen || *chosen < 0 || *chosen >= found.rowCount())
-            return;
-        row = *chosen;
-    }
-    productCode = found.value(row, QStringLiteral("BM")).toString();
-    productName = found.value(row, QStringLiteral("MC")).toString();
+    productCode = code;
+    lookUpCode(QStringLiteral("BM_SP"), QStringLiteral("无符合条件的商品！"), initials, productCode, productName,
+               [](DataSet& found) { return foundation::pickers().ChooseProductFromList(found, QString()); });
 }
 
 void ConditionDialogModel::productExit()
