@@ -12,6 +12,7 @@
 #include "foundation/rules/rights.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
+#include "purchasing_sales/windows/consumption_record_hook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,7 +234,7 @@ SalesDocumentWindow::SalesDocumentWindow(SalesDocumentModel* model, documents::P
     addOption(lbSPMC);
     addOption(CheckBox_Price);
     tbXF = toolButton("tbXF", QStringLiteral("消费[&X]"), this);
-    tbXF->setEnabled(false);
+    tbXF->setEnabled(hasConsumptionRecordDialog());
     addGridButton(tbXF);
 
     m_discountCell = new DiscountCell(this);
@@ -244,6 +245,7 @@ SalesDocumentWindow::SalesDocumentWindow(SalesDocumentModel* model, documents::P
             DBComboBox_LXChange();
     });
     connect(CheckBox_Price, &QCheckBox::clicked, this, &SalesDocumentWindow::CheckBox_PriceClick);
+    connect(tbXF, &QToolButton::clicked, this, &SalesDocumentWindow::tbXFClick);
     // The method's name and what its change did to the amounts, once the model has taken the method.
     connect(DBLookupComboboxEh_JSFS, &QComboBox::currentIndexChanged, this, [this] {
         if (showing())
@@ -353,6 +355,19 @@ void SalesDocumentWindow::CheckBox_PriceClick()
 {
     DBGridEh1->postEdit();
     m_sales->setUseLastPrice(CheckBox_Price->isChecked());
+}
+
+void SalesDocumentWindow::tbXFClick()
+{
+    const QString customer = m_sales->masterText(QStringLiteral("DWBM"));
+    if (customer.isEmpty()) {
+        // The return leaves it without a word.
+        if (m_sales->kind().code == u"XSD")
+            foundation::prompter().message(kNotice, QStringLiteral("请先填写[客户]！"),
+                                           foundation::MessageIcon::Warning);
+        return;
+    }
+    showConsumptionRecord(customer, this);
 }
 
 void SalesDocumentWindow::DBGridEh1Columns11EditButtonDown(int row, int step)

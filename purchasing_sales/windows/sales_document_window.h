@@ -37,8 +37,12 @@ public:
     QCheckBox* CheckBox_Price = nullptr;
     /// The product name of the current line, beside the barcode box.
     QLabel* lbSPMC = nullptr;
-    /// "消费[&X]": the customer's purchase history, which is not built yet.
+    /// "消费[&X]": the customer's consumption record, enabled when the members windows registered it.
     QToolButton* tbXF = nullptr;
+
+    /// "消费[&X]" (`tbXFClick`): the consumption record of the document's customer, modally; without a
+    /// customer the delivery warns "请先填写[客户]！" and the return does nothing.
+    void tbXFClick();
 
     /// The sale type was chosen (`SQL_ZBLXChange`): the lines are priced again for it.
     void DBComboBox_LXChange();
