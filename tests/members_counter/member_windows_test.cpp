@@ -14,6 +14,7 @@
 #include "tests/members_counter/member_fixture.h"
 #include "tests/purchasing_sales/window_test_support.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -88,7 +88,10 @@ TEST_P(RedemptionTest, SecondRedemptionTypedBeforeTheFirstWasApprovedIsRefused)
 {
     RedemptionModel first;
     RedemptionModel second;
+    // Each saved, so the second draws a number of its own; both loaded while 100 points remain.
     start(first, QStringLiteral("80"));
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    first.saveDocument();
     start(second, QStringLiteral("60"));
     prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
     second.saveDocument();
