@@ -15,7 +15,7 @@ namespace members_counter {
 
 namespace {
 
-documents::DocumentWindowLayout memberLayout()
+documents::DocumentWindowLayout memberLayout(const QString& printAmountField)
 {
     documents::DocumentWindowLayout layout;
     layout.customFields = false;
@@ -23,13 +23,14 @@ documents::DocumentWindowLayout memberLayout()
     layout.lineEditing = false;
     layout.termHotKey = 0;
     layout.paidNowHotKey = 333;
+    layout.printAmountField = printAmountField;
     return layout;
 }
 
 } // namespace
 
-MemberDocumentWindow::MemberDocumentWindow(MemberDocumentModel* model, QWidget* owner)
-    : SettlementDocumentWindow(model, memberLayout(), owner)
+MemberDocumentWindow::MemberDocumentWindow(MemberDocumentModel* model, const QString& printAmountField, QWidget* owner)
+    : SettlementDocumentWindow(model, memberLayout(printAmountField), owner)
 {
     setWindowFlags(Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);

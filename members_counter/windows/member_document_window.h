@@ -19,9 +19,10 @@ public:
     void exec();
 
 protected:
-    /// Takes ownership of the model; the kind's constructor places its settlement panel's entries and
-    /// then calls `initialise()`.
-    MemberDocumentWindow(MemberDocumentModel* model, QWidget* owner);
+    /// Takes ownership of the model; `printAmountField` is the master field printed as the amount (none
+    /// when empty). The kind's constructor places its settlement panel's entries and then calls
+    /// `initialise()`.
+    MemberDocumentWindow(MemberDocumentModel* model, const QString& printAmountField, QWidget* owner);
 
     /// A new document of `member`, the code applied as if chosen from the picker.
     void startForMember(const QString& member);

@@ -17,7 +17,7 @@
 namespace members_counter {
 
 TFormHY_DFD::TFormHY_DFD(QWidget* owner)
-    : MemberDocumentWindow(new RedemptionModel, owner), m_redemption(static_cast<RedemptionModel*>(&model()))
+    : MemberDocumentWindow(new RedemptionModel, QString(), owner), m_redemption(static_cast<RedemptionModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormHY_DFD"));
     setWindowTitle(QStringLiteral("兑现积分单"));

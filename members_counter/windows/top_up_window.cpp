@@ -11,7 +11,7 @@
 namespace members_counter {
 
 TFormJS_CZD::TFormJS_CZD(QWidget* owner)
-    : MemberDocumentWindow(new TopUpModel, owner), m_topUp(static_cast<TopUpModel*>(&model()))
+    : MemberDocumentWindow(new TopUpModel, QStringLiteral("JE"), owner), m_topUp(static_cast<TopUpModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormJS_CZD"));
     setWindowTitle(QStringLiteral("充值单"));

@@ -1,6 +1,6 @@
 // The member document windows under the offscreen platform: a top-up started for a member and approved
 // through its buttons, then opened by number through the registry; a redemption typed into its boxes
-// with its history; the consumption record opened from the sales delivery's "消费[&X]".
+// with its history; the consumption record opened from the sales delivery's and return's "消费[&X]".
 
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
@@ -11,6 +11,7 @@
 #include "members_counter/windows/redemption_window.h"
 #include "members_counter/windows/top_up_window.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
+#include "purchasing_sales/windows/sales_return_window.h"
 #include "tests/members_counter/member_fixture.h"
 #include "tests/purchasing_sales/window_test_support.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using members_counter::TFormCX_XFJL;
@@ -112,41 +114,56 @@ TEST_F(MemberWindowTest, RedemptionTypedIntoItsBoxesShowsItsHistory)
     w->btDXLC->click();
 }
 
-TEST_F(MemberWindowTest, DeliverysConsumptionButtonOpensTheCustomersRecord)
+TEST_F(MemberWindowTest, SalesWindowsConsumptionButtonOpensTheCustomersRecord)
 {
     insertRow(QStringLiteral("CZD_ZB"), {{"ID", QStringLiteral("CZ-1")},
                                          {"RQ", QDateTime(workingDate(), QTime(0, 0))},
                                          {"DWBM", kMember},
                                          {"HJ", 550},
                                          {"SH", QStringLiteral("T")}});
-    purchasing_sales::TFormXS_XSD w;
-    ASSERT_TRUE(w.tbXF->isEnabled());
-    w.tbADDClick();
-    w.DBEdit_DW->setText(kMember);
-    w.DBEdit_DWExit();
-    ASSERT_EQ(w.model().masterText(QStringLiteral("DWBM")), kMember);
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<purchasing_sales::SalesDocumentWindow>()> create;
+        QString withoutCustomer; ///< the warning without a customer; none for silence
+    } cases[] = {
+        {"delivery", [] { return std::make_unique<purchasing_sales::TFormXS_XSD>(); },
+         QStringLiteral("请先填写[客户]！")},
+        {"return", [] { return std::make_unique<purchasing_sales::TFormXS_THD>(); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<purchasing_sales::SalesDocumentWindow> w = c.create();
+        ASSERT_TRUE(w->tbXF->isEnabled());
+        w->tbADDClick();
+        w->DBEdit_DW->setText(kMember);
+        w->DBEdit_DWExit();
+        ASSERT_EQ(w->model().masterText(QStringLiteral("DWBM")), kMember);
 
-    testing_support::whenModal<TFormCX_XFJL>(&w, [](TFormCX_XFJL& form) {
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("客户消费记录"));
-        const foundation::DataSet& record = form.ClientDataSet1();
-        ASSERT_EQ(record.rowCount(), 2);
-        EXPECT_EQ(record.value(0, QStringLiteral("LX")).toString(), QStringLiteral("合  计"));
-        EXPECT_EQ(record.value(1, QStringLiteral("LX")).toString(), QStringLiteral("会员充值单"));
-        EXPECT_EQ(record.value(1, QStringLiteral("CZJE")).toDouble(), 550);
-        EXPECT_TRUE(form.Memo2->toPlainText().startsWith(
-            QStringLiteral("累计充值：    550.00  (上年结转      0.00 + 本年发生    550.00)")));
-        form.hide();
-    });
-    w.tbXF->click();
+        bool shown = false;
+        testing_support::whenModal<TFormCX_XFJL>(w.get(), [&shown](TFormCX_XFJL& form) {
+            shown = true;
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("客户消费记录"));
+            const foundation::DataSet& record = form.ClientDataSet1();
+            ASSERT_EQ(record.rowCount(), 2);
+            EXPECT_EQ(record.value(0, QStringLiteral("LX")).toString(), QStringLiteral("合  计"));
+            EXPECT_EQ(record.value(1, QStringLiteral("LX")).toString(), QStringLiteral("会员充值单"));
+            EXPECT_EQ(record.value(1, QStringLiteral("CZJE")).toDouble(), 550);
+            EXPECT_TRUE(form.Memo2->toPlainText().startsWith(
+                QStringLiteral("累计充值：    550.00  (上年结转      0.00 + 本年发生    550.00)")));
+            form.hide();
+        });
+        w->tbXF->click();
+        EXPECT_TRUE(shown);
 
-    // Without a customer the delivery says what is missing.
-    w.DBEdit_DW->setText(QString());
-    w.model().setMasterValue(QStringLiteral("DWBM"), QString());
-    prompter.expectMessage(kNotice, QStringLiteral("请先填写[客户]！"));
-    w.tbXF->click();
-    prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
-                            foundation::Answer::Yes);
-    EXPECT_TRUE(w.close());
+        w->model().setMasterValue(QStringLiteral("DWBM"), QString());
+        if (!c.withoutCustomer.isEmpty())
+            prompter.expectMessage(kNotice, c.withoutCustomer);
+        w->tbXF->click();
+        prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                                foundation::Answer::Yes);
+        EXPECT_TRUE(w->close());
+    }
 }
 
 } // namespace

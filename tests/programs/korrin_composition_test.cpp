@@ -1,7 +1,8 @@
 // Korrin's composition root: the main window it makes finds every library's windows and services
-// registered, so the commands of built windows are enabled, the counter split and the settlement
-// history are offered and closing offers a backup; Qt's own texts are in Chinese, every window shows
-// the program's icon and small dialogs keep their captions whole.
+// registered, so the commands of built windows are enabled, the counter split, the settlement
+// history, the consumption record and the member documents are offered and closing offers a backup;
+// Qt's own texts are in Chinese, every window shows the program's icon and small dialogs keep their
+// captions whole.
 
 #include "documents/windows/document_window.h"
 #include "foundation/core/prompter.h"
@@ -11,6 +12,7 @@
 #include "foundation/windows/main_window.h"
 #include "programs/korrin/composition_root.h"
 #include "purchasing_sales/member_service.h"
+#include "purchasing_sales/windows/consumption_record_hook.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
 #include "tests/purchasing_sales/window_test_support.h"
 
@@ -54,6 +56,9 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_FALSE(main->menuItem(QStringLiteral("ZW_JZPZ"))->isEnabled());
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
     EXPECT_NE(documents::settlementHistoryDialog(), nullptr);
+    EXPECT_TRUE(purchasing_sales::hasConsumptionRecordDialog());
+    for (const char* code : {"TFormJS_CZD", "TFormHY_DFD"})
+        EXPECT_TRUE(foundation::windowRegistry().isRegistered(QString::fromLatin1(code))) << code;
     // No members gateway is built: the sale's spend notice has no service and stays silent.
     EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
 }
