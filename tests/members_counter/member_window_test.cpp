@@ -1,0 +1,153 @@
+// The member windows headless on SQLite: "VIP会员管理" opened from the menu, narrowed by its filter and
+// by a condition chosen in the condition dialog, a member with documents refused deletion; the card
+// number dialog behind hot key 408 of the sales delivery, which makes the card's holder the customer.
+
+#include "foundation/core/prompter.h"
+#include "foundation/pickers/pickers.h"
+#include "foundation/session/window_registry.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/desktop_pickers.h"
+#include "foundation/windows/main_window.h"
+#include "members_counter/windows/member_card_windows.h"
+#include "members_counter/windows/member_window.h"
+#include "members_counter/windows/window_setup.h"
+#include "programs/korrin/composition_root.h"
+#include "purchasing_sales/windows/sales_delivery_window.h"
+#include "reporting/windows/condition_dialog.h"
+#include "tests/purchasing_sales/window_test_support.h"
+#include "tests/support/row_texts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using members_counter::TFormHY;
+using members_counter::TFormInputCard;
+using testing_support::whenModal;
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示：");
+
+class MemberWindowTest : public testing_support::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+        addMember(QStringLiteral("20001"), QStringLiteral("张三"), QStringLiteral("01"));
+        addMember(QStringLiteral("20002"), QStringLiteral("李四"), QStringLiteral("02"));
+        addMember(QStringLiteral("20003"), QStringLiteral("王五"), QStringLiteral("02"));
+    }
+    void TearDown() override
+    {
+        foundation::windowRegistry().clear();
+        WindowTest::TearDown();
+    }
+
+    void addMember(const QString& code, const QString& name, const QString& level)
+    {
+        insertRow(QStringLiteral("BM_WLDW"), {{"BM", code},
+                                              {"MC", name},
+                                              {"JP", code},
+                                              {"DWLX", 2},
+                                              {"HYJB", level},
+                                              {"SYJG", QStringLiteral("零售价")},
+                                              {"SYZK", 100},
+                                              {"YUSYE", 0},
+                                              {"YUFYE", 0},
+                                              {"YINSYE", 0},
+                                              {"YINFYE", 0},
+                                              {"QY_FLAG", QStringLiteral("T")}});
+    }
+    static QStringList listed(TFormHY& w)
+    {
+        return testing_support::columnTexts(w.members().partners(), QStringLiteral("BM"));
+    }
+};
+
+TEST_F(MemberWindowTest, MenuOpensTheListThatFilterAndConditionNarrow)
+{
+    korrin::installServices(foundation::prompter(), foundation::pickers(), module());
+    const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
+    QMdiSubWindow* sub = testing_support::openFromMenu(*main, QStringLiteral("FZ_HY"));
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<TFormHY*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(testing_support::currentTabText(*main), QStringLiteral("VIP会员管理"));
+    EXPECT_EQ(listed(*w), (QStringList{QStringLiteral("20001"), QStringLiteral("20002"), QStringLiteral("20003")}));
+
+    testing_support::choose(w->ComboBox_FilterItems, QStringLiteral("名称"));
+    w->Edit_FilterContent->setText(QStringLiteral("王"));
+    EXPECT_EQ(listed(*w), QStringList{QStringLiteral("20003")});
+    w->Edit_FilterContent->clear();
+
+    // 条件[&T]: 会员级别 = 02, kept for the next refresh.
+    whenModal<reporting::TFormCX_TJ>(w, [](reporting::TFormCX_TJ& dialog) {
+        const QList<QListWidgetItem*> items = dialog.DBGridEh1->findItems(QStringLiteral("会员级别"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        dialog.DBGridEh1->setCurrentItem(items.first());
+        testing_support::choose(dialog.DBLookupComboBox1, QStringLiteral("02"));
+        dialog.BitBtn4Click();
+        dialog.BitBtn3->click();
+    });
+    w->tbTJClick();
+    EXPECT_EQ(listed(*w), (QStringList{QStringLiteral("20001"), QStringLiteral("20002"), QStringLiteral("20003")}));
+    ASSERT_TRUE(w->tbHZClick());
+    EXPECT_EQ(listed(*w), (QStringList{QStringLiteral("20002"), QStringLiteral("20003")}));
+    EXPECT_TRUE(foundation::closeChildWindow(w));
+}
+
+TEST_F(MemberWindowTest, MemberWithDocumentsIsNotDeleted)
+{
+    insertRow(QStringLiteral("XSD_ZB"), {{"ID", QStringLiteral("XSD-0001")}, {"DWBM", QStringLiteral("20002")}});
+    TFormHY w;
+    ASSERT_TRUE(w.opened());
+    w.setCurrentRow(1);
+    prompter.expectMessage(kNotice, QStringLiteral("该[VIP会员]在[销售出库单]中已使用，不能删除！"));
+    w.nbDeleteClick();
+    EXPECT_EQ(listed(w), (QStringList{QStringLiteral("20001"), QStringLiteral("20002"), QStringLiteral("20003")}));
+    EXPECT_FALSE(w.members().partners().hasPendingChanges());
+}
+
+TEST_F(MemberWindowTest, HotKey408MakesTheHolderOfTheEnteredCardTheCustomer)
+{
+    insertRow(QStringLiteral("HY_CARD"), {{"CARD", QStringLiteral("8800002")},
+                                          {"KHBM", QStringLiteral("20002")},
+                                          {"KHMC", QStringLiteral("李四")},
+                                          {"YXQZ", QDateTime(workingDate().addDays(30), QTime(0, 0))},
+                                          {"STATE", QStringLiteral("在用")}});
+    addSalesCustomerAndProducts();
+    members_counter::registerMemberWindows();
+    foundation::DesktopPickers desktop;
+    testing_support::ScopedPickers usingDesktop(desktop);
+
+    purchasing_sales::TFormXS_XSD w;
+    w.tbADDClick();
+    w.DBEdit_DW->setText(QStringLiteral("30002"));
+    w.DBEdit_DWExit();
+    ASSERT_EQ(w.model().masterText(QStringLiteral("DWBM")), QStringLiteral("30002"));
+
+    whenModal<TFormInputCard>(&w, [](TFormInputCard& dialog) {
+        EXPECT_FALSE(dialog.btRead->isEnabled()); // no card reader is registered
+        dialog.Edit_Card->setText(QStringLiteral(";8800002?"));
+        dialog.Edit_CardChange();
+        dialog.Edit_CardExit();
+        EXPECT_EQ(dialog.Edit_MC->text(), QStringLiteral("李四"));
+        dialog.btOKClick();
+    });
+    EXPECT_TRUE(testing_support::pressKey(w, Qt::Key_F10, Qt::NoModifier));
+    EXPECT_EQ(w.model().masterText(QStringLiteral("DWBM")), QStringLiteral("20002"));
+    EXPECT_EQ(w.sales().memberCardNumber(), QStringLiteral("8800002"));
+    EXPECT_EQ(w.DBEdit_DW->text(), QStringLiteral("20002"));
+
+    prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                            foundation::Answer::Yes);
+    EXPECT_TRUE(w.close());
+}
+
+} // namespace
