@@ -12,7 +12,6 @@ const QString kNotice = QStringLiteral("提示：");
 
 foundation::PageSource cardSource()
 {
-    // The filter columns are unqualified: each of them is a column of one of the two tables only.
     return {QStringLiteral("HY_CARD C inner join BM_WLDW W on W.BM=C.KHBM"), QStringLiteral("C.CARD"),
             QStringLiteral("C.CARD,C.KHBM,W.MC,W.DZ,W.DH,W.SJ,W.CZ,W.XB,W.SR,W.XQAH,W.DWZY,W.ZJXFRQ,W.JP,C.FKRQ,"
                            "C.YXQZ,C.STATE,C.CZY,C.BZ")};
@@ -47,9 +46,13 @@ bool MemberCardList::load(foundation::PageState& state, const QString& filterIte
 {
     const auto outcome = foundation::reportFailure(kNotice, [&] {
         foundation::BusyCursor busy(foundation::prompter());
-        const foundation::Condition condition =
-            foundation::joinConditions(foundation::PartnerFilterCondition(filterItem, filterText, {}, 1),
-                                       {m_memberCondition.text, m_memberCondition.params});
+        foundation::Database& db = foundation::dm().accountSet();
+        // The filter's columns belong to the card or to the member, each named with its table's alias.
+        foundation::FilterTerm term = foundation::filterTerm(foundation::partnerFilterItems(1), filterItem, filterText);
+        for (QString& column : term.columns)
+            column.prepend(column == u"CARD" || column == u"STATE" ? QStringLiteral("C.") : QStringLiteral("W."));
+        const foundation::Condition condition = foundation::joinConditions(
+            foundation::likeCondition(db.dialect(), term), {m_memberCondition.text, m_memberCondition.params});
         foundation::OpenPage(m_cards, cardSource(), condition, state);
         m_cards.setUpdateTable(QStringLiteral("HY_CARD"), {QStringLiteral("CARD")});
     });

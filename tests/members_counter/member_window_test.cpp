@@ -81,8 +81,9 @@ TEST_F(MemberWindowTest, MenuOpensTheListThatFilterAndConditionNarrow)
     EXPECT_EQ(testing_support::currentTabText(*main), QStringLiteral("VIP会员管理"));
     EXPECT_EQ(listed(*w), (QStringList{QStringLiteral("20001"), QStringLiteral("20002"), QStringLiteral("20003")}));
 
-    testing_support::choose(w->ComboBox_FilterItems, QStringLiteral("名称"));
+    w->ComboBox_FilterItems->setCurrentIndex(w->ComboBox_FilterItems->findText(QStringLiteral("名称")));
     w->Edit_FilterContent->setText(QStringLiteral("王"));
+    ASSERT_TRUE(w->tbHZClick());
     EXPECT_EQ(listed(*w), QStringList{QStringLiteral("20003")});
     w->Edit_FilterContent->clear();
 
