@@ -5,6 +5,7 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
 #include "foundation/db/report_failure.h"
+#include "foundation/print/print_values.h"
 #include "foundation/rules/codes.h"
 #include "foundation/rules/pinyin.h"
 #include "foundation/session/data_module.h"
@@ -207,6 +208,34 @@ bool MemberCardIssue::save(Report report)
     if (report == Report::Shown)
         foundation::prompter().message(kNotice, QStringLiteral("保存成功！"));
     return true;
+}
+
+foundation::Result<foundation::ResolvedFormat> MemberCardIssue::printFormat() const
+{
+    return foundation::documentFormatToPrint(kCardPrintKind);
+}
+
+foundation::PrintJob MemberCardIssue::printJob()
+{
+    foundation::PrintJob job;
+    job.sources = {{QStringLiteral("SQL_ZB"), &m_member}, {QStringLiteral("SQL_MX"), &m_cards}};
+    foundation::setDocumentPrintVariables(job, &m_member, &m_cards, QStringLiteral("SQL_MX"), QStringLiteral("会员卡"),
+                                          0);
+    const QString level = m_member.rowCount() > 0 ? m_member.value(0, QStringLiteral("HYJB")).toString() : QString();
+    job.variable = [level, shared = job.variable](const QString& variable) -> std::optional<QString> {
+        if (variable.compare(u"HYJB", Qt::CaseInsensitive) != 0)
+            return shared ? shared(variable) : std::nullopt;
+        try {
+            return foundation::dm()
+                .accountSet()
+                .scalar(QStringLiteral("select MC from BM_HYJB where BM=:bm"), {{"bm", level}})
+                .toString();
+        } catch (const foundation::DbError&) {
+            // A print shows what it can; a level it cannot read stays empty.
+            return QString();
+        }
+    };
+    return job;
 }
 
 void MemberCardIssue::saveValidityDays() const

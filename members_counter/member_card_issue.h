@@ -5,12 +5,18 @@
 // deleted member is taken over; the cards and the member are written in one transaction.
 
 #include "foundation/db/data_set.h"
+#include "foundation/db/result.h"
 #include "foundation/pickers/partner_picker.h"
+#include "foundation/print/print_formats.h"
+#include "foundation/print/report_engine.h"
 
 #include <QDate>
 #include <QString>
 
 namespace members_counter {
+
+/// The print kind of the card issue window in `GG_PZ`.
+inline const QString kCardPrintKind = QStringLiteral("HYK");
 
 /// The validity of a new card in days: `YXQX` of the section `HY` of Default.ini, 365 by default.
 int cardValidityDays();
@@ -54,6 +60,12 @@ public:
     /// silent; a failure is shown with "保存失败！原因：" and keeps the edits. True once written.
     bool save(Report report);
     bool hasPendingChanges() const { return m_member.hasPendingChanges() || m_cards.hasPendingChanges(); }
+
+    /// The format of the print kind "HYK"; a database failure is warned of and gives the failure.
+    foundation::Result<foundation::ResolvedFormat> printFormat() const;
+    /// The print of the member: the member row as `SQL_ZB`, the cards as `SQL_MX`, the shared
+    /// document variables under the title "会员卡", and `HYJB` the name of the member's level.
+    foundation::PrintJob printJob();
 
     /// Writes the validity days back to Default.ini, so the next card takes the last validity used.
     void saveValidityDays() const;

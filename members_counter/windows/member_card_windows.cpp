@@ -9,6 +9,8 @@
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/form_widgets.h"
+#include "foundation/windows/print_format_windows.h"
+#include "foundation/windows/report_print.h"
 #include "members_counter/windows/member_window.h"
 
 #include <QComboBox>
@@ -268,8 +270,10 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(const QString& memberCode, QWidget* parent)
     tbSave = foundation::textToolButton("tbSave", QStringLiteral("保存[&S]"), this);
     tbWrite = foundation::textToolButton("tbWrite", QStringLiteral("写卡[&W]"), this);
     tbCZ = foundation::textToolButton("tbCZ", QStringLiteral("充值[&C]"), this);
+    tbPrint = foundation::textToolButton("tbPrint", QStringLiteral("打印[&P]"), this);
+    tbFormat = foundation::textToolButton("tbFormat", QStringLiteral("格式[&G]"), this);
     tbExit = foundation::textToolButton("tbExit", QStringLiteral("退出[&E]"), this);
-    for (QToolButton* b : {tbSave, tbWrite, tbCZ, tbExit})
+    for (QToolButton* b : {tbSave, tbWrite, tbCZ, tbPrint, tbFormat, tbExit})
         tools->addWidget(b);
     tools->addStretch(1);
 
@@ -334,6 +338,8 @@ TFormHY_Card_Sale::TFormHY_Card_Sale(const QString& memberCode, QWidget* parent)
     connect(tbSave, &QToolButton::clicked, this, &TFormHY_Card_Sale::tbSaveClick);
     connect(tbWrite, &QToolButton::clicked, this, &TFormHY_Card_Sale::tbWriteClick);
     connect(tbCZ, &QToolButton::clicked, this, &TFormHY_Card_Sale::tbCZClick);
+    connect(tbPrint, &QToolButton::clicked, this, &TFormHY_Card_Sale::tbPrintClick);
+    connect(tbFormat, &QToolButton::clicked, this, &TFormHY_Card_Sale::tbFormatClick);
     connect(tbExit, &QToolButton::clicked, this, &QDialog::reject);
     connect(insert, &QToolButton::clicked, this, &TFormHY_Card_Sale::nbInsertClick);
     connect(remove, &QToolButton::clicked, this, &TFormHY_Card_Sale::nbDeleteClick);
@@ -490,6 +496,28 @@ void TFormHY_Card_Sale::tbCZClick()
     if (!m_issue.save(MemberCardIssue::Report::Silent))
         return;
     openForMember(kTopUpWindow, QStringLiteral("HY_CZ"), m_issue.memberCode(), this);
+}
+
+void TFormHY_Card_Sale::tbPrintClick()
+{
+    DBGridEh1->postEdit();
+    if (!m_issue.save(MemberCardIssue::Report::Silent))
+        return;
+    const foundation::Result<foundation::ResolvedFormat> format = m_issue.printFormat();
+    if (!format)
+        return;
+    foundation::PrintJob job = m_issue.printJob();
+    job.formatPath = format->path;
+    job.copies = 1;
+    (void)foundation::runPrintJob(
+        job, format->preview ? foundation::PrintAction::Preview : foundation::PrintAction::Print, {}, this);
+}
+
+void TFormHY_Card_Sale::tbFormatClick()
+{
+    DBGridEh1->postEdit();
+    const foundation::PrintJob job = m_issue.printJob();
+    foundation::OpenPrintFormatSetup(foundation::FormatKind::Document, kCardPrintKind, this, &job);
 }
 
 int TFormHY_Card_Sale::nbInsertClick()

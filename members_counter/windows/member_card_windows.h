@@ -95,6 +95,8 @@ public:
     QToolButton* tbSave = nullptr;
     QToolButton* tbWrite = nullptr;
     QToolButton* tbCZ = nullptr;
+    QToolButton* tbPrint = nullptr;
+    QToolButton* tbFormat = nullptr;
     QToolButton* tbExit = nullptr;
 
     /// The code box left: that member, or a new one of that code.
@@ -103,6 +105,10 @@ public:
     bool tbSaveClick();
     void tbWriteClick();
     void tbCZClick();
+    /// "打印[&P]": saves silently, then previews or prints one copy as the format says.
+    void tbPrintClick();
+    /// "格式[&G]": the print-format setup of the kind "HYK".
+    void tbFormatClick();
     int nbInsertClick();
     void nbDeleteClick();
     /// A card cell typed through the grid: the number and valid-until date go through the rules.

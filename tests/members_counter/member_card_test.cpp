@@ -1,18 +1,22 @@
 // Member cards on both engines: the refusals of a card at a sale and in the card number dialog, the
 // member a card shows, the magnetic-track image, a legacy plain password replaced by its hash,
 // changing and clearing the password; issuing cards to a new member, with a number held by another
-// member refused and one left by a deleted member taken over; the card list's filter, member
-// condition, pages and deletions.
+// member refused and one left by a deleted member taken over; the delivered card print; the card
+// list's filter, member condition, pages and deletions.
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/print/report_engine.h"
 #include "foundation/security/password_hash.h"
 #include "members_counter/member_card_entry.h"
 #include "members_counter/member_card_issue.h"
 #include "members_counter/member_card_list.h"
 #include "purchasing_sales/member_service.h"
 #include "tests/purchasing_sales/document_fixture.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/row_texts.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +240,30 @@ TEST_P(MemberCardTest, NewMemberIsIssuedCardsThatNoOtherMemberHolds)
     EXPECT_EQ(stored.value(0, QStringLiteral("CARD")).toString(), code);
     EXPECT_EQ(stored.value(1, QStringLiteral("CARD")).toString(), QStringLiteral("STALE"));
     EXPECT_EQ(stored.value(1, QStringLiteral("KHMC")).toString(), QStringLiteral("王小丫"));
+}
+
+TEST_P(MemberCardTest, DeliveredCardFormatPrintsTheMemberItsLevelAndCards)
+{
+    addCard(kCard, QDate(2027, 6, 30), QStringLiteral("在用"), {});
+    members_counter::MemberCardIssue issue;
+    ASSERT_TRUE(issue.start(kMember));
+    ASSERT_TRUE(issue.setLevel(QStringLiteral("02")));
+    issue.setCardNumber(issue.appendCard(), QStringLiteral("8800009"));
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    ASSERT_TRUE(issue.save(members_counter::MemberCardIssue::Report::Shown));
+
+    const auto format = issue.printFormat();
+    ASSERT_TRUE(format);
+    foundation::PrintJob job = issue.printJob();
+    job.formatPath = format->path;
+    const QString pdf =
+        QDir(foundation::printFormatFolder(foundation::FormatKind::Document)).filePath(QStringLiteral("HYK.pdf"));
+    const auto written = foundation::writeReportPdf(job, pdf);
+    ASSERT_TRUE(written) << written.message().toStdString();
+    const QString printed = testing_support::pdfText(pdf);
+    for (const QString& expected : {QStringLiteral("会员卡"), QStringLiteral("张小梅"), QStringLiteral("银卡会员"),
+                                    QStringLiteral("8800001"), QStringLiteral("8800009"), QStringLiteral("2027-06-30")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << " in " << printed.toStdString();
 }
 
 TEST_P(MemberCardTest, CardListKeepsFilterAndConditionAcrossPagesAndDeletes)

@@ -1,6 +1,7 @@
 // The member windows headless on SQLite: "VIP会员管理" opened from the menu, narrowed by its filter and
-// by a condition chosen in the condition dialog, a member with documents refused deletion; the card
-// number dialog behind hot key 408 of the sales delivery, which makes the card's holder the customer.
+// by a condition chosen in the condition dialog, a member with documents refused deletion, a card
+// issued from its card button; the card number dialog behind hot key 408 of the sales delivery,
+// which makes the card's holder the customer.
 
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,32 @@ TEST_F(MemberWindowTest, MemberWithDocumentsIsNotDeleted)
     w.nbDeleteClick();
     EXPECT_EQ(listed(w), (QStringList{QStringLiteral("20001"), QStringLiteral("20002"), QStringLiteral("20003")}));
     EXPECT_FALSE(w.members().partners().hasPendingChanges());
+}
+
+TEST_F(MemberWindowTest, CardButtonIssuesACardToTheCurrentMember)
+{
+    {
+        TFormHY unregistered;
+        EXPECT_FALSE(unregistered.button(QStringLiteral("tbCard_Sale"))->isEnabled());
+    }
+    members_counter::registerMemberWindows();
+    TFormHY w;
+    ASSERT_TRUE(w.button(QStringLiteral("tbCard_Sale"))->isEnabled());
+    w.setCurrentRow(2);
+    whenModal<members_counter::TFormHY_Card_Sale>(&w, [this](members_counter::TFormHY_Card_Sale& form) {
+        EXPECT_EQ(form.Edit_BM->text(), QStringLiteral("20003"));
+        EXPECT_EQ(form.field(QStringLiteral("MC"))->text(), QStringLiteral("王五"));
+        ASSERT_EQ(form.issue().cards().rowCount(), 1);
+        form.field(QStringLiteral("SJ"))->setText(QStringLiteral("13900000003"));
+        emit form.field(QStringLiteral("SJ"))->editingFinished();
+        prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+        EXPECT_TRUE(form.tbSaveClick());
+        form.tbExit->click();
+    });
+    w.tbCard_SaleClick();
+    EXPECT_EQ(text(QStringLiteral("select KHBM from HY_CARD where CARD='20003'")), QStringLiteral("20003"));
+    EXPECT_EQ(text(QStringLiteral("select KHMC from HY_CARD where CARD='20003'")), QStringLiteral("王五"));
+    EXPECT_EQ(text(QStringLiteral("select SJ from BM_WLDW where BM='20003'")), QStringLiteral("13900000003"));
 }
 
 TEST_F(MemberWindowTest, HotKey408MakesTheHolderOfTheEnteredCardTheCustomer)
