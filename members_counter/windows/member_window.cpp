@@ -65,7 +65,7 @@ bool openForMember(const QString& name, const QString& right, const QString& mem
     const foundation::WindowRegistration* window = foundation::windowRegistry().find(name);
     if (!window || !window->openNumber)
         return false;
-    if (foundation::LacksOtherRight(owner, right))
+    if (!right.isEmpty() && foundation::LacksOtherRight(owner, right))
         return false;
     window->openNumber(owner, memberCode);
     return true;
@@ -210,6 +210,7 @@ void TFormHY::FormCreate()
     foundation::FillPartnerFilterItems(ComboBox_FilterItems, 2);
     m_filter = new foundation::FilterBox(ComboBox_FilterItems, Edit_FilterContent, pager, DBGridEh1, this);
     connect(pager, &foundation::PagerBar::reloadRequested, this, &TFormHY::tbHZClick);
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &TFormHY::DBGridEh1DblClick);
     connect(CheckBox_SR, &QCheckBox::clicked, this, &TFormHY::tbHZClick);
     connect(CheckBox_HJ, &QCheckBox::clicked, this, &TFormHY::tbHZClick);
     pager->state().pageNumber = 1;
@@ -372,6 +373,13 @@ void TFormHY::tbCard_ListClick()
     TFormHY_Card_List form(m_members.dialogCondition(), this);
     if (form.opened())
         form.exec();
+}
+
+void TFormHY::DBGridEh1DblClick()
+{
+    const QString code = currentCode();
+    if (!code.isEmpty())
+        openForMember(kConsumptionWindow, {}, code, this);
 }
 
 int TFormHY::nbInsertClick()

@@ -23,13 +23,15 @@ class PagerBar;
 namespace members_counter {
 
 /// The registry names of the windows the member windows open for a member code, each a numbered
-/// window whose "number" is the member code: the card issue, top-up and redemption.
+/// window whose "number" is the member code: the card issue, top-up, redemption and consumption
+/// record.
 inline const QString kCardIssueWindow = QStringLiteral("TFormHY_Card_Sale");
 inline const QString kTopUpWindow = QStringLiteral("TFormJS_CZD");
 inline const QString kRedemptionWindow = QStringLiteral("TFormHY_DFD");
+inline const QString kConsumptionWindow = QStringLiteral("TFormCX_XFJL");
 
 /// Opens a window registered under `name` for the member code, modally over `owner`, after the
-/// other right `right`; false when none is registered or the right is lacking.
+/// other right `right` (none when empty); false when none is registered or the right is lacking.
 bool openForMember(const QString& name, const QString& right, const QString& memberCode, QWidget* owner);
 
 class TFormHY : public QWidget, public foundation::UnsavedWorkWindow
@@ -72,6 +74,8 @@ public:
     void tbDFClick();
     /// "清单[&L]" (right `HY_FK`): the card list under the condition of the condition dialog.
     void tbCard_ListClick();
+    /// A double click on a member: its consumption record, once that window is registered.
+    void DBGridEh1DblClick();
     int nbInsertClick();
     void nbDeleteClick();
     /// A cell typed through the grid: codes, names, levels and account columns go through the rules.

@@ -1,10 +1,12 @@
 // The member list on both engines: which members the filter, the birthday filter (Gregorian and
 // lunar birthdays) and the condition dialog's "HYGL" items list; the level a sale's points re-grade a
 // member to through the member account; the administrator's account edits and a new member's
-// defaults; deleting a member with balances or documents refused.
+// defaults; deleting a member with balances or documents refused; the member rights of an operator
+// other than the administrator.
 
 #include "foundation/db/database.h"
 #include "foundation/rules/lunar_calendar.h"
+#include "foundation/session/operator_context.h"
 #include "members_counter/member_list.h"
 #include "posting/partner_posting.h"
 #include "reporting/condition_dialog_model.h"
@@ -251,6 +253,36 @@ TEST_P(MemberListTest, MembersWithBalancesOrDocumentsAreNotDeleted)
     left.open(db(), QStringLiteral("select BM from BM_WLDW where DWLX=2 order by BM"));
     EXPECT_EQ(testing_support::columnTexts(left, QStringLiteral("BM")),
               (QStringList{QStringLiteral("20002"), QStringLiteral("20003")}));
+}
+
+TEST_P(MemberListTest, OperatorWithoutTheMemberRightsIsRefused)
+{
+    addMember(QStringLiteral("20001"), QStringLiteral("张三"), {}, QStringLiteral("01"), 100);
+    foundation::OperatorContext& c = module().context();
+    c.loginName = QStringLiteral("clerk");
+    const auto refusal = [](const char* caption) {
+        return QStringLiteral("对不起，您没有[") + QString::fromUtf8(caption) +
+               QStringLiteral("]！\n\n请在[系统维护->权限设置->其它]中设置！");
+    };
+    MemberList list;
+    ASSERT_TRUE(list.start());
+    foundation::PageState state;
+
+    c.otherRights.clear();
+    prompter.expectMessage(kNotice, refusal("会员资料查看权"));
+    EXPECT_FALSE(list.refresh(state, {}, {}));
+
+    c.otherRights = QStringLiteral("'HY_SEE'");
+    ASSERT_TRUE(list.refresh(state, {}, {}));
+    // Only the administrator types account columns.
+    EXPECT_FALSE(list.setAccountField(0, QStringLiteral("LJJF"), 500));
+    EXPECT_DOUBLE_EQ(list.partners().value(0, QStringLiteral("LJJF")).toDouble(), 100);
+    prompter.expectMessage(kNotice, refusal("会员删除权"));
+    EXPECT_FALSE(list.deleteMember(0));
+    list.setName(0, QStringLiteral("张山"));
+    prompter.expectMessage(kNotice, refusal("会员资料修改权"));
+    EXPECT_FALSE(list.save(MemberList::Report::Shown));
+    EXPECT_EQ(text(QStringLiteral("select MC from BM_WLDW where BM='20001'")), QStringLiteral("张三"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MemberListTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),

@@ -143,6 +143,25 @@ TEST_F(MemberWindowTest, CardButtonIssuesACardToTheCurrentMember)
     EXPECT_EQ(text(QStringLiteral("select SJ from BM_WLDW where BM='20003'")), QStringLiteral("13900000003"));
 }
 
+TEST_F(MemberWindowTest, WindowsOfTheOtherMemberPartsOpenForTheCurrentMember)
+{
+    QStringList opened;
+    for (const QString& name :
+         {members_counter::kTopUpWindow, members_counter::kRedemptionWindow, members_counter::kConsumptionWindow})
+        foundation::windowRegistry().registerNumberedWindow(
+            name, [&opened, name](QObject*, const QString& code) { opened << name + QLatin1Char(':') + code; });
+    TFormHY w;
+    w.setCurrentRow(1);
+    for (const char* button : {"tbCZ", "tbDF"}) {
+        QToolButton* b = w.button(QLatin1String(button));
+        ASSERT_TRUE(b->isEnabled()) << button;
+        b->click();
+    }
+    w.DBGridEh1DblClick();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TFormJS_CZD:20002"), QStringLiteral("TFormHY_DFD:20002"),
+                                   QStringLiteral("TFormCX_XFJL:20002")}));
+}
+
 TEST_F(MemberWindowTest, HotKey408MakesTheHolderOfTheEnteredCardTheCustomer)
 {
     insertRow(QStringLiteral("HY_CARD"), {{"CARD", QStringLiteral("8800002")},
