@@ -1,10 +1,12 @@
 // The member windows headless on SQLite: "VIP会员管理" opened from the menu, narrowed by its filter and
 // by a condition chosen in the condition dialog, a member with documents refused deletion, a card
-// issued from its card button; the card number dialog behind hot key 408 of the sales delivery,
-// which makes the card's holder the customer.
+// issued from its card button; the card number dialog reading a registered reader at once and
+// changing the password, and behind hot key 408 of the sales delivery making the card's holder the
+// customer.
 
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
+#include "foundation/session/operator_context.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/desktop_pickers.h"
@@ -13,6 +15,7 @@
 #include "members_counter/windows/member_window.h"
 #include "members_counter/windows/window_setup.h"
 #include "programs/korrin/composition_root.h"
+#include "purchasing_sales/member_service.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
 #include "reporting/windows/condition_dialog.h"
 #include "tests/purchasing_sales/window_test_support.h"
@@ -160,6 +163,56 @@ TEST_F(MemberWindowTest, WindowsOfTheOtherMemberPartsOpenForTheCurrentMember)
     w.DBGridEh1DblClick();
     EXPECT_EQ(opened, (QStringList{QStringLiteral("TFormJS_CZD:20002"), QStringLiteral("TFormHY_DFD:20002"),
                                    QStringLiteral("TFormCX_XFJL:20002")}));
+}
+
+/// A reader that hands over one card number, as the card-reader front would.
+class FakeReader final : public members_counter::MemberCardReader
+{
+public:
+    explicit FakeReader(QString card) : m_card(std::move(card)) {}
+    QString ReadMemberCard() override { return m_card; }
+    bool WriteMemberCard(const QString&, const QString&) override { return false; }
+
+private:
+    QString m_card;
+};
+
+TEST_F(MemberWindowTest, CardDialogReadsTheReaderAtOnceAndChangesThePassword)
+{
+    insertRow(QStringLiteral("HY_CARD"), {{"CARD", QStringLiteral("8800003")},
+                                          {"KHBM", QStringLiteral("20003")},
+                                          {"KHMC", QStringLiteral("王五")},
+                                          {"YXQZ", QDateTime(workingDate().addDays(30), QTime(0, 0))},
+                                          {"STATE", QStringLiteral("在用")}});
+    // A clerk without the right to type cards takes them from the reader only.
+    module().context().loginName = QStringLiteral("clerk");
+    module().context().otherRights = QStringLiteral("'HY_FK'");
+    {
+        TFormInputCard noReader;
+        EXPECT_TRUE(noReader.Edit_Card->isReadOnly());
+        EXPECT_FALSE(noReader.btRead->isEnabled());
+    }
+    foundation::windowRegistry().registerService<members_counter::MemberCardReader>(
+        std::make_shared<FakeReader>(QStringLiteral("8800003")));
+    TFormInputCard form;
+    ASSERT_TRUE(form.btRead->isEnabled());
+    form.show();
+    EXPECT_EQ(form.Edit_Card->text(), QStringLiteral("8800003"));
+    EXPECT_EQ(form.Edit_BM->text(), QStringLiteral("20003"));
+    EXPECT_EQ(form.Edit_MC->text(), QStringLiteral("王五"));
+
+    form.Edit_NewMM->setText(QStringLiteral("6688"));
+    form.Edit_VerifyMM->setText(QStringLiteral("6688"));
+    prompter.expectMessage(kNotice, QStringLiteral("修改密码成功！"));
+    form.btChangeMM->click();
+    EXPECT_TRUE(form.Edit_NewMM->text().isEmpty());
+    const QString stored = text(QStringLiteral("select MM from HY_CARD where CARD='8800003'"));
+    EXPECT_TRUE(
+        purchasing_sales::VerifyCardPassword({QStringLiteral("8800003"), {}, {}, stored}, QStringLiteral("6688")));
+    prompter.expectMessage(kNotice, QStringLiteral("清空密码成功！"));
+    form.btClearMM->click();
+    EXPECT_TRUE(text(QStringLiteral("select MM from HY_CARD where CARD='8800003'")).isEmpty());
+    form.hide();
 }
 
 TEST_F(MemberWindowTest, HotKey408MakesTheHolderOfTheEnteredCardTheCustomer)
