@@ -10,7 +10,7 @@
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
-#include "members_counter/windows/member_document_windows.h"
+#include "members_counter/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
 #include "reports/windows/window_setup.h"
 #include "settlement/windows/window_setup.h"
@@ -66,7 +66,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     inventory::registerInventoryWindows();
     settlement::registerSettlementWindows();
     reports::registerReportWindows();
-    members_counter::registerMemberDocumentWindows();
+    members_counter::registerMemberWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;

@@ -1,15 +1,17 @@
-// The member document windows under the offscreen platform: a top-up started for a member and approved
-// through its buttons, then opened by number through the registry; a redemption typed into its boxes
-// with its history; the consumption record opened from the sales delivery's and return's "消费[&X]".
+// The member document windows under the offscreen platform: a top-up started for a member and
+// approved through its buttons, then opened by number through the registry; both documents started
+// for a member under the member window's names; a redemption typed into its boxes with its history;
+// the consumption record opened from the sales delivery's and return's "消费[&X]".
 
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "members_counter/redemption.h"
 #include "members_counter/top_up.h"
 #include "members_counter/windows/consumption_record_window.h"
-#include "members_counter/windows/member_document_windows.h"
+#include "members_counter/windows/member_window.h"
 #include "members_counter/windows/redemption_window.h"
 #include "members_counter/windows/top_up_window.h"
+#include "members_counter/windows/window_setup.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
 #include "purchasing_sales/windows/sales_return_window.h"
 #include "tests/members_counter/member_fixture.h"
@@ -36,14 +38,14 @@ namespace {
 const QString kNotice = QStringLiteral("提示：");
 const QString kMember = MemberRows::kMember;
 
-class MemberWindowTest : public testing_support::WindowTest
+class MemberDocumentWindowTest : public testing_support::WindowTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         rows.addMemberRows(100);
-        members_counter::registerMemberDocumentWindows();
+        members_counter::registerMemberWindows();
     }
     void TearDown() override
     {
@@ -54,7 +56,7 @@ protected:
     MemberRows rows{*this};
 };
 
-TEST_F(MemberWindowTest, TopUpStartedForAMemberIsApprovedAndOpensByNumber)
+TEST_F(MemberDocumentWindowTest, TopUpStartedForAMemberIsApprovedAndOpensByNumber)
 {
     QString id;
     {
@@ -90,7 +92,26 @@ TEST_F(MemberWindowTest, TopUpStartedForAMemberIsApprovedAndOpensByNumber)
     opener->openNumber(&owner, id);
 }
 
-TEST_F(MemberWindowTest, RedemptionTypedIntoItsBoxesShowsItsHistory)
+TEST_F(MemberDocumentWindowTest, MemberWindowsNamesStartNewDocumentsForTheMember)
+{
+    QWidget owner;
+    QStringList shown;
+    testing_support::whenModal<TFormJS_CZD>(&owner, [&shown](TFormJS_CZD& form) {
+        shown << form.topUp().masterText(QStringLiteral("DWBM")) + QStringLiteral(" new ") +
+                     (form.topUp().isNew() ? QStringLiteral("T") : QStringLiteral("F"));
+        form.hide();
+    });
+    EXPECT_TRUE(members_counter::openForMember(members_counter::kTopUpWindow, {}, kMember, &owner));
+    testing_support::whenModal<TFormHY_DFD>(&owner, [&shown](TFormHY_DFD& form) {
+        shown << form.redemption().masterText(QStringLiteral("DWBM")) + QStringLiteral(" new ") +
+                     (form.redemption().isNew() ? QStringLiteral("T") : QStringLiteral("F"));
+        form.hide();
+    });
+    EXPECT_TRUE(members_counter::openForMember(members_counter::kRedemptionWindow, {}, kMember, &owner));
+    EXPECT_EQ(shown, (QStringList{kMember + QStringLiteral(" new T"), kMember + QStringLiteral(" new T")}));
+}
+
+TEST_F(MemberDocumentWindowTest, RedemptionTypedIntoItsBoxesShowsItsHistory)
 {
     const std::unique_ptr<TFormHY_DFD> w = TFormHY_DFD::CreateForMember(nullptr, kMember);
     EXPECT_EQ(w->stSYJF->text(), QStringLiteral("100.00"));
@@ -114,7 +135,7 @@ TEST_F(MemberWindowTest, RedemptionTypedIntoItsBoxesShowsItsHistory)
     w->btDXLC->click();
 }
 
-TEST_F(MemberWindowTest, SalesWindowsConsumptionButtonOpensTheCustomersRecord)
+TEST_F(MemberDocumentWindowTest, SalesWindowsConsumptionButtonOpensTheCustomersRecord)
 {
     insertRow(QStringLiteral("CZD_ZB"), {{"ID", QStringLiteral("CZ-1")},
                                          {"RQ", QDateTime(workingDate(), QTime(0, 0))},
