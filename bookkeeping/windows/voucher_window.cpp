@@ -7,6 +7,8 @@
 #include "foundation/db/db_error.h"
 #include "foundation/print/print_values.h"
 #include "foundation/rules/numbering.h"
+#include "foundation/session/data_module.h"
+#include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
 
 #include <QComboBox>
@@ -189,6 +191,11 @@ std::optional<QString> VoucherWindow::printValue(const QString& variable, int ro
 void VoucherWindow::commitOwnEdits()
 {
     DBEdit_FJSExit();
+}
+
+QString VoucherWindow::exportTitle() const
+{
+    return foundation::dm().context().companyName + windowTitle();
 }
 
 void VoucherWindow::formClose()

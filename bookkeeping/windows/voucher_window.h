@@ -49,6 +49,8 @@ protected:
     std::optional<QString> printValue(const QString& variable, int row) override;
     void commitOwnEdits() override;
     void formClose() override;
+    /// The company name and the window's caption.
+    QString exportTitle() const override;
 };
 
 /// 登记记帐凭证(单): the voucher window of the menu, with the template tree at its left.

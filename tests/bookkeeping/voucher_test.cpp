@@ -4,8 +4,14 @@
 
 #include "bookkeeping/voucher.h"
 #include "foundation/pickers/account_picker.h"
+#include "foundation/print/print_formats.h"
+#include "foundation/print/print_values.h"
+#include "foundation/print/report_engine.h"
 #include "foundation/session/operator_context.h"
 #include "tests/purchasing_sales/document_fixture.h"
+#include "tests/support/pdf_text.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +269,38 @@ TEST_P(VoucherTest, OnlyManualVouchersHaveTheirApprovalCancelledHere)
     }
 }
 
+// An operator holds the voucher's document rights his list grants, and no others.
+TEST_P(VoucherTest, TheOperatorsDocumentRightsGuardNewVouchersApprovalAndItsCancellation)
+{
+    storeMachineVoucher(QStringLiteral("V1"), QStringLiteral("SG"), QString());
+    db().execute(QStringLiteral("update JZPZ_ZB set SH='F', ZDR='李明' where ID='V1'"));
+    storeMachineVoucher(QStringLiteral("V2"), QStringLiteral("SG"), QString());
+    db().execute(QStringLiteral("update JZPZ_ZB set ZDR='李明' where ID='V2'"));
+    foundation::OperatorContext& c = module().context();
+    c.loginName = QStringLiteral("liming");
+    c.operatorName = QStringLiteral("李明");
+    c.documentRights = QStringLiteral("'JZPZ1'");
+    const auto refusal = [](const char* right) {
+        return QStringLiteral("对不起，您没有该单据的[") + QString::fromUtf8(right) +
+               QStringLiteral("]！\n\n请在[系统维护->权限设置->单据]中设置！");
+    };
+
+    prompter.expectMessage(kNotice, refusal("新增权"));
+    model.numberTextChanged(QStringLiteral("V9"));
+    model.leaveNumberBox();
+    EXPECT_FALSE(model.isOpen());
+
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("V1")));
+    prompter.expectMessage(kNotice, refusal("审核权"));
+    model.approve();
+    EXPECT_EQ(text(QStringLiteral("select SH from JZPZ_ZB where ID='V1'")), QStringLiteral("F"));
+
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("V2")));
+    prompter.expectMessage(kNotice, refusal("反审权(取消审核权)"));
+    model.unapprove();
+    EXPECT_EQ(text(QStringLiteral("select SH from JZPZ_ZB where ID='V2'")), QStringLiteral("T"));
+}
+
 // The account path, posting code, full name and item field of a line, as the ledgers select them.
 TEST_P(VoucherTest, ALineOnATitleWithAnAuxiliaryItemIsCodedWithTheItem)
 {
@@ -407,6 +445,29 @@ TEST_P(VoucherTest, ATemplateReplacesTheLinesOnceConfirmed)
     model.approve();
     model.applyTemplate(QStringLiteral("01"), QStringLiteral("现金销售"));
     EXPECT_EQ(model.lines().rowCount(), 2);
+}
+
+// The delivered format prints the voucher's lines and its credit total, in figures and in words.
+TEST_P(VoucherTest, TheDeliveredFormatPrintsTheLinesAndTheTotal)
+{
+    model.newDocument();
+    typeLine(0, QStringLiteral("提现"), QStringLiteral("1001"), QStringLiteral("150"));
+    typeLine(-1, QStringLiteral("提现"), QStringLiteral("1002"), {}, QStringLiteral("150"));
+    const std::optional<foundation::ResolvedFormat> format = model.preparePrint();
+    ASSERT_TRUE(format);
+    foundation::PrintJob job;
+    job.formatPath = format->path;
+    job.sources = {{QStringLiteral("SQL_ZB"), &model.master()}, {QStringLiteral("SQL_MX"), &model.lines()}};
+    foundation::setDocumentPrintVariables(job, &model.master(), &model.lines(), QStringLiteral("SQL_MX"),
+                                          model.kind().caption, model.creditTotal());
+    const QString pdf =
+        QDir(foundation::printFormatFolder(foundation::FormatKind::Document)).filePath(QStringLiteral("JZPZ.pdf"));
+    const auto written = foundation::writeReportPdf(job, pdf);
+    ASSERT_TRUE(written) << written.message().toStdString();
+    const QString printed = testing_support::pdfText(pdf);
+    for (const QString& expected : {QStringLiteral("记帐凭证"), model.currentNumber(), QStringLiteral("现金"),
+                                    QStringLiteral("银行存款"), QStringLiteral("150.00"), QStringLiteral("壹佰伍拾")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << " in " << printed.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VoucherTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
