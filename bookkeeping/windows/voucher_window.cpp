@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEventLoop>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -80,6 +81,8 @@ VoucherWindow::VoucherWindow(QWidget* parent) : documents::DocumentWindow(new Vo
     connect(btNext, &QPushButton::clicked, this, &VoucherWindow::btNextClick);
     connect(btBalance, &QPushButton::clicked, this, &VoucherWindow::btBalanceClick);
     connect(DBEdit_FJS, &QLineEdit::editingFinished, this, &VoucherWindow::DBEdit_FJSExit);
+    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) { lineCellLeft(previous, current); });
     connect(DBComboBox_PZZ, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (!showing() && voucher().isOpen())
             voucher().setMasterText(QStringLiteral("PZZ"), text.trimmed());
@@ -89,6 +92,22 @@ VoucherWindow::VoucherWindow(QWidget* parent) : documents::DocumentWindow(new Vo
 VoucherModel& VoucherWindow::voucher() const
 {
     return static_cast<VoucherModel&>(model());
+}
+
+void VoucherWindow::lineCellLeft(const QModelIndex& previous, const QModelIndex& current)
+{
+    // Only the clerk's moves count, not those of lines removed or replaced by the model.
+    if (showing() || !previous.isValid() || !current.isValid() || previous.column() == current.column() ||
+        !voucher().recalculating() || !voucher().isOpen() || voucher().isApproved() ||
+        previous.row() >= voucher().lines().rowCount())
+        return;
+    // A line left without its summary or account asks for it at once.
+    const QString field = DBGridEh1->fieldName(previous.column()).toUpper();
+    const int row = previous.row();
+    if (field == u"ZY" && voucher().lines().value(row, field).toString().isEmpty())
+        voucher().chooseLineSummary(row);
+    else if (field == u"KMBM" && voucher().lines().value(row, field).toString().isEmpty())
+        voucher().chooseLineAccount(row);
 }
 
 void VoucherWindow::btPriorClick()

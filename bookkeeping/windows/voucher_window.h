@@ -8,6 +8,7 @@
 #include <memory>
 
 class QComboBox;
+class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -51,6 +52,11 @@ protected:
     void formClose() override;
     /// The company name and the window's caption.
     QString exportTitle() const override;
+
+private:
+    /// The grid's cell `previous` was left for `current`: an empty summary or account of the line left
+    /// opens its picker.
+    void lineCellLeft(const QModelIndex& previous, const QModelIndex& current);
 };
 
 /// 登记记帐凭证(单): the voucher window of the menu, with the template tree at its left.

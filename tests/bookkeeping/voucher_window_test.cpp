@@ -7,6 +7,8 @@
 #include "bookkeeping/windows/voucher_template_window.h"
 #include "bookkeeping/windows/voucher_window.h"
 #include "bookkeeping/windows/window_setup.h"
+#include "foundation/pickers/account_picker.h"
+#include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/document_opener_window.h"
@@ -221,6 +223,37 @@ TEST_F(VoucherWindowTest, TheShowWindowLoadsTheVoucherGivenAndClosesItsQueries)
     const auto fresh = TFormZW_JzpzShow::CreateForDocument(QStringLiteral("FA0002"));
     EXPECT_TRUE(fresh->voucher().isNew());
     EXPECT_EQ(fresh->Edit_ID->text(), QStringLiteral("FA0002"));
+}
+
+// F4 and F2 open the account and summary pickers of the current line; a line left from its account
+// column without an account asks for one at once.
+TEST_F(VoucherWindowTest, HotKeysAndAnAccountLeftEmptyOpenThePickers)
+{
+    TFormZW_Jzpz w;
+    w.tbADDClick();
+    pickers.expectAccount(
+        QStringLiteral("1"),
+        foundation::ChosenAccount{QStringLiteral("1131"), QStringLiteral("应收账款"), QStringLiteral("DW")});
+    pickers.expectAuxItem(QStringLiteral("DW"), QString(), foundation::PickedCode{"30002", "王先生"});
+    EXPECT_TRUE(testing_support::pressKey(w, Qt::Key_F4, Qt::NoModifier));
+    const foundation::DataSet& lines = w.voucher().lines();
+    EXPECT_EQ(lines.value(0, QStringLiteral("KMBM")).toString(), QStringLiteral("113130002"));
+    EXPECT_EQ(lines.value(0, QStringLiteral("KMQC")).toString(), QStringLiteral("应收账款 - 王先生(30002)"));
+
+    pickers.expectCode(QStringLiteral("摘要"), QString(), QStringLiteral("BM_ZY"),
+                       foundation::PickedCode{"01", "收到货款"});
+    EXPECT_TRUE(testing_support::pressKey(w, Qt::Key_F2, Qt::NoModifier));
+    EXPECT_EQ(lines.value(0, QStringLiteral("ZY")).toString(), QStringLiteral("收到货款"));
+
+    clickNavigator(w, "nbInsert");
+    ASSERT_EQ(lines.rowCount(), 2);
+    EXPECT_EQ(lines.value(1, QStringLiteral("ZY")).toString(), QStringLiteral("收到货款"));
+    QAbstractItemModel* cells = w.DBGridEh1->model();
+    w.DBGridEh1->setCurrentIndex(cells->index(1, w.DBGridEh1->columnOfField(QStringLiteral("KMBM"))));
+    pickers.expectAccount(QStringLiteral("1"),
+                          foundation::ChosenAccount{QStringLiteral("1001"), QStringLiteral("现金"), QString()});
+    w.DBGridEh1->setCurrentIndex(cells->index(1, w.DBGridEh1->columnOfField(QStringLiteral("JFJE"))));
+    EXPECT_EQ(lines.value(1, QStringLiteral("KMBM")).toString(), QStringLiteral("1001"));
 }
 
 // The documents' viewer "调阅记帐凭证" reads the vouchers of a number as this window stores them.
