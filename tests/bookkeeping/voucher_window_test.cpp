@@ -225,6 +225,19 @@ TEST_F(VoucherWindowTest, TheShowWindowLoadsTheVoucherGivenAndClosesItsQueries)
     EXPECT_EQ(fresh->Edit_ID->text(), QStringLiteral("FA0002"));
 }
 
+// Ctrl+Down and Ctrl+Up browse to the neighbouring vouchers inside the dialog.
+TEST_F(VoucherWindowTest, TheShowWindowBrowsesToTheNeighbouringVouchers)
+{
+    storeFixedAssetVoucher(QStringLiteral("FA0001"), QStringLiteral("26121700001"));
+    storeFixedAssetVoucher(QStringLiteral("FA0003"), QStringLiteral("26121700002"));
+    const auto shown = TFormZW_JzpzShow::CreateForDocument(QStringLiteral("FA0001"));
+    EXPECT_TRUE(testing_support::pressKey(*shown, Qt::Key_Down, Qt::ControlModifier));
+    EXPECT_EQ(shown->Edit_ID->text(), QStringLiteral("FA0003"));
+    EXPECT_EQ(shown->voucher().lines().rowCount(), 2);
+    shown->btPriorClick();
+    EXPECT_EQ(shown->Edit_ID->text(), QStringLiteral("FA0001"));
+}
+
 // F4 and F2 open the account and summary pickers of the current line; a line left from its account
 // column without an account asks for one at once.
 TEST_F(VoucherWindowTest, HotKeysAndAnAccountLeftEmptyOpenThePickers)
