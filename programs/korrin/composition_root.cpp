@@ -1,6 +1,7 @@
 #include "programs/korrin/composition_root.h"
 
 #include "administration/windows/administration_windows.h"
+#include "bookkeeping/windows/window_setup.h"
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
@@ -64,6 +65,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     purchasing_sales::registerDocumentWindows();
     inventory::registerInventoryWindows();
     settlement::registerSettlementWindows();
+    bookkeeping::registerBookkeepingWindows();
     reports::registerReportWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);

@@ -1,0 +1,9 @@
+#include "bookkeeping/windows/window_setup.h"
+
+namespace bookkeeping {
+
+void registerBookkeepingWindows()
+{
+}
+
+} // namespace bookkeeping
