@@ -1,0 +1,103 @@
+// The voucher query window in the main window: its menu command enabled once registered, the list
+// of the panel's conditions, a voucher opened through the voucher window's registration, and the
+// source document of a machine voucher opened in its window while a carry-forward voucher opens
+// nothing.
+
+#include "bookkeeping/windows/voucher_query_window.h"
+#include "bookkeeping/windows/window_setup.h"
+#include "foundation/session/window_registry.h"
+#include "foundation/windows/data_grid.h"
+#include "foundation/windows/main_window.h"
+#include "tests/purchasing_sales/window_test_support.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using foundation::TFormMain;
+
+namespace {
+
+class VoucherQueryWindowTest : public testing_support::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+        const QDateTime day(QDate(2026, 12, 2), QTime(0, 0));
+        db().exec(QStringLiteral("insert into JZPZ_ZB (ID,RQ,PZZ,ZDR,DJLX,PZH,SH,DJMC,DJID) values "
+                                 "('26120200001',:rq,:ji,'Admin','XSD','26120200001','T',:xsd,'X0001'),"
+                                 "('26120200002',:rq,:zhuan,'Admin','JZ','26120200002','T',NULL,NULL),"
+                                 "('2612020101001',:rq,:jizhang,'Admin','SG',NULL,'F',NULL,NULL)"),
+                  {{"rq", day},
+                   {"ji", QStringLiteral("记")},
+                   {"zhuan", QStringLiteral("转")},
+                   {"jizhang", QStringLiteral("记帐")},
+                   {"xsd", QStringLiteral("销售出库单")}});
+        bookkeeping::registerBookkeepingWindows();
+        // The windows the list opens, standing in for the voucher and delivery windows.
+        for (const char* name : {"ZW_JZPZ", "XS_XSD"}) {
+            foundation::windowRegistry().registerWindow(
+                QString::fromLatin1(name), foundation::WindowKind::Mdi,
+                [name](QObject* parent) -> QObject* {
+                    auto* window = new QWidget(qobject_cast<QWidget*>(parent));
+                    window->setObjectName(QString::fromLatin1(name));
+                    return window;
+                },
+                [this](QObject* window, const QString& number) { opened << window->objectName() + u':' + number; });
+        }
+    }
+
+    void TearDown() override
+    {
+        foundation::windowRegistry().clear();
+        WindowTest::TearDown();
+    }
+
+    QStringList opened;
+};
+
+TEST_F(VoucherQueryWindowTest, ListsByTheConditionsAndOpensVouchersAndTheirSourceDocuments)
+{
+    TFormMain main;
+    main.show();
+    QMdiSubWindow* frame = testing_support::openFromMenu(main, QStringLiteral("ZW_PZCX"));
+    ASSERT_NE(frame, nullptr);
+    auto* query = qobject_cast<bookkeeping::TFormZW_JzpzQuery*>(frame->widget());
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->windowTitle(), QStringLiteral("凭证查询"));
+    EXPECT_TRUE(query->RadioAll->isChecked());
+    EXPECT_TRUE(query->ComboBox_PZZ->currentText().isEmpty());
+
+    query->DateTimePicker1->setDate(QDate(2026, 12, 1));
+    query->DateTimePicker2->setDate(QDate(2026, 12, 31));
+    query->RadioApproved->setChecked(true);
+    ASSERT_TRUE(query->tbHZClick());
+    foundation::DataGrid* grid = query->DBGridEh1;
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    const int date = grid->columnOfField(QStringLiteral("RQ"));
+    EXPECT_EQ(grid->model()->index(0, date).data().toString(), QStringLiteral("2026/12/02"));
+    EXPECT_EQ(grid->columnTitle(grid->columnOfField(QStringLiteral("DJMC"))), QStringLiteral("原始单据|类型"));
+    EXPECT_FALSE(grid->isColumnVisible(grid->columnOfField(QStringLiteral("DJLX"))));
+
+    // The delivery's voucher: its delivery on a double click, the voucher itself by the number's button.
+    query->setCurrentRow(0);
+    query->DBGridEh1DblClick();
+    query->DBGridEh1EditButtonClick();
+    // A carry-forward voucher names no document and opens nothing on a double click.
+    query->setCurrentRow(1);
+    query->DBGridEh1DblClick();
+    EXPECT_EQ(opened, (QStringList{"XS_XSD:X0001", "ZW_JZPZ:26120200001"}));
+
+    // The word 记 leaves out the manual voucher still worded 记帐.
+    query->RadioAll->setChecked(true);
+    query->ComboBox_PZZ->setEditText(QStringLiteral("记"));
+    ASSERT_TRUE(query->tbHZClick());
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(query->query().vouchers().value(0, QStringLiteral("ID")).toString(), QStringLiteral("26120200001"));
+}
+
+} // namespace
