@@ -5,6 +5,7 @@
 
 #include "bookkeeping/windows/voucher_query_window.h"
 #include "bookkeeping/windows/window_setup.h"
+#include "foundation/exchange/excel_import.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/main_window.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,19 @@ TEST_F(VoucherQueryWindowTest, ListsByTheConditionsAndOpensVouchersAndTheirSourc
     ASSERT_TRUE(query->tbHZClick());
     ASSERT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(query->query().vouchers().value(0, QStringLiteral("ID")).toString(), QStringLiteral("26120200001"));
+
+    // The export of the list under its title.
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("vouchers.xlsx"));
+    prompter.expectSaveFile(QStringLiteral("另存为"), QStringLiteral("Excel files (*.xlsx)"), path);
+    query->tbDCClick();
+    const auto sheet = foundation::readExcelSheet(path);
+    ASSERT_TRUE(sheet) << sheet.message().toStdString();
+    EXPECT_EQ(sheet->captions.value(0), QStringLiteral("记帐凭证清单"));
+    bool listed = false;
+    for (const QVariantList& row : sheet->rows)
+        listed = listed || row.value(0).toString() == u"26120200001";
+    EXPECT_TRUE(listed);
 }
 
 } // namespace
