@@ -10,6 +10,7 @@
 #include "foundation/windows/form_helpers.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/main_window.h"
+#include "foundation/windows/picker_dialog.h"
 #include "foundation/windows/print_format_windows.h"
 #include "foundation/windows/report_print.h"
 
@@ -17,6 +18,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,7 +34,7 @@ namespace {
 const QString kVoucherKind = QStringLiteral("记帐凭证");
 const QString kFormatCode = QStringLiteral("JZPZ");
 
-/// The list as the grid shows it: the date as "YYYY/MM/DD".
+/// The list as the grid shows it: the date as "YYYY/MM/DD", the approval as a check box.
 class VoucherListModel final : public foundation::DataSetModel
 {
 public:
@@ -40,6 +42,10 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (index.isValid() && fieldName(index.column()) == u"SH") {
+            if (const auto cell = foundation::flagCellData(DataSetModel::data(index, Qt::EditRole).toString(), role))
+                return *cell;
+        }
         if (role == Qt::DisplayRole && index.isValid() && fieldName(index.column()) == u"RQ") {
             const QDateTime date = DataSetModel::data(index, Qt::EditRole).toDateTime();
             if (date.isValid())
@@ -200,6 +206,14 @@ bool TFormZW_JzpzQuery::tbHZClick()
                       : RadioUnapproved->isChecked() ? VoucherApproval::Unapproved
                                                      : VoucherApproval::All;
     const bool listed = m_query.list(filter);
+    showColumns();
+    if (listed && m_query.vouchers().rowCount() > 0)
+        setCurrentRow(0);
+    return listed;
+}
+
+void TFormZW_JzpzQuery::showColumns()
+{
     auto* fields = DBGridEh1->dataModel();
     for (const QString& field : m_query.vouchers().fieldNames()) {
         foundation::FieldInfo info = fields->fieldInfo(field);
@@ -212,9 +226,14 @@ bool TFormZW_JzpzQuery::tbHZClick()
         }
         fields->setFieldInfo(field, info);
     }
-    if (listed && m_query.vouchers().rowCount() > 0)
-        setCurrentRow(0);
-    return listed;
+    // In the order the list names them, whatever the table's own order.
+    QHeaderView* header = DBGridEh1->horizontalHeader();
+    int visual = 0;
+    for (const foundation::ExcelColumn& column : VoucherQuery::columns()) {
+        const int logical = DBGridEh1->columnOfField(column.field);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), visual++);
+    }
 }
 
 int TFormZW_JzpzQuery::currentRow() const

@@ -72,6 +72,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// The list's columns under their titles, in the list's order; the other fields hidden.
+    void showColumns();
     void loadPrintFormat();
     bool printVoucher(const VoucherToPrint& voucher);
 

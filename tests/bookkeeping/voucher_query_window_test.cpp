@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -84,6 +85,16 @@ TEST_F(VoucherQueryWindowTest, ListsByTheConditionsAndOpensVouchersAndTheirSourc
     EXPECT_EQ(grid->model()->index(0, date).data().toString(), QStringLiteral("2026/12/02"));
     EXPECT_EQ(grid->columnTitle(grid->columnOfField(QStringLiteral("DJMC"))), QStringLiteral("原始单据|类型"));
     EXPECT_FALSE(grid->isColumnVisible(grid->columnOfField(QStringLiteral("DJLX"))));
+    QStringList titles;
+    for (int visual = 0; visual < grid->horizontalHeader()->count(); ++visual) {
+        const int column = grid->horizontalHeader()->logicalIndex(visual);
+        if (grid->isColumnVisible(column))
+            titles << grid->columnTitle(column);
+    }
+    EXPECT_EQ(titles.join(u','),
+              QStringLiteral("凭证编号,编制日期,凭证字,附件数量,制单人,审核人,原始单据|类型,原始单据|编号,审核"));
+    EXPECT_EQ(grid->model()->index(0, grid->columnOfField(QStringLiteral("SH"))).data(Qt::CheckStateRole).toInt(),
+              Qt::Checked);
 
     // The delivery's voucher: its delivery on a double click, the voucher itself by the number's button.
     query->setCurrentRow(0);
