@@ -3,7 +3,7 @@
 
 namespace bookkeeping {
 
-/// Registers the bookkeeping windows under their menu item names; the program entry calls it at start.
+/// Registers `TFormZW_Jzpz` ("ZW_JZPZ") with its number opener; the program entry calls it at start.
 void registerBookkeepingWindows();
 
 } // namespace bookkeeping

@@ -1,9 +1,9 @@
 // The voucher query window in the main window: its menu command enabled once registered, the list
-// of the panel's conditions, a voucher opened through the voucher window's registration, and the
-// source document of a machine voucher opened in its window while a carry-forward voucher opens
-// nothing.
+// of the panel's conditions, a voucher opened in the voucher window, the source document of a
+// machine voucher opened in its window while a carry-forward voucher opens nothing, and the export.
 
 #include "bookkeeping/windows/voucher_query_window.h"
+#include "bookkeeping/windows/voucher_window.h"
 #include "bookkeeping/windows/window_setup.h"
 #include "foundation/exchange/excel_import.h"
 #include "foundation/session/window_registry.h"
@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -41,17 +43,11 @@ protected:
                    {"jizhang", QStringLiteral("记帐")},
                    {"xsd", QStringLiteral("销售出库单")}});
         bookkeeping::registerBookkeepingWindows();
-        // The windows the list opens, standing in for the voucher and delivery windows.
-        for (const char* name : {"ZW_JZPZ", "XS_XSD"}) {
-            foundation::windowRegistry().registerWindow(
-                QString::fromLatin1(name), foundation::WindowKind::Mdi,
-                [name](QObject* parent) -> QObject* {
-                    auto* window = new QWidget(qobject_cast<QWidget*>(parent));
-                    window->setObjectName(QString::fromLatin1(name));
-                    return window;
-                },
-                [this](QObject* window, const QString& number) { opened << window->objectName() + u':' + number; });
-        }
+        // The delivery window, stood in for: it tells which number it was asked to show.
+        foundation::windowRegistry().registerWindow(
+            QStringLiteral("XS_XSD"), foundation::WindowKind::Mdi,
+            [](QObject* parent) -> QObject* { return new QWidget(qobject_cast<QWidget*>(parent)); },
+            [this](QObject*, const QString& number) { opened << number; });
     }
 
     void TearDown() override
@@ -99,11 +95,18 @@ TEST_F(VoucherQueryWindowTest, ListsByTheConditionsAndOpensVouchersAndTheirSourc
     // The delivery's voucher: its delivery on a double click, the voucher itself by the number's button.
     query->setCurrentRow(0);
     query->DBGridEh1DblClick();
+    EXPECT_EQ(opened, QStringList{"X0001"});
     query->DBGridEh1EditButtonClick();
+    QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
+    auto* voucher = active ? qobject_cast<bookkeeping::TFormZW_Jzpz*>(active->widget()) : nullptr;
+    ASSERT_NE(voucher, nullptr);
+    EXPECT_EQ(voucher->Edit_ID->text(), QStringLiteral("26120200001"));
     // A carry-forward voucher names no document and opens nothing on a double click.
+    const qsizetype windows = main.mdiArea()->subWindowList().size();
     query->setCurrentRow(1);
     query->DBGridEh1DblClick();
-    EXPECT_EQ(opened, (QStringList{"XS_XSD:X0001", "ZW_JZPZ:26120200001"}));
+    EXPECT_EQ(opened, QStringList{"X0001"});
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), windows);
 
     // The word 记 leaves out the manual voucher still worded 记帐.
     query->RadioAll->setChecked(true);
