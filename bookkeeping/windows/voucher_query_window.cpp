@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace bookkeeping {
 namespace {
 
@@ -64,10 +66,14 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!isNumberColumn(index))
+        if (!isNumberColumn(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
             return;
+        }
         const QRect button = buttonRect(option.rect);
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
         painter->save();
         painter->drawRect(button.adjusted(0, 0, -1, -1));
         painter->drawText(button, Qt::AlignCenter, QStringLiteral("…"));
@@ -129,6 +135,7 @@ TFormZW_JzpzQuery::TFormZW_JzpzQuery(QWidget* parent) : QWidget(parent)
     ComboBox_PZZ = new QComboBox(this);
     ComboBox_PZZ->setObjectName(QStringLiteral("ComboBox_PZZ"));
     ComboBox_PZZ->setEditable(true);
+    ComboBox_PZZ->setMinimumWidth(60);
     ComboBox_PZZ->addItems({QStringLiteral("记"), QStringLiteral("收"), QStringLiteral("付"), QStringLiteral("转")});
     ComboBox_PZZ->setCurrentIndex(-1);
     ComboBox_PZZ->setEditText(QString());
@@ -222,6 +229,9 @@ void TFormZW_JzpzQuery::showColumns()
             if (field.compare(column.field, Qt::CaseInsensitive) == 0) {
                 info.caption = column.caption;
                 info.visible = true;
+                // The number with room for its button.
+                if (field.compare(u"ID", Qt::CaseInsensitive) == 0)
+                    info.displayWidth = 24;
             }
         }
         fields->setFieldInfo(field, info);
@@ -305,6 +315,16 @@ void TFormZW_JzpzQuery::tbExitClick()
 {
     // The frame and its tab go with the window.
     foundation::closeChildWindow(this);
+}
+
+void TFormZW_JzpzQuery::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_placed, true))
+        return;
+    // The query fills the main window's client area.
+    if (auto* main = qobject_cast<foundation::TFormMain*>(window()))
+        main->PlaceChildForm(this, QStringLiteral("F"), QStringLiteral("H"));
 }
 
 void TFormZW_JzpzQuery::keyPressEvent(QKeyEvent* event)

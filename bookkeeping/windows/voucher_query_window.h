@@ -70,6 +70,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     /// The list's columns under their titles, in the list's order; the other fields hidden.
@@ -79,6 +80,7 @@ private:
 
     VoucherQuery m_query;
     foundation::ResolvedFormat m_format;
+    bool m_placed = false;
 };
 
 } // namespace bookkeeping
