@@ -67,6 +67,8 @@ public:
     void AutoAsign(int side, double otherTotal);
 
     void Calculate() override;
+    /// The footer of the shared grid: the upper side's total.
+    QHash<QString, QString> footers() const override { return {{QStringLiteral("XJS"), sideTotalText(1)}}; }
     bool CheckZB() override;
     bool CheckMX() override;
     /// Lines are the items listed: none is added by hand.
