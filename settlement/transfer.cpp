@@ -15,8 +15,9 @@ namespace {
 const QString kPaying = QStringLiteral("ZC_KMBM");
 const QString kReceiving = QStringLiteral("ZR_KMBM");
 const QString kAmount = QStringLiteral("JE");
-/// The summary column's width: long account names must not make every save fail.
-constexpr int kSummaryWidth = 50;
+/// The width of the summary and of the full-name columns: an account's full name may be longer (100),
+/// and must not make every save fail.
+constexpr int kNameWidth = 50;
 
 documents::DocumentKind transferKind()
 {
@@ -80,7 +81,7 @@ void TransferModel::afterMasterChange(const QString& field)
 void TransferModel::takeAccount(const QString& side)
 {
     const TransferAccount* entry = account(masterText(side + QStringLiteral("KMBM")));
-    setMaster(side + QStringLiteral("KMQC"), entry ? entry->fullName.trimmed() : QString());
+    setMaster(side + QStringLiteral("KMQC"), entry ? entry->fullName.trimmed().left(kNameWidth) : QString());
     const QStringList path = entry ? entry->path.split(u',') : QStringList();
     for (int level = 1; level <= 3; ++level)
         setMaster(side + QStringLiteral("KM%1BM").arg(level), path.value(level - 1));
@@ -117,8 +118,8 @@ bool TransferModel::CheckMX()
                                   masterText(QStringLiteral("ZC_KMQC")) + QStringLiteral("=>") +
                                       masterText(QStringLiteral("ZR_KMQC")));
     const QString summary = masterText(QStringLiteral("ZY"));
-    if (summary.size() > kSummaryWidth)
-        setMaster(QStringLiteral("ZY"), summary.left(kSummaryWidth));
+    if (summary.size() > kNameWidth)
+        setMaster(QStringLiteral("ZY"), summary.left(kNameWidth));
     return true;
 }
 

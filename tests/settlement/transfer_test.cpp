@@ -3,11 +3,16 @@
 // their order with the field each focuses, the summary and account paths a save writes, and an
 // approval that only marks the document.
 
+#include "foundation/print/print_formats.h"
+#include "foundation/print/print_values.h"
+#include "foundation/print/report_engine.h"
 #include "foundation/session/operator_context.h"
 #include "inventory/assembly_document.h"
 #include "settlement/transfer.h"
 #include "tests/settlement/settlement_fixture.h"
+#include "tests/support/pdf_text.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -145,6 +150,53 @@ TEST_P(TransferTest, SaveWritesThePathsAndSummaryAndApprovalOnlyMarks)
     prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：该单已记帐，取消审核前，请先反记帐(编制)！"));
     transfer.unapprove();
     EXPECT_EQ(stored("SH"), QStringLiteral("T"));
+}
+
+// An account's full name may be longer than the transfer's columns: the save cuts the copied name and
+// the summary to their width instead of failing.
+TEST_P(TransferTest, LongAccountNamesAreCutToTheirColumns)
+{
+    const QString longName = QStringLiteral("银行存款 - ") + QString(60, u'行');
+    db().exec(QStringLiteral("insert into BM_KM (ID,BM,MC,QC,CC,QY_FLAG) values "
+                             "('1002,100204','100204','长名',:qc,2,'T')"),
+              {{"qc", longName}});
+    TransferModel transfer;
+    start(transfer);
+    transfer.setPayingAccount(QStringLiteral("100204"));
+    transfer.setReceivingAccount(QStringLiteral("1001"));
+    ASSERT_TRUE(transfer.setMasterText(QStringLiteral("JE"), QStringLiteral("10")));
+    save(transfer);
+    const QString id = transfer.currentNumber();
+    EXPECT_EQ(text(QStringLiteral("select ZC_KMQC from ZZD_ZB where ID=:id"), {{"id", id}}), longName.left(50));
+    EXPECT_EQ(text(QStringLiteral("select ZY from ZZD_ZB where ID=:id"), {{"id", id}}),
+              (QStringLiteral("取现.存款.转帐[") + longName).left(50));
+}
+
+// The delivered format prints the master alone: both accounts, the cheque number and the amount in
+// figures and in words under the title.
+TEST_P(TransferTest, DeliveredFormatPrintsTheAccountsAndTheAmount)
+{
+    TransferModel transfer;
+    start(transfer);
+    transfer.setPayingAccount(QStringLiteral("100201"));
+    transfer.setReceivingAccount(QStringLiteral("1001"));
+    ASSERT_TRUE(transfer.setMasterText(QStringLiteral("JE"), QStringLiteral("500")));
+    ASSERT_TRUE(transfer.setMasterText(QStringLiteral("ZPH"), QStringLiteral("ZP-0007")));
+    const std::optional<foundation::ResolvedFormat> format = transfer.preparePrint();
+    ASSERT_TRUE(format);
+    foundation::PrintJob job;
+    job.formatPath = format->path;
+    job.sources = {{QStringLiteral("SQL_ZB"), &transfer.master()}};
+    foundation::setDocumentPrintVariables(job, &transfer.master(), nullptr, QString(), transfer.kind().caption,
+                                          transfer.masterNumber(QStringLiteral("JE")));
+    const QString pdf =
+        QDir(foundation::printFormatFolder(foundation::FormatKind::Document)).filePath(QStringLiteral("ZZD.pdf"));
+    const auto written = foundation::writeReportPdf(job, pdf);
+    ASSERT_TRUE(written) << written.message().toStdString();
+    const QString printed = testing_support::pdfText(pdf);
+    for (const char* expected :
+         {"取现.存款.转帐单", "付款帐户：银行存款 - 工行", "收款帐户：现金", "支票号：ZP-0007", "金额：500.00", "伍佰"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << " in " << printed.toStdString();
 }
 
 // Transfers and assemblies draw their numbers under one key: each follows the other's on the day.

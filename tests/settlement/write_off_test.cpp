@@ -3,9 +3,14 @@
 // the approval's checks (nothing marked, the sides' balance, amounts towards zero and never past it,
 // also on negative items); what the approval reads again inside its transaction.
 
+#include "foundation/print/print_formats.h"
+#include "foundation/print/print_values.h"
+#include "foundation/print/report_engine.h"
 #include "settlement/write_off.h"
 #include "tests/settlement/settlement_fixture.h"
+#include "tests/support/pdf_text.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -350,6 +355,32 @@ TEST_P(WriteOffTest, OpeningItemsAreSettledOnTheirSidesKind)
     EXPECT_EQ(opening("应收账款"), 210);
     EXPECT_EQ(balance(kCustomer, "YUSYE"), 0);
     EXPECT_EQ(balance(kCustomer, "YINSYE"), 210);
+}
+
+// The delivered format prints the lines of both sides and the amount written off, in figures and in
+// words, under the title.
+TEST_P(WriteOffTest, DeliveredFormatPrintsBothSidesAndTheAmount)
+{
+    approvedAdvance(QStringLiteral("SKD_ZB"), QStringLiteral("S1"), QDate(2026, 12, 1), kCustomer, 120);
+    approvedDocument(QStringLiteral("XSD_ZB"), QStringLiteral("X1"), QDate(2026, 12, 2), kCustomer, 200);
+    WriteOffModel writeOff;
+    start(writeOff, 0);
+    writeOff.tbAuto1Click();
+    approve(writeOff);
+    const std::optional<foundation::ResolvedFormat> format = writeOff.preparePrint();
+    ASSERT_TRUE(format);
+    foundation::PrintJob job;
+    job.formatPath = format->path;
+    job.sources = {{QStringLiteral("SQL_ZB"), &writeOff.master()}, {QStringLiteral("SQL_MX"), &writeOff.lines()}};
+    foundation::setDocumentPrintVariables(job, &writeOff.master(), &writeOff.lines(), QStringLiteral("SQL_MX"),
+                                          writeOff.kind().caption, writeOff.masterNumber(QStringLiteral("ZJE")));
+    const QString pdf =
+        QDir(foundation::printFormatFolder(foundation::FormatKind::Document)).filePath(QStringLiteral("HXD.pdf"));
+    const auto written = foundation::writeReportPdf(job, pdf);
+    ASSERT_TRUE(written) << written.message().toStdString();
+    const QString printed = testing_support::pdfText(pdf);
+    for (const char* expected : {"核销单", "本次核销金额", "S1", "X1", "王先生", "核销金额：120.00", "壹佰贰拾"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << " in " << printed.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WriteOffTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
