@@ -238,7 +238,9 @@ void WriteOffModel::autoClick(int side)
         return;
     const int other = 3 - side;
     AutoAsign(side, sideTotal(other));
-    if (std::abs(sideTotal(other)) < 1e-9 && sideTotal(side) > 0)
+    // The lower side's total of kinds 3 and 4 is negative: any total but zero gives the other side
+    // something to answer.
+    if (std::abs(sideTotal(other)) < 1e-9 && std::abs(sideTotal(side)) > 1e-9)
         AutoAsign(other, sideTotal(side));
 }
 

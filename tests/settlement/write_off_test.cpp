@@ -270,6 +270,33 @@ TEST_P(WriteOffTest, NegativeItemsAreWrittenOffTowardsZero)
     }
 }
 
+// Where the sides add up to zero, the automatic assignment answers a side's total with the opposite
+// sign, from either side: a negative item takes only what balances the positive one.
+TEST_P(WriteOffTest, AssignmentAnswersTheOtherSideWithTheOppositeSign)
+{
+    approvedDocument(QStringLiteral("XSD_ZB"), QStringLiteral("P1"), QDate(2026, 12, 1), kCustomer, 50);
+    approvedDocument(QStringLiteral("XSD_ZB"), QStringLiteral("N1"), QDate(2026, 12, 2), kCustomer, -120);
+    approvedDocument(QStringLiteral("XSD_ZB"), QStringLiteral("N2"), QDate(2026, 12, 3), kCustomer, -30);
+
+    WriteOffModel writeOff;
+    start(writeOff, 3);
+    writeOff.tbAuto1Click();
+    EXPECT_EQ(amounts(writeOff, 1), QStringList{QStringLiteral("50.00")});
+    EXPECT_EQ(amounts(writeOff, 2), (QStringList{"-50.00", "-"}));
+
+    writeOff.ComboBox1Change(3);
+    writeOff.tbAuto2Click();
+    EXPECT_EQ(amounts(writeOff, 2), (QStringList{"-120.00", "-30.00"}));
+    EXPECT_EQ(amounts(writeOff, 1), QStringList{QStringLiteral("50.00")});
+
+    writeOff.tbRefresh2Click();
+    writeOff.AutoAsign(2, writeOff.sideTotal(1));
+    approve(writeOff);
+    EXPECT_EQ(outstanding(QStringLiteral("XSD_ZB"), QStringLiteral("P1")), 0);
+    EXPECT_EQ(outstanding(QStringLiteral("XSD_ZB"), QStringLiteral("N1")), -70);
+    EXPECT_EQ(outstanding(QStringLiteral("XSD_ZB"), QStringLiteral("N2")), -30);
+}
+
 // The approval reads every item again inside its transaction: what changed since the write-off was
 // filled, a line whose kind names no source of its side, refuses the whole approval, which leaves
 // every item, the partner and the write-off as they were.
