@@ -86,7 +86,12 @@ TEST_F(SmsOptionsWindowTest, APlaceholderGoesToTheCaretOfTheTemplateLastUsedAndE
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    child<QLineEdit>(form, "Edit_UserId")->setText(QStringLiteral("20001"));
+    // Enter moves on to the next control.
+    QLineEdit* userId = child<QLineEdit>(form, "Edit_UserId");
+    userId->setFocus();
+    QTest::keyClick(userId, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(form, "Edit_UserName"));
+    userId->setText(QStringLiteral("20001"));
     child<QLineEdit>(form, "Edit_Pwd")->setText(QStringLiteral("Secret&9"));
     child<QComboBox>(form, "ComboBox_SendWay2")->setCurrentIndex(2);
 
