@@ -66,7 +66,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     inventory::registerInventoryWindows();
     settlement::registerSettlementWindows();
     reports::registerReportWindows();
-    members_counter::registerMembersCounterWindows();
+    members_counter::registerMemberWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;
