@@ -4,13 +4,16 @@
 #include "foundation/core/program_folder.h"
 #include "foundation/core/prompter.h"
 #include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "members_counter/card_readers/reader_libraries.h"
+#include "members_counter/member_card_entry.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace members_counter {
 namespace {
@@ -409,6 +412,18 @@ WriteOutcome writeWithModel(CardReaderModel model, const QString& cardNumber, co
     return WriteOutcome::Failed;
 }
 
+/// The front as the card windows see it; the card clock reads member codes.
+class CardReaderFront final : public MemberCardReader
+{
+public:
+    QString ReadMemberCard() override { return members_counter::ReadMemberCard(); }
+    bool readsMemberCodes() const override { return configuredModel() == CardReaderModel::JBC2900; }
+    bool WriteMemberCard(const QString& cardNumber, const QString& memberCode) override
+    {
+        return members_counter::WriteMemberCard(cardNumber, memberCode);
+    }
+};
+
 } // namespace
 
 bool OpenCardReader()
@@ -509,6 +524,14 @@ void CloseCardReader()
         break;
     }
     reader = ReaderState{};
+}
+
+void registerCardReader()
+{
+    if (configuredModel() == CardReaderModel::None)
+        foundation::windowRegistry().registerService<MemberCardReader>(nullptr);
+    else
+        foundation::windowRegistry().registerService<MemberCardReader>(std::make_shared<CardReaderFront>());
 }
 
 } // namespace members_counter

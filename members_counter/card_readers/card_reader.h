@@ -35,4 +35,9 @@ bool WriteMemberCard(const QString& cardNumber, const QString& memberCode);
 /// Closes the configured reader.
 void CloseCardReader();
 
+/// Offers this front to the card windows as their `MemberCardReader` (window registry) when the
+/// operator context names a reader model, and withdraws it otherwise, so that their read and write
+/// buttons follow the reader configured when the windows are registered.
+void registerCardReader();
+
 } // namespace members_counter

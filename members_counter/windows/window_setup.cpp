@@ -2,6 +2,7 @@
 
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
+#include "members_counter/card_readers/card_reader.h"
 #include "members_counter/sms/sms_gateway.h"
 #include "members_counter/windows/member_card_windows.h"
 #include "members_counter/windows/member_window.h"
@@ -39,6 +40,7 @@ void registerMemberWindows()
     });
     registerCardIssueWindow();
     registry.registerService<foundation::MemberCardDialog>(std::make_shared<CardDialogService>());
+    registerCardReader();
     registry.registerService(std::make_shared<SmsOptionsDialog>([] {
         TFormSendSMS_Option form(QApplication::activeWindow());
         form.exec();

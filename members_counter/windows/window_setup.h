@@ -5,7 +5,7 @@
 namespace members_counter {
 
 /// Registers `TFormHY` ("FZ_HY"), the card issue window `TFormHY_Card_Sale`, the member card dialog
-/// that `InputMemberCard` shows, the SMS
+/// that `InputMemberCard` shows, the card reader the card windows read and write with, the SMS
 /// settings window (`SmsOptionsDialog`) and the SMS spend notice of the sales documents
 /// (`purchasing_sales::SpendNotifier`); the program entry calls it at start.
 void registerMemberWindows();

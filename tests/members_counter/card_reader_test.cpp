@@ -1,7 +1,9 @@
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
 #include "foundation/session/data_module.h"
+#include "foundation/session/window_registry.h"
 #include "members_counter/card_readers/card_reader.h"
+#include "members_counter/member_card_entry.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -317,6 +319,29 @@ TEST_F(CardReaderTest, WithoutAModelNothingIsCalledOrSaid)
     EXPECT_TRUE(ReadMemberCard().isEmpty());
     EXPECT_EQ(m_fake.log(), "");
     EXPECT_TRUE(m_prompter.messages().isEmpty());
+}
+
+TEST_F(CardReaderTest, TheCardWindowsGetTheReaderOnlyWhenAModelIsConfigured)
+{
+    foundation::WindowRegistry& registry = foundation::windowRegistry();
+    configure("", "COM1");
+    members_counter::registerCardReader();
+    EXPECT_EQ(registry.service<members_counter::MemberCardReader>(), nullptr);
+
+    configure("JBC2900", "COM1");
+    members_counter::registerCardReader();
+    members_counter::MemberCardReader* reader = registry.service<members_counter::MemberCardReader>();
+    ASSERT_NE(reader, nullptr);
+    // The card clock gives member codes; the other models card numbers.
+    EXPECT_TRUE(reader->readsMemberCodes());
+    m_fake.card("2026-12-17 09:30:00H00042");
+    EXPECT_EQ(reader->ReadMemberCard(), QStringLiteral("H00042"));
+    configure("HCE300", "COM1");
+    EXPECT_FALSE(reader->readsMemberCodes());
+    m_prompter.expectMessage(kCaption, QStringLiteral("写卡成功！"));
+    EXPECT_TRUE(reader->WriteMemberCard(QStringLiteral("8800"), QStringLiteral("20001")));
+    EXPECT_NE(m_fake.log().find("HCE300_Write(2,\"8800\");"), std::string::npos);
+    registry.registerService<members_counter::MemberCardReader>(nullptr);
 }
 
 } // namespace
