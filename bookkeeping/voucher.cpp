@@ -27,7 +27,7 @@ const QString kSummary = QStringLiteral("ZY");
 const QString kAccount = QStringLiteral("KMBM");
 const QString kDebit = QStringLiteral("JFJE");
 const QString kCredit = QStringLiteral("DFJE");
-/// The voucher windows keep the full account name within what the lines' older sets hold.
+/// The voucher windows keep at most this much of a full account name, as much as a template line holds.
 constexpr int kFullNameLength = 50;
 
 QString pathField(int level)
@@ -185,7 +185,8 @@ void VoucherModel::accountEntry(int row, const QString& text)
 {
     DataSet found;
     try {
-        found.open(db(), QStringLiteral("select * from BM_KM where BM=:bm"), {{"bm", text}});
+        // The class headings ("<<资产类>>") have no level and are no account to post to.
+        found.open(db(), QStringLiteral("select * from BM_KM where BM=:bm and CC>=0"), {{"bm", text}});
     } catch (const DbError& e) {
         warn(e.message());
         return;

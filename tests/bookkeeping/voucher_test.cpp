@@ -97,8 +97,10 @@ TEST_P(VoucherTest, ANewVoucherSavesWithItsDefaultsAndNumberedLines)
     EXPECT_EQ(model.lines().rowCount(), 1);
     typeLine(0, QStringLiteral("提现"), QStringLiteral("1001"), QStringLiteral("150"));
     typeLine(-1, QStringLiteral("提现"), QStringLiteral("1002"), {}, QStringLiteral("150"));
-    // A line with amounts but no account goes at the save.
-    typeLine(-1, QStringLiteral("备忘"), QString(), QStringLiteral("9"));
+    // A line with amounts but no account goes at the save; a class heading is no account.
+    const int memo = typeLine(-1, QStringLiteral("备忘"), QString(), QStringLiteral("9"));
+    pickers.expectAccount(QStringLiteral("1"), std::nullopt);
+    model.setLineText(memo, QStringLiteral("KMBM"), QStringLiteral("1"));
     EXPECT_EQ(model.debitTotal(), 159);
     EXPECT_EQ(model.footers().value(QStringLiteral("DFJE")).trimmed(), QStringLiteral("150.00"));
     save(QStringLiteral("保存成功！"));

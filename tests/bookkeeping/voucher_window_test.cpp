@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,28 @@ TEST_F(VoucherWindowTest, TheTemplateTreeAppliesATemplateAndOpensTheManager)
     EXPECT_EQ(w.tv_mb->topLevelItem(0)->childCount(), 0);
 }
 
+// The template manager's grids hand typed cells to its rules: a template added, named, given a line
+// by its account code and amount, and saved.
+TEST_F(VoucherWindowTest, TheTemplateManagerAddsATemplateThroughItsGrids)
+{
+    TFormZW_JzpzMB manager;
+    EXPECT_EQ(manager.tbADD->text(), QStringLiteral("增加[&A]"));
+    manager.tbADDClick();
+    ASSERT_EQ(manager.templates().templates().rowCount(), 1);
+    manager.setCellText(manager.DBGridEh1, 0, QStringLiteral("MC"), QStringLiteral("提现"));
+    manager.setCellText(manager.DBGridEh1, 0, QStringLiteral("ZY"), QStringLiteral("从银行提现"));
+    const int line = manager.templates().appendLine();
+    manager.setCellText(manager.DBGridEh2, line, QStringLiteral("KMBM"), QStringLiteral("1002"));
+    manager.setCellText(manager.DBGridEh2, line, QStringLiteral("DFJE"), QStringLiteral("500"));
+    EXPECT_EQ(manager.DBGridEh2->columnTitle(manager.DBGridEh2->columnOfField(QStringLiteral("KMQC"))),
+              QStringLiteral("科目全称"));
+    prompter.expectMessage(kNotice, QStringLiteral("保存成功！"));
+    manager.tbSaveClick();
+    EXPECT_EQ(text(QStringLiteral("select MC from BM_PZMB where BM='01'")), QStringLiteral("提现"));
+    EXPECT_EQ(text(QStringLiteral("select KMQC from JZPZ_MB where BM='01' and XH=1")), QStringLiteral("银行存款"));
+    EXPECT_EQ(number(QStringLiteral("select DFJE from JZPZ_MB where BM='01' and XH=1")), 500);
+}
+
 // The fixed-asset windows show the voucher they have just written: unapproved, it can be edited and
 // approved in the dialog; an identifier no longer stored starts a new voucher of that number.
 TEST_F(VoucherWindowTest, TheShowWindowLoadsTheVoucherGivenAndClosesItsQueries)
@@ -223,6 +246,19 @@ TEST_F(VoucherWindowTest, TheShowWindowLoadsTheVoucherGivenAndClosesItsQueries)
     const auto fresh = TFormZW_JzpzShow::CreateForDocument(QStringLiteral("FA0002"));
     EXPECT_TRUE(fresh->voucher().isNew());
     EXPECT_EQ(fresh->Edit_ID->text(), QStringLiteral("FA0002"));
+}
+
+// Ctrl+Down and Ctrl+Up browse to the neighbouring vouchers inside the dialog.
+TEST_F(VoucherWindowTest, TheShowWindowBrowsesToTheNeighbouringVouchers)
+{
+    storeFixedAssetVoucher(QStringLiteral("FA0001"), QStringLiteral("26121700001"));
+    storeFixedAssetVoucher(QStringLiteral("FA0003"), QStringLiteral("26121700002"));
+    const auto shown = TFormZW_JzpzShow::CreateForDocument(QStringLiteral("FA0001"));
+    EXPECT_TRUE(testing_support::pressKey(*shown, Qt::Key_Down, Qt::ControlModifier));
+    EXPECT_EQ(shown->Edit_ID->text(), QStringLiteral("FA0003"));
+    EXPECT_EQ(shown->voucher().lines().rowCount(), 2);
+    shown->btPriorClick();
+    EXPECT_EQ(shown->Edit_ID->text(), QStringLiteral("FA0001"));
 }
 
 // F4 and F2 open the account and summary pickers of the current line; a line left from its account
