@@ -1,7 +1,7 @@
 #pragma once
-// The top-up notice a member gets once a top-up is approved (`SendTopUpSMS`). The SMS gateway that
-// fills the notice's template and sends it registers itself as this service of the window registry;
-// without one nothing is sent and nothing is said.
+// The top-up notice a member gets once a top-up is approved (`SendTopUpSMS`). The top-up reaches the
+// SMS gateway, which fills the notice's template and sends it, through this service of the window
+// registry; without one nothing is sent and nothing is said.
 
 namespace foundation {
 class DataSet;
@@ -22,5 +22,8 @@ public:
 
 /// The notifier registered as a service of the window registry; without one a silent one.
 TopUpNotifier& topUpNotifier();
+
+/// Installs the SMS gateway's top-up notice (`SendTopUpSMS` of sms/sms_gateway.h) as the notifier.
+void registerTopUpNotices();
 
 } // namespace members_counter

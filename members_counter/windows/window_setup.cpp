@@ -2,10 +2,14 @@
 
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
+#include "members_counter/card_readers/card_reader.h"
+#include "members_counter/sms/sms_gateway.h"
+#include "members_counter/top_up_notice.h"
 #include "members_counter/windows/consumption_record_window.h"
 #include "members_counter/windows/member_card_windows.h"
 #include "members_counter/windows/member_window.h"
 #include "members_counter/windows/redemption_window.h"
+#include "members_counter/windows/sms_options_window.h"
 #include "members_counter/windows/top_up_window.h"
 
 #include <QApplication>
@@ -40,6 +44,13 @@ void registerMemberWindows()
     });
     registerCardIssueWindow();
     registry.registerService<foundation::MemberCardDialog>(std::make_shared<CardDialogService>());
+    registerCardReader();
+    registry.registerService(std::make_shared<SmsOptionsDialog>([] {
+        TFormSendSMS_Option form(QApplication::activeWindow());
+        form.exec();
+    }));
+    registerSpendNotices();
+    registerTopUpNotices();
 
     // The member documents are modal: the document opener opens them on a number, the member window
     // starts new ones for its member.

@@ -44,8 +44,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
-        rows.addMemberRows(100);
         members_counter::registerMemberWindows();
+        // After the registration: the recording notifier takes the gateway's place.
+        rows.addMemberRows(100);
     }
     void TearDown() override
     {

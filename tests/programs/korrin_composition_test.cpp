@@ -10,6 +10,8 @@
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
+#include "members_counter/sms/sms_gateway.h"
+#include "members_counter/top_up_notice.h"
 #include "programs/korrin/composition_root.h"
 #include "purchasing_sales/member_service.h"
 #include "purchasing_sales/windows/consumption_record_hook.h"
@@ -60,8 +62,11 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_TRUE(purchasing_sales::hasConsumptionRecordDialog());
     for (const char* code : {"TFormJS_CZD", "TFormHY_DFD"})
         EXPECT_TRUE(foundation::windowRegistry().isRegistered(QString::fromLatin1(code))) << code;
-    // No members gateway is built: the sale's spend notice has no service and stays silent.
-    EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+    // The members subsystem's SMS gateway sends the sale's spend notice and the top-up notice, and
+    // offers its settings window.
+    EXPECT_NE(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+    EXPECT_NE(foundation::windowRegistry().service<members_counter::TopUpNotifier>(), nullptr);
+    EXPECT_NE(foundation::windowRegistry().service<members_counter::SmsOptionsDialog>(), nullptr);
 }
 
 TEST_F(KorrinCompositionTest, AccountSetWindowIsRegisteredBeforeTheLogIn)
