@@ -408,7 +408,7 @@ void SalesDeliveryModel::approve()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
         return;
-    if (!Save(true))
+    if (!saveForApproval())
         return;
     if (paysByCard() && masterNumber(QStringLiteral("ZL")) > 0) {
         warn(QStringLiteral("使用[充值卡]结算方式时,[收款]金额不能大于[应收]金额！"));
@@ -482,6 +482,12 @@ void SalesDeliveryModel::postDocument(StockDirection direction)
                  direction == StockDirection::Approve ? posting::MemberPosting::Post
                                                       : posting::MemberPosting::TakeBack);
     m_orderLines.write(db());
+}
+
+QStringList SalesDeliveryModel::postedLineColumns() const
+{
+    return {QStringLiteral("SPBM"), QStringLiteral("SL"), QStringLiteral("XSCB"),
+            QStringLiteral("ZP"),   QStringLiteral("DJ"), QStringLiteral("DJ_ZDJ")};
 }
 
 void SalesDeliveryModel::endPosting(bool)

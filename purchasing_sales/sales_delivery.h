@@ -74,6 +74,7 @@ protected:
     void postLine(int row, posting::StockDirection direction) override;
     void postDocument(posting::StockDirection direction) override;
     void endPosting(bool committed) override;
+    QStringList postedLineColumns() const override;
 
 private:
     /// `SQL_ZBSKChange`: the amount received decides paid now, outstanding and change.
