@@ -85,7 +85,8 @@ private:
     void setSettlementField(const QString& field, const QVariant& value);
     /// The below-cost questions before the transaction; false when the clerk said No.
     bool confirmBelowCost();
-    /// The moving average cost of each line's product in the warehouse, by product.
+    /// The moving average cost in the warehouse of the stored lines' products whose cost may be above
+    /// a line's price (a missing stock row costs 0), by product; the others are not below their cost.
     QHash<QString, double> stockCosts();
 
     bool m_settling = false;
