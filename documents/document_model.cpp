@@ -198,7 +198,9 @@ double DocumentModel::masterNumber(const QString& field) const
 
 double DocumentModel::lineNumber(int row, const QString& field) const
 {
-    return row >= 0 && row < m_lines.rowCount() && m_lines.hasField(field) ? m_lines.value(row, field).toDouble() : 0.0;
+    // Read for every figure of every line of a walk: the field is looked up once.
+    const int index = row >= 0 && row < m_lines.rowCount() ? m_lines.fieldIndex(field) : -1;
+    return index >= 0 ? m_lines.value(row, index).toDouble() : 0.0;
 }
 
 void DocumentModel::setMaster(const QString& field, const QVariant& value)
