@@ -292,7 +292,8 @@ void DocumentModel::openQueries(const QString& number, bool withLines)
     m_master.open(
         db(), QStringLiteral("select * from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:ID"), id);
     if (m_kind.hasLines && withLines) {
-        m_lines.setUpdateTable(table(QStringLiteral("_MX")), {QStringLiteral("ID"), m_kind.lineKey});
+        m_lines.setUpdateTable(table(QStringLiteral("_MX")),
+                               QStringList{QStringLiteral("ID")} + m_kind.lineKey.split(u','));
         m_lines.open(db(),
                      QStringLiteral("select * from ") + table(QStringLiteral("_MX")) +
                          QStringLiteral(" where ID=:ID order by ") + m_kind.lineKey,
@@ -976,11 +977,11 @@ void DocumentModel::deleteDocument()
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Delete")))
         return;
     if (isApproved()) {
-        warn(QStringLiteral("该单已审核通过，不能删除！"));
+        warn(m_kind.documentWord + QStringLiteral("已审核通过，不能删除！"));
         return;
     }
-    if (prompter().ask(kNotice, QStringLiteral("您确信要删除该单吗?"), foundation::Buttons::YesNo,
-                       foundation::Answer::No) != foundation::Answer::Yes)
+    if (prompter().ask(kNotice, QStringLiteral("您确信要删除") + m_kind.documentWord + QStringLiteral("吗?"),
+                       foundation::Buttons::YesNo, foundation::Answer::No) != foundation::Answer::Yes)
         return;
     try {
         foundation::Transaction tx(db());
@@ -989,7 +990,7 @@ void DocumentModel::deleteDocument()
                                                 QStringLiteral(" where ID=:id") + db().dialect().forUpdate(),
                                             {{"id", m_number}});
         if (stored.toString() == u"T")
-            throw DbError(QStringLiteral("该单已审核通过，不能删除！"));
+            throw DbError(m_kind.documentWord + QStringLiteral("已审核通过，不能删除！"));
         const Params id = {{"id", m_number}};
         if (m_kind.hasSettlement)
             db().execute(
@@ -1106,11 +1107,12 @@ bool DocumentModel::storedLinesAsHeld()
     // Without the stamp the claim does not show that no other window saved the lines since.
     if (!m_kind.hasLines || !m_master.hasField(kStamp) || m_lines.hasPendingChanges())
         return false;
-    QStringList columns = {m_kind.lineKey};
+    QStringList columns = m_kind.lineKey.split(u',');
+    const qsizetype keys = columns.size();
     for (const QString& column : postedLineColumns())
         if (m_lines.hasField(column) && !columns.contains(column, Qt::CaseInsensitive))
             columns << column;
-    if (columns.size() == 1)
+    if (columns.size() == keys)
         return false;
     std::vector<int> fields;
     fields.reserve(static_cast<size_t>(columns.size()));
