@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using foundation::DataSet;
 using foundation::DbError;
@@ -52,6 +53,37 @@ public:
 bool same(const QVariant& a, double b)
 {
     return !a.isNull() && std::abs(a.toDouble() - b) < 1e-9;
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Whether a value held in memory is the one stored: numbers by value (a server may give them as
+/// text), the rest as text; NULL matches only NULL.
+bool sameAsStored(const QVariant& held, const QVariant& stored)
+{
+    if (held.isNull() || stored.isNull())
+        return held.isNull() == stored.isNull();
+    if (isNumber(held) || isNumber(stored)) {
+        bool heldNumber = false;
+        bool storedNumber = false;
+        const double a = held.toDouble(&heldNumber);
+        const double b = stored.toDouble(&storedNumber);
+        return heldNumber && storedNumber && a == b;
+    }
+    return held.toString() == stored.toString();
 }
 
 } // namespace
@@ -166,7 +198,9 @@ double DocumentModel::masterNumber(const QString& field) const
 
 double DocumentModel::lineNumber(int row, const QString& field) const
 {
-    return row >= 0 && row < m_lines.rowCount() && m_lines.hasField(field) ? m_lines.value(row, field).toDouble() : 0.0;
+    // Read for every figure of every line of a walk: the field is looked up once.
+    const int index = row >= 0 && row < m_lines.rowCount() ? m_lines.fieldIndex(field) : -1;
+    return index >= 0 ? m_lines.value(row, index).toDouble() : 0.0;
 }
 
 void DocumentModel::setMaster(const QString& field, const QVariant& value)
@@ -212,6 +246,7 @@ void DocumentModel::closeDocument()
     m_loading = false;
     m_new = false;
     m_masterEdited = false;
+    m_savedForApproval = false;
     m_currentLine = 0;
     documentClosed();
 }
@@ -249,14 +284,14 @@ void DocumentModel::leaveNumberBox()
     }
 }
 
-void DocumentModel::openQueries(const QString& number)
+void DocumentModel::openQueries(const QString& number, bool withLines)
 {
     m_loading = true;
     const Params id = {{"ID", number}};
     m_master.setUpdateTable(table(QStringLiteral("_ZB")), {QStringLiteral("ID")});
     m_master.open(
         db(), QStringLiteral("select * from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:ID"), id);
-    if (m_kind.hasLines) {
+    if (m_kind.hasLines && withLines) {
         m_lines.setUpdateTable(table(QStringLiteral("_MX")),
                                QStringList{QStringLiteral("ID")} + m_kind.lineKey.split(u','));
         m_lines.open(db(),
@@ -731,9 +766,15 @@ bool DocumentModel::needsWarehouse()
     return true;
 }
 
+bool DocumentModel::saveForApproval()
+{
+    m_savedForApproval = Save(true);
+    return m_savedForApproval;
+}
+
 void DocumentModel::saveAndApprove()
 {
-    if (!isOpen() || isApproved() || !Save(true))
+    if (!isOpen() || isApproved() || !saveForApproval())
         return;
     if (foundation::LacksDocumentRight(m_kind.code, QStringLiteral("OK")))
         return;
@@ -1052,11 +1093,45 @@ void DocumentModel::claimDocument(StockDirection direction)
     const bool approve = direction == StockDirection::Approve;
     claimStoredDocument(approve ? QStringLiteral("F") : QStringLiteral("T"));
     // The walk posts the document as stored, read after the claim: never rows this model holds but
-    // another window has replaced. The flag stays as it was until the frame writes it at the end.
-    openQueries(m_number);
+    // another window has replaced. Held lines that are the stored ones in every column the walk reads
+    // stay as they are; reading a long document whole again is most of what its approval costs
+    // besides the posting. The flag stays as it was until the frame writes it at the end.
+    openQueries(m_number, !storedLinesAsHeld());
     m_currentLine = std::clamp(m_currentLine, 0, std::max(0, m_lines.rowCount() - 1));
     if (!approve)
         recheckUnapprovalGuards();
+}
+
+bool DocumentModel::storedLinesAsHeld()
+{
+    // Without the stamp the claim does not show that no other window saved the lines since.
+    if (!m_kind.hasLines || !m_master.hasField(kStamp) || m_lines.hasPendingChanges())
+        return false;
+    QStringList columns = m_kind.lineKey.split(u',');
+    const qsizetype keys = columns.size();
+    for (const QString& column : postedLineColumns())
+        if (m_lines.hasField(column) && !columns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    if (columns.size() == keys)
+        return false;
+    std::vector<int> fields;
+    fields.reserve(static_cast<size_t>(columns.size()));
+    for (const QString& column : std::as_const(columns))
+        fields.push_back(m_lines.fieldIndex(column));
+    QSqlQuery& stored =
+        db().cached(QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") +
+                    table(QStringLiteral("_MX")) + QStringLiteral(" where ID=? order by ") + m_kind.lineKey);
+    db().run(stored, QVariantList{m_number});
+    int row = 0;
+    bool matches = true;
+    while (matches && stored.next()) {
+        matches = row < m_lines.rowCount();
+        for (size_t i = 0; matches && i < fields.size(); ++i)
+            matches = sameAsStored(m_lines.value(row, fields[i]), stored.value(static_cast<int>(i)));
+        ++row;
+    }
+    stored.finish();
+    return matches && row == m_lines.rowCount();
 }
 
 void DocumentModel::recheckUnapprovalGuards()
@@ -1083,7 +1158,10 @@ void DocumentModel::recheckStoredSettlement(const QString& settledPair)
 bool DocumentModel::WriteKC(StockDirection direction)
 {
     const bool approve = direction == StockDirection::Approve;
-    if (approve && !Save(true))
+    // A kind that saved before its own checks has nothing left to save unless something changed since.
+    const bool saved = std::exchange(m_savedForApproval, false) && !m_master.hasPendingChanges() &&
+                       !m_lines.hasPendingChanges() && !m_settlement.hasPendingChanges();
+    if (approve && !saved && !Save(true))
         return false;
     const QString word = posting::actionWord(direction);
     m_postingNotices.clear();

@@ -253,6 +253,10 @@ protected:
     virtual void postLine(int row, posting::StockDirection direction) = 0;
     /// The partner effect and other master-side writes, before the master row is written.
     virtual void postDocument(posting::StockDirection direction) = 0;
+    /// The line columns the walk reads (`postLine`, `stockRowsToLock`, `postDocument` and the rest).
+    /// Given, the approval frame compares only these of the stored lines with the held ones and
+    /// reads the lines whole again only when they differ; none (the default), it always reads them.
+    virtual QStringList postedLineColumns() const { return {}; }
     /// After the transaction ended (either way): closes source queries and the like.
     virtual void endPosting(bool committed) { (void)committed; }
 
@@ -315,6 +319,9 @@ protected:
     std::optional<QString> chooseSourceDocument(const QString& caption, const QString& table);
     /// "请先填写[仓库]！" with the focus on the warehouse when the master has none yet.
     bool needsWarehouse();
+    /// The silent save of an approval whose kind checks more before the frame: `WriteKC` then saves
+    /// again only when something changed since. False when the save failed.
+    bool saveForApproval();
     /// The approval of the kinds that save before they check the right.
     void saveAndApprove();
     /// The partner step of the kinds without balances or terms: by code or, typed, also by
@@ -335,7 +342,11 @@ protected:
 private:
     void closeDocument();
     void loadDocument();
-    void openQueries(const QString& number);
+    /// Reads the master, the lines (unless `withLines` is false) and the settlement line as stored.
+    void openQueries(const QString& number, bool withLines = true);
+    /// Inside the approval frame, after a claim by the change stamp: the stored lines are the held
+    /// ones, row for row, in every column of `postedLineColumns`. Throws DbError.
+    bool storedLinesAsHeld();
     /// Whether the master table holds a document of the current number (false when it cannot be read).
     bool numberTaken();
     QString numberTakenMessage() const;
@@ -372,7 +383,8 @@ private:
     bool m_recalc = true;
     bool m_loading = false;
     bool m_silentSave = false;
-    bool m_masterEdited = false; ///< a master edit other than the settlement method
+    bool m_savedForApproval = false; ///< `saveForApproval` saved; the frame's own save is spared
+    bool m_masterEdited = false;     ///< a master edit other than the settlement method
     int m_currentLine = 0;
     QDate m_date;
 };

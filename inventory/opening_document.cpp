@@ -48,7 +48,7 @@ void OpeningDocumentModel::writeDate()
 
 void OpeningDocumentModel::approve()
 {
-    if (!editable() || !confirmApproval() || !Save(true))
+    if (!editable() || !confirmApproval() || !saveForApproval())
         return;
     if (foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")) || !approvalGuards())
         return;

@@ -45,11 +45,15 @@ struct MemoryRow
     QVariantList values;
     std::array<double, 8> markups = {};
 
-    void read(const QSqlQuery& query, int first, int count)
+    /// Reads `count` values from column `first` on; up to `width` the row holds nulls, for columns
+    /// the memory does not write this time.
+    void read(const QSqlQuery& query, int first, int count, int width)
     {
         found = true;
         for (int i = 0; i < count; ++i)
             original << query.value(first + i);
+        for (int i = count; i < width; ++i)
+            original << QVariant();
         values = original;
     }
 };
@@ -87,21 +91,30 @@ void PostPurchasePrices(Database& db, const PurchasePriceRequest& request, const
     if (products.isEmpty())
         return;
 
+    const bool warehouseRows = !request.derivePrices && request.salePricesTyped && request.perWarehouse;
+    // Only the columns this approval may change are read: the sale prices when it derives them (with
+    // their markups) or takes the typed ones, besides the purchase prices and the supplier.
+    const int width = static_cast<int>(kPriceColumns.size());
+    const int readCount = request.derivePrices                        ? width
+                          : request.salePricesTyped && !warehouseRows ? static_cast<int>(HYJ) + 1
+                                                                      : static_cast<int>(PFJ);
+    const QStringList readColumns = kPriceColumns.mid(0, readCount);
     std::vector<MemoryRow> rows(static_cast<size_t>(products.size()));
-    readRowsByKey(db, QStringLiteral("BM,") + kPriceColumns.join(u',') + u',' + kMarkups.join(u','),
+    readRowsByKey(db,
+                  QStringLiteral("BM,") + readColumns.join(u',') +
+                      (request.derivePrices ? u',' + kMarkups.join(u',') : QString()),
                   QStringLiteral("BM_SP"), QString(), {}, QStringLiteral("BM"), products, false,
                   [&](const QSqlQuery& query) {
                       const auto it = indexOf.constFind(query.value(0).toString());
                       if (it == indexOf.constEnd())
                           return;
                       MemoryRow& row = rows[static_cast<size_t>(*it)];
-                      row.read(query, 1, static_cast<int>(kPriceColumns.size()));
-                      for (int i = 0; i < kMarkups.size(); ++i)
-                          row.markups[static_cast<size_t>(i)] =
-                              query.value(1 + static_cast<int>(kPriceColumns.size()) + i).toDouble();
+                      row.read(query, 1, readCount, width);
+                      if (request.derivePrices)
+                          for (int i = 0; i < kMarkups.size(); ++i)
+                              row.markups[static_cast<size_t>(i)] = query.value(1 + readCount + i).toDouble();
                   });
 
-    const bool warehouseRows = !request.derivePrices && request.salePricesTyped && request.perWarehouse;
     // The warehouse's own price rows, read only when the lines' sale prices go there.
     std::vector<MemoryRow> warehousePrices(warehouseRows ? static_cast<size_t>(products.size()) : 0);
     if (warehouseRows)
@@ -110,7 +123,7 @@ void PostPurchasePrices(Database& db, const PurchasePriceRequest& request, const
                       [&](const QSqlQuery& query) {
                           const auto it = indexOf.constFind(query.value(0).toString());
                           if (it != indexOf.constEnd() && !warehousePrices[static_cast<size_t>(*it)].found)
-                              warehousePrices[static_cast<size_t>(*it)].read(query, 1, 3);
+                              warehousePrices[static_cast<size_t>(*it)].read(query, 1, 3, 3);
                       });
 
     // The lines in the order given, each on the row as the lines before it left it.

@@ -139,12 +139,12 @@ QVariantList rowValues(const StockRow& row)
     return values;
 }
 
-// Writes rows of one shape: inserts take (amounts…, CKBM, SPBM) per row, updates (SPBM, amounts…) and
-// find their row by warehouse and product through a common table of the new values.
-void writeRows(Database& db, const QString& warehouse, bool update, bool withUserFields, const QVariantList& values,
-               int count)
+// Writes rows of one shape: inserts take (values…, CKBM, SPBM) per row, updates (SPBM, values…) and
+// find their row by warehouse and product through a common table of the new values; `columns` name
+// the values.
+void writeRows(Database& db, const QString& warehouse, bool update, const QStringList& columns,
+               const QVariantList& values, int count)
 {
-    const QStringList columns = rowColumns(withUserFields);
     const int width = static_cast<int>(columns.size()) + (update ? 1 : 2);
     // SQLite runs a kept statement row by row faster than it joins a table of new values: it has
     // no round trip to save.
@@ -326,24 +326,47 @@ std::vector<QString> PostStockLines(Database& db, const StockPostingRequest& req
             notices.push_back(*notice);
     }
 
+    // A row that exists gets back only the amounts some line moves, and the cost where the rule
+    // recomputes it: the rest stays as read, and each value left out is one less to bind and write.
+    std::array<bool, kAmountCount> moved = {};
+    for (const StockLinePosting& line : lines) {
+        const StockRowChange& c = line.change;
+        const double changes[] = {c.bookQuantity, c.available, c.value, c.reserved, c.lentOut, c.borrowedIn};
+        for (size_t i = 0; i < std::size(changes); ++i)
+            moved[i] = moved[i] || changes[i] != 0;
+    }
+    moved[kAmountCount - 1] = request.recomputeCost;
+
     // One statement shape per kind of write and whether user fields are written.
     for (const bool found : {false, true})
         for (const bool withUserFields : {false, true}) {
+            QStringList columns = rowColumns(withUserFields);
+            if (found)
+                for (int i = kAmountCount - 1; i >= 0; --i)
+                    if (!moved[static_cast<size_t>(i)])
+                        columns.removeAt(i);
+            if (columns.isEmpty())
+                continue;
             QVariantList values;
             int count = 0;
             for (size_t i = 0; i < rows.size(); ++i) {
                 const StockRow& row = rows[i];
                 if (row.found != found || row.userFields.has_value() != withUserFields)
                     continue;
-                const QVariantList own = rowValues(row);
                 if (found)
-                    values << products.at(static_cast<qsizetype>(i)) << own;
-                else
-                    values << own << warehouse << products.at(static_cast<qsizetype>(i));
+                    values << products.at(static_cast<qsizetype>(i));
+                for (size_t a = 0; a < row.amounts.size(); ++a)
+                    if (!found || moved[a])
+                        values << row.amounts[a];
+                if (row.userFields)
+                    for (const QVariant& field : *row.userFields)
+                        values << field;
+                if (!found)
+                    values << warehouse << products.at(static_cast<qsizetype>(i));
                 ++count;
             }
             if (count > 0)
-                writeRows(db, warehouse, found, withUserFields, values, count);
+                writeRows(db, warehouse, found, columns, values, count);
         }
     return notices;
 }

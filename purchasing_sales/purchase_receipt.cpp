@@ -211,6 +211,14 @@ void PurchaseReceiptModel::postDocument(StockDirection direction)
     m_orderLines.write(db());
 }
 
+QStringList PurchaseReceiptModel::postedLineColumns() const
+{
+    return {QStringLiteral("SPBM"), QStringLiteral("SL"),   QStringLiteral("JE"),   QStringLiteral("DEF1"),
+            QStringLiteral("DEF2"), QStringLiteral("DEF3"), QStringLiteral("DEF4"), QStringLiteral("DEF5"),
+            QStringLiteral("DJ"),   QStringLiteral("PFJ"),  QStringLiteral("LSJ"),  QStringLiteral("HYJ"),
+            enteredPriceColumn()};
+}
+
 void PurchaseReceiptModel::endPosting(bool)
 {
     m_orderLines.clear();

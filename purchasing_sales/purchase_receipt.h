@@ -56,6 +56,7 @@ protected:
     void postLine(int row, posting::StockDirection direction) override;
     void postDocument(posting::StockDirection direction) override;
     void endPosting(bool committed) override;
+    QStringList postedLineColumns() const override;
 
 private:
     SourceOrderLines m_orderLines{QStringLiteral("DHD_MX"), QStringLiteral("YDSL"), QStringLiteral("WDSL")};

@@ -14,7 +14,6 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
-#include "posting/batch_writes.h"
 #include "purchasing_sales/member_service.h"
 
 #include <QSqlQuery>
@@ -361,16 +360,17 @@ void SalesDeliveryModel::masterFieldChanged(const QString& field)
 
 QHash<QString, double> SalesDeliveryModel::stockCosts()
 {
-    // Read for every line at once: a statement per line of a long document is what made this slow.
-    QStringList products;
-    for (int row = 0; row < lines().rowCount(); ++row)
-        products << lines().value(row, QStringLiteral("SPBM")).toString();
-    products.removeDuplicates();
+    // The approval saved the lines just before: the products whose cost may lie above a line's price
+    // are found with the stored lines in one statement, and only they are read. The margin is far
+    // above the rounding of both figures to four decimals, so no line below its cost is missed.
     QHash<QString, double> costs;
-    posting::readRowsByKey(
-        db(), QStringLiteral("SPBM,CBJJ"), QStringLiteral("KC_KCDTB"), QStringLiteral("CKBM=?"),
-        {masterText(QStringLiteral("CKBM"))}, QStringLiteral("SPBM"), products, false,
-        [&costs](const QSqlQuery& row) { costs.insert(row.value(0).toString(), row.value(1).toDouble()); });
+    QSqlQuery candidates =
+        db().exec(QStringLiteral("select distinct L.SPBM,coalesce(S.CBJJ,0) from ") + table(QStringLiteral("_MX")) +
+                      QStringLiteral(" L left join KC_KCDTB S on S.CKBM=:ck and S.SPBM=L.SPBM where L.ID=:id and "
+                                     "coalesce(S.CBJJ,0)>coalesce(L.DJ,0)-0.01"),
+                  {{"ck", masterText(QStringLiteral("CKBM"))}, {"id", currentNumber()}});
+    while (candidates.next())
+        costs.insert(candidates.value(0).toString(), candidates.value(1).toDouble());
     return costs;
 }
 
@@ -389,7 +389,8 @@ bool SalesDeliveryModel::confirmBelowCost()
             // The posting stops at a line below its minimum price before any later line is asked.
             if (stored(lineNumber(row, QStringLiteral("DJ_ZDJ"))) > price)
                 return true;
-            if (stored(costs.value(lines().value(row, QStringLiteral("SPBM")).toString(), 0.0)) <= price)
+            const auto cost = costs.constFind(lines().value(row, QStringLiteral("SPBM")).toString());
+            if (cost == costs.constEnd() || stored(*cost) <= price)
                 continue;
             setCurrentLine(row);
             if (foundation::prompter().ask(
@@ -408,7 +409,7 @@ void SalesDeliveryModel::approve()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
         return;
-    if (!Save(true))
+    if (!saveForApproval())
         return;
     if (paysByCard() && masterNumber(QStringLiteral("ZL")) > 0) {
         warn(QStringLiteral("使用[充值卡]结算方式时,[收款]金额不能大于[应收]金额！"));
@@ -482,6 +483,12 @@ void SalesDeliveryModel::postDocument(StockDirection direction)
                  direction == StockDirection::Approve ? posting::MemberPosting::Post
                                                       : posting::MemberPosting::TakeBack);
     m_orderLines.write(db());
+}
+
+QStringList SalesDeliveryModel::postedLineColumns() const
+{
+    return {QStringLiteral("SPBM"), QStringLiteral("SL"), QStringLiteral("XSCB"),
+            QStringLiteral("ZP"),   QStringLiteral("DJ"), QStringLiteral("DJ_ZDJ")};
 }
 
 void SalesDeliveryModel::endPosting(bool)

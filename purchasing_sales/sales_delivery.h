@@ -74,6 +74,7 @@ protected:
     void postLine(int row, posting::StockDirection direction) override;
     void postDocument(posting::StockDirection direction) override;
     void endPosting(bool committed) override;
+    QStringList postedLineColumns() const override;
 
 private:
     /// `SQL_ZBSKChange`: the amount received decides paid now, outstanding and change.
@@ -84,7 +85,8 @@ private:
     void setSettlementField(const QString& field, const QVariant& value);
     /// The below-cost questions before the transaction; false when the clerk said No.
     bool confirmBelowCost();
-    /// The moving average cost of each line's product in the warehouse, by product.
+    /// The moving average cost in the warehouse of the stored lines' products whose cost may be above
+    /// a line's price (a missing stock row costs 0), by product; the others are not below their cost.
     QHash<QString, double> stockCosts();
 
     bool m_settling = false;

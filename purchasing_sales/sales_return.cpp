@@ -100,7 +100,7 @@ void SalesReturnModel::approve()
 {
     if (!isOpen() || foundation::LacksDocumentRight(kind().code, QStringLiteral("OK")))
         return;
-    if (!Save(true) || !cardCheckPasses())
+    if (!saveForApproval() || !cardCheckPasses())
         return;
     WriteKC(StockDirection::Approve);
 }

@@ -175,6 +175,23 @@ TEST_P(StaleDocumentTest, WithdrawalOfACopyApprovedAgainElsewhereIsRefusedAndSto
     }
 }
 
+// The approval reads again only the line columns it posts and keeps the lines it holds while they
+// match; lines changed in the database without the stamp are still read whole and posted as stored.
+TEST_P(StaleDocumentTest, ApprovalPostsLinesChangedBehindTheStampAsStored)
+{
+    for (const RaceKind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        const double stockBefore = stock();
+        std::unique_ptr<ProductDocumentModel> model = saveNew(kind, 10);
+        const QString id = model->currentNumber();
+        db().exec(QStringLiteral("update %1_MX set SL=3 where ID=:id").arg(model->kind().code), {{"id", id}});
+
+        approve(*model);
+        EXPECT_EQ(stock(), stockBefore + kind.stockSign * 3);
+        EXPECT_EQ(model->lineNumber(0, QStringLiteral("SL")), 3) << "the window shows the lines it posted";
+    }
+}
+
 TEST_P(StaleDocumentTest, SavingACopySavedElsewhereIsRefusedAndShowsTheStoredDocument)
 {
     const RaceKind& receipt = kinds().front();
