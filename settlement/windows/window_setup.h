@@ -4,7 +4,8 @@
 
 namespace settlement {
 
-/// Registers `TFormJS_SKD` ("JS_SKD"), `TFormJS_FKD` ("JS_FKD") with their number openers, and the
+/// Registers `TFormJS_SKD` ("JS_SKD"), `TFormJS_FKD` ("JS_FKD"), `TFormJS_SRD` ("JS_SRD"), `TFormJS_ZCD`
+/// ("JS_ZCD"), `TFormJS_FSD` ("JS_FSD") and `TFormJS_TXD` ("JS_TXD") with their number openers, and the
 /// settlement history of the documents' "结算历程(&H)"; the program entry calls it at start.
 void registerSettlementWindows();
 
