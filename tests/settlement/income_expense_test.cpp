@@ -3,10 +3,17 @@
 // as stored when a saved document is opened again, the partner's receivable or payable moved by the
 // approval, a receipt settling the open rest and the un-approval it then refuses, and the save checks.
 
+#include "foundation/print/print_formats.h"
+#include "foundation/print/print_values.h"
+#include "foundation/print/report_engine.h"
+#include "settlement/deferred_expense.h"
 #include "settlement/income_expense.h"
 #include "settlement/receipt_payment.h"
 #include "settlement/settlement_history.h"
 #include "tests/settlement/settlement_fixture.h"
+#include "tests/support/pdf_text.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +271,66 @@ TEST_P(IncomeExpenseTest, SaveChecksInOrder)
     EXPECT_EQ(storedAmounts(QStringLiteral("SRD"), income.currentNumber()),
               QStringLiteral("100.00 100.00 100.00 0.00 100.00"));
     EXPECT_EQ(number(QStringLiteral("select count(*) from SRD_MX")), 1);
+}
+
+// The delivered formats of the income, expense, deferred expense and amortisation documents print
+// their lines and the amount, in figures and in words.
+TEST_P(IncomeExpenseTest, DeliveredFormatsPrintTheLinesAndTheAmount)
+{
+    {
+        settlement::DeferredExpenseModel deferred;
+        deferred.FormCreate();
+        deferred.newDocument();
+        deferred.setLineText(0, QStringLiteral("KMBM"), QStringLiteral("1301"));
+        deferred.setLineText(0, QStringLiteral("DTX"), QStringLiteral("90"));
+        prompter.expectMessage(kNotice, kApproved);
+        deferred.approve();
+    }
+    const struct
+    {
+        std::function<settlement::SettlementDocumentModel*()> make;
+        QStringList texts;
+    } cases[] = {
+        {[] { return new IncomeModel; }, {"收入项目名称", "其他业务收入", "应收金额：70.00", "柒拾"}},
+        {[] { return new ExpenseModel; }, {"支出项目名称", "管理费用", "应付金额：70.00", "柒拾"}},
+        {[] { return new settlement::DeferredExpenseModel; },
+         {"费用(科目)全称", "待摊费用", "结算金额：70.00", "柒拾"}},
+        {[] { return new settlement::AmortisationModel; }, {"本次摊销金额", "待摊费用", "本次摊销合计：70.00", "柒拾"}},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<settlement::SettlementDocumentModel> model(c.make());
+        SCOPED_TRACE(model->kind().code.toStdString());
+        model->FormCreate();
+        model->newDocument();
+        ASSERT_TRUE(model->isOpen());
+        if (auto* income = qobject_cast<IncomeExpenseModel*>(model.get())) {
+            income->setLineText(0, QStringLiteral("KMBM"),
+                                income->rules().side == IncomeSide::Income ? QStringLiteral("5102")
+                                                                           : QStringLiteral("5502"));
+            income->setLineText(0, QStringLiteral("JE"), QStringLiteral("70"));
+        } else if (auto* deferred = qobject_cast<settlement::DeferredExpenseModel*>(model.get())) {
+            deferred->setLineText(0, QStringLiteral("KMBM"), QStringLiteral("1301"));
+            deferred->setLineText(0, QStringLiteral("DTX"), QStringLiteral("70"));
+        } else {
+            ASSERT_TRUE(model->setMasterText(QStringLiteral("KMBM"), QStringLiteral("5501")));
+            ASSERT_EQ(model->lines().rowCount(), 1);
+            model->setLineText(0, QStringLiteral("XTX"), QStringLiteral("70"));
+        }
+        const std::optional<foundation::ResolvedFormat> format = model->preparePrint();
+        ASSERT_TRUE(format);
+        foundation::PrintJob job;
+        job.formatPath = format->path;
+        job.sources = {{QStringLiteral("SQL_ZB"), &model->master()}, {QStringLiteral("SQL_MX"), &model->lines()}};
+        foundation::setDocumentPrintVariables(job, &model->master(), &model->lines(), QStringLiteral("SQL_MX"),
+                                              model->kind().caption, model->masterNumber(QStringLiteral("ZJE")));
+        const QString pdf = QDir(foundation::printFormatFolder(foundation::FormatKind::Document))
+                                .filePath(model->kind().code + QStringLiteral(".pdf"));
+        const auto written = foundation::writeReportPdf(job, pdf);
+        ASSERT_TRUE(written) << written.message().toStdString();
+        const QString printed = testing_support::pdfText(pdf);
+        for (const QString& expected : c.texts)
+            EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << " in " << printed.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IncomeExpenseTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
