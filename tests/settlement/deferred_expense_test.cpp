@@ -263,6 +263,60 @@ TEST_P(DeferredExpenseTest, ApprovalRefusesASourceLineThatIsGone)
     EXPECT_FALSE(model.isApproved());
 }
 
+// The saves' checks in their order: the deferred document's settlement method, handler and lines, the
+// amortisation's account and handler. An amortisation whose amounts are all empty is approved without
+// lines and moves nothing.
+TEST_P(DeferredExpenseTest, SaveChecksInOrderAndAnEmptyAmortisationApprovesWithoutLines)
+{
+    const struct
+    {
+        std::function<void(DeferredExpenseModel&)> spoil;
+        QString message;
+    } deferredCases[] = {
+        {[](DeferredExpenseModel& m) { m.master().setValue(0, QStringLiteral("JSFSBM"), QString()); },
+         QStringLiteral("还没有填写[结算方式]呢！")},
+        {[](DeferredExpenseModel& m) { m.setMasterValue(QStringLiteral("JBRBM"), QString()); },
+         QStringLiteral("还没有填写[经办人]呢！")},
+        {[](DeferredExpenseModel& m) { m.setLineText(0, QStringLiteral("DTX"), QString()); },
+         QStringLiteral("当前行的[待摊销金额]还没有填写呢！")},
+        {[](DeferredExpenseModel& m) { m.setLineText(0, QStringLiteral("KMBM"), QString()); },
+         QStringLiteral("还没有填写费用明细呢！")},
+    };
+    for (const auto& c : deferredCases) {
+        SCOPED_TRACE(c.message.toStdString());
+        DeferredExpenseModel model;
+        model.FormCreate();
+        model.newDocument();
+        model.setLineText(0, QStringLiteral("KMBM"), QStringLiteral("1301"));
+        model.setLineText(0, QStringLiteral("DTX"), QStringLiteral("10"));
+        c.spoil(model);
+        prompter.expectMessage(kNotice, c.message);
+        model.saveDocument();
+        EXPECT_EQ(number(QStringLiteral("select count(*) from FSD_ZB")), 0);
+    }
+
+    const QString deferred = approvedDeferred({"1301"}, {1000});
+    AmortisationModel model;
+    model.FormCreate();
+    model.newDocument();
+    prompter.expectMessage(kNotice, QStringLiteral("还没有填写[摊销帐户]呢！"));
+    model.saveDocument();
+    ASSERT_TRUE(model.setMasterText(QStringLiteral("KMBM"), QStringLiteral("5503")));
+    EXPECT_FALSE(model.setMasterText(QStringLiteral("KMBM"), QStringLiteral("1001")));
+    EXPECT_EQ(model.masterText(QStringLiteral("KMBM")), QStringLiteral("5503"));
+    model.setMasterValue(QStringLiteral("JBRBM"), QString());
+    prompter.expectMessage(kNotice, QStringLiteral("还没有填写[经办人]呢！"));
+    model.saveDocument();
+    model.setMasterValue(QStringLiteral("JBRBM"), QStringLiteral("0000"));
+    ASSERT_EQ(model.lines().rowCount(), 1);
+    prompter.expectMessage(kNotice, kApproved);
+    model.approve();
+    EXPECT_TRUE(model.isApproved());
+    EXPECT_EQ(number(QStringLiteral("select count(*) from TXD_MX where ID=:id"), {{"id", model.currentNumber()}}), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select ZJE from TXD_ZB where ID=:id"), {{"id", model.currentNumber()}}), 0);
+    EXPECT_EQ(source(deferred, QStringLiteral("1301")), QStringLiteral("0.00 1000.00"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DeferredExpenseTest, ::testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
                          testing_support::engineParamName);
 

@@ -167,8 +167,8 @@ TEST_P(IncomeExpenseTest, PartReceivedIncomeStaysReceivableUntilAReceiptSettlesI
 }
 
 // Income and expense, with and without partner: the approval moves the receivable or the payable by
-// what is left open, and the un-approval takes it back; without partner the rest stays on the
-// document alone.
+// what is left open, which the receipt or the payment then lists as an open item, and the
+// un-approval takes it back; without partner the rest stays on the document alone.
 TEST_P(IncomeExpenseTest, ApprovalMovesTheSidesBalanceByTheOpenRest)
 {
     struct Case
@@ -204,6 +204,22 @@ TEST_P(IncomeExpenseTest, ApprovalMovesTheSidesBalanceByTheOpenRest)
         EXPECT_EQ(storedAmounts(table, id), QStringLiteral("100.00 40.00 40.00 60.00 40.00"));
         const QString partner = c.partner.isEmpty() ? kCustomer : c.partner;
         EXPECT_DOUBLE_EQ(balance(partner, c.balanceField), c.balanceAfter);
+        if (!c.partner.isEmpty()) {
+            // The open rest is an item the side's receipt or payment lists.
+            std::unique_ptr<settlement::ReceiptPaymentModel> settler;
+            if (c.side == IncomeSide::Income)
+                settler = std::make_unique<ReceiptModel>();
+            else
+                settler = std::make_unique<settlement::PaymentModel>();
+            settler->FormCreate();
+            settler->newDocument();
+            settler->PartnerStep(c.partner, false);
+            const int item = settler->lines().locate(QStringLiteral("DJID"), id);
+            ASSERT_GE(item, 0);
+            EXPECT_EQ(settler->lines().value(item, QStringLiteral("DJLX")).toString(), table);
+            EXPECT_DOUBLE_EQ(settler->lineNumber(item, QStringLiteral("YJS")), 100);
+            EXPECT_DOUBLE_EQ(settler->lineNumber(item, QStringLiteral("WJS")), 60);
+        }
         prompter.expectMessage(kNotice, kWithdrawn);
         model->unapprove();
         EXPECT_DOUBLE_EQ(balance(partner, c.balanceField), 0);
