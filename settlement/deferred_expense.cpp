@@ -275,11 +275,7 @@ void AmortisationModel::GetDJ()
 {
     if (!editable())
         return;
-    try {
-        fillOpenLines();
-    } catch (const foundation::DbError& e) {
-        warn(e.message());
-    }
+    (void)foundation::reportFailure(QStringLiteral("提示："), [this] { fillOpenLines(); });
 }
 
 void AmortisationModel::fillOpenLines()
@@ -350,11 +346,6 @@ void AmortisationModel::setLineText(int row, const QString& field, const QString
 {
     if (field.toUpper() == kNow)
         SettlementDocumentModel::setLineText(row, field, text);
-}
-
-bool AmortisationModel::deleteLine(int row)
-{
-    return SettlementDocumentModel::deleteLine(row);
 }
 
 bool AmortisationModel::CheckZB()

@@ -76,7 +76,6 @@ public:
     /// Only `XTX` is typed.
     void setLineText(int row, const QString& field, const QString& text) override;
     bool setMasterText(const QString& field, const QString& text) override;
-    bool deleteLine(int row) override;
     bool CheckZB() override;
     bool CheckMX() override;
     /// The right, the walk over the lines (empty amounts dropped, too large or too negative ones

@@ -3,6 +3,7 @@
 #include "foundation/core/rounding.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
+#include "foundation/db/report_failure.h"
 #include "foundation/rules/numeric_input.h"
 #include "foundation/session/operator_context.h"
 #include "settlement/account_list.h"
@@ -92,11 +93,7 @@ void IncomeExpenseModel::PartnerStep(const QString& text, bool typed)
     }
     setMaster(QStringLiteral("DWBM"), QString());
     setMaster(QStringLiteral("DWMC"), QString());
-    try {
-        refreshPartner(QString());
-    } catch (const foundation::DbError& e) {
-        warn(e.message());
-    }
+    (void)foundation::reportFailure(QStringLiteral("提示："), [this] { refreshPartner(QString()); });
     emit balancesChanged();
     emit documentLoaded();
 }

@@ -5,8 +5,8 @@
 #include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
 #include "settlement/deferred_expense.h"
+#include "settlement/windows/account_menu.h"
 #include "settlement/windows/amortisation_history_window.h"
-#include "settlement/windows/income_expense_window.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

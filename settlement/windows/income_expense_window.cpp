@@ -1,14 +1,12 @@
 #include "settlement/windows/income_expense_window.h"
 
 #include "documents/windows/panel_widgets.h"
-#include "foundation/print/print_values.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
 #include "foundation/windows/data_grid.h"
+#include "settlement/windows/account_menu.h"
 
-#include <QCursor>
 #include <QLineEdit>
-#include <QMenu>
 
 namespace settlement {
 
@@ -43,18 +41,6 @@ IncomeExpenseModel* modelOf(IncomeSide side)
 }
 
 } // namespace
-
-int chooseFromAccountList(const foundation::DataSet& accounts, QWidget* parent)
-{
-    QMenu menu(parent);
-    for (int row = 0; row < accounts.rowCount(); ++row) {
-        QAction* entry = menu.addAction(accounts.value(row, QStringLiteral("BM")).toString() + QStringLiteral("  ") +
-                                        accounts.value(row, QStringLiteral("MC")).toString());
-        entry->setData(row);
-    }
-    const QAction* chosen = menu.exec(QCursor::pos());
-    return chosen ? chosen->data().toInt() : -1;
-}
 
 IncomeExpenseWindow::IncomeExpenseWindow(IncomeSide side, QWidget* parent)
     : SettlementDocumentWindow(modelOf(side), layoutOf(IncomeExpenseRules::of(side)), parent),

@@ -51,8 +51,4 @@ public:
     QLineEdit* DBEdit_XF = nullptr;
 };
 
-/// Shows the entries of an account list (`BM` and `MC`) as a menu at the cursor; the chosen entry, or
-/// -1.
-int chooseFromAccountList(const foundation::DataSet& accounts, QWidget* parent);
-
 } // namespace settlement
