@@ -106,6 +106,14 @@ TEST_F(IncomeDeferredWindowTest, IncomeEnteredThroughTheWindow)
     w.DBEdit_DW->setText(QStringLiteral("WXS"));
     w.DBEdit_DWExit();
     EXPECT_EQ(w.DBEdit_DWMC->text(), QStringLiteral("王先生"));
+    // The partner is optional: an emptied box clears it.
+    w.DBEdit_DW->clear();
+    w.DBEdit_DWExit();
+    EXPECT_TRUE(w.model().masterText(QStringLiteral("DWBM")).isEmpty());
+    EXPECT_TRUE(w.DBEdit_DWMC->text().isEmpty());
+    w.DBEdit_DW->setText(QStringLiteral("WXS"));
+    w.DBEdit_DWExit();
+    EXPECT_EQ(w.model().masterText(QStringLiteral("DWBM")), kCustomer);
     w.setCellText(0, QStringLiteral("KMBM"), QStringLiteral("5102"));
     w.setCellText(0, QStringLiteral("JE"), QStringLiteral("260"));
     EXPECT_EQ(w.model().lines().value(0, QStringLiteral("KMQC")).toString(), QStringLiteral("其他业务收入"));
