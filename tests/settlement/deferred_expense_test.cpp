@@ -7,7 +7,12 @@
 #include "settlement/deferred_expense.h"
 #include "tests/settlement/settlement_fixture.h"
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using foundation::DbKind;
 using settlement::AmortisationModel;
@@ -261,6 +266,48 @@ TEST_P(DeferredExpenseTest, ApprovalRefusesASourceLineThatIsGone)
     prompter.expectMessage(kNotice, kApprovalFailed + QStringLiteral("单据[%1]的[1301]已不存在！").arg(deferred));
     model.approve();
     EXPECT_FALSE(model.isApproved());
+}
+
+// Two clerks approve amortisations of one deferred line at once, each on its own connection: the
+// second waits for the first's lock on the line, then finds less open than its amount and is refused.
+TEST_P(DeferredExpenseTest, TwoAmortisationsApprovedAtOnceMoveTheLineOnce)
+{
+    if (GetParam() != DbKind::PostgreSQL)
+        GTEST_SKIP() << "row locks are a PostgreSQL matter; SQLite serialises writers";
+    const QString deferred = approvedDeferred({"1301"}, {1000});
+    AmortisationModel model;
+    startAmortisation(model);
+    setAmount(model, deferred, QStringLiteral("1301"), 500);
+
+    auto other = testDatabase().connectAgain();
+    auto probe = testDatabase().connectAgain();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(probe, nullptr);
+    // The other clerk's amortisation of 600, held open until this approval waits for it.
+    other->begin();
+    other->execute(QStringLiteral("update FSD_MX set ETX=600,WTX=400 where ID=:id and KMBM='1301'"),
+                   {{"id", deferred}});
+    std::atomic<bool> waited = false;
+    std::thread watcher([&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (!waited && timer.elapsed() < 5000) {
+            waited = probe
+                         ->scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                                                 "datname=current_database() and wait_event_type='Lock'"))
+                         .toInt() > 0;
+            if (!waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        other->commit();
+    });
+    prompter.expectMessage(kNotice, kApprovalFailed + kAboveOpen);
+    model.approve();
+    watcher.join();
+
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(model.isApproved());
+    EXPECT_EQ(source(deferred, QStringLiteral("1301")), QStringLiteral("600.00 400.00"));
 }
 
 // The saves' checks in their order: the deferred document's settlement method, handler and lines, the
