@@ -144,6 +144,8 @@ TFormJS_TXD::TFormJS_TXD(QWidget* parent)
       m_amortisation(static_cast<AmortisationModel*>(&model()))
 {
     setObjectName(QStringLiteral("FormJS_TXD"));
+    // An amortisation is printed, never exported.
+    tbDC->hide();
     DBLookupComboboxEh_KM = makeLookUpBox("DBLookupComboboxEh_KM", this);
     DBEdit_KMQC = new QLineEdit(this);
     DBEdit_KMQC->setObjectName(QStringLiteral("DBEdit_KMQC"));

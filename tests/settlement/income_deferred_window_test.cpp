@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,7 @@ TEST_F(IncomeDeferredWindowTest, DeferredExpenseAmortisedThroughTheWindows)
     const QString id = deferred.model().currentNumber();
 
     TFormJS_TXD amortisation;
+    EXPECT_TRUE(amortisation.tbDC->isHidden());
     amortisation.tbADDClick();
     ASSERT_EQ(amortisation.model().lines().rowCount(), 1);
     EXPECT_EQ(amortisation.model().lines().value(0, QStringLiteral("DJID")).toString(), id);
