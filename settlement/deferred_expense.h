@@ -35,6 +35,7 @@ public:
 
 protected:
     void documentOpened() override;
+    void documentClosed() override { documentOpened(); }
     QSet<QString> partnersToLock() const override { return {}; }
     bool unapproveGuards() override;
     void recheckUnapprovalGuards() override;
@@ -84,6 +85,8 @@ public:
 
 protected:
     void newDocumentDefaults() override;
+    void documentOpened() override { m_total = 0; }
+    void documentClosed() override { m_total = 0; }
     QSet<QString> partnersToLock() const override { return {}; }
     /// The source line of each line, found by document number and account code, moves by `XTX`.
     void postLine(int row, posting::StockDirection direction) override;

@@ -65,6 +65,8 @@ public:
 
 protected:
     void newDocumentDefaults() override;
+    void documentOpened() override { m_total = 0; }
+    void documentClosed() override { m_total = 0; }
     void afterMasterChange(const QString& field) override;
     bool unapproveGuards() override;
     void recheckUnapprovalGuards() override;

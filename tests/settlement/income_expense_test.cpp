@@ -287,6 +287,10 @@ TEST_P(IncomeExpenseTest, SaveChecksInOrder)
     EXPECT_EQ(storedAmounts(QStringLiteral("SRD"), income.currentNumber()),
               QStringLiteral("100.00 100.00 100.00 0.00 100.00"));
     EXPECT_EQ(number(QStringLiteral("select count(*) from SRD_MX")), 1);
+    EXPECT_EQ(income.footers().value(QStringLiteral("JE")).trimmed(), QStringLiteral("100.00"));
+    // The next document starts with no total of its own.
+    income.newDocument();
+    EXPECT_TRUE(income.footers().value(QStringLiteral("JE")).trimmed().isEmpty());
 }
 
 // The delivered formats of the income, expense, deferred expense and amortisation documents print
