@@ -82,6 +82,7 @@ public:
         return std::nullopt;
     }
     std::optional<foundation::ChosenAccount> ChooseAccount(const QString&) override { return std::nullopt; }
+    std::optional<foundation::MemberCardChoice> InputMemberCard() override { return std::nullopt; }
 };
 
 enum class Kind { Receipt, Delivery };

@@ -112,6 +112,14 @@ void SalesDocumentModel::applyMemberCard(const QString& memberCode, const QStrin
     m_cardNumber = cardNumber;
 }
 
+void SalesDocumentModel::inputMemberCard()
+{
+    if (!editable())
+        return;
+    if (const std::optional<foundation::MemberCardChoice> card = foundation::pickers().InputMemberCard())
+        applyMemberCard(card->memberCode, card->cardNumber);
+}
+
 void SalesDocumentModel::newDocumentDefaults()
 {
     m_settingDefaults = true;

@@ -41,6 +41,9 @@ public:
     QString memberCardNumber() const { return m_cardNumber; }
     /// What the member card dialog hands back: the customer step with the member, then the card.
     void applyMemberCard(const QString& memberCode, const QString& cardNumber);
+    /// Hot key 408: the member card dialog (`InputMemberCard`); a member named by a card becomes the
+    /// customer and the card number is kept. Nothing on an approved document.
+    void inputMemberCard();
 
     /// The customer step (`SQL_ZBDWBMSetText`), typed or programmatic.
     void PartnerStep(const QString& text, bool typed) override;

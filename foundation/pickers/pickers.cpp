@@ -87,6 +87,11 @@ public:
         qWarning("no picker service installed; account picker (%s) cancelled", qUtf8Printable(classDigit));
         return std::nullopt;
     }
+    std::optional<MemberCardChoice> InputMemberCard() override
+    {
+        qWarning("no picker service installed; member card dialog cancelled");
+        return std::nullopt;
+    }
 };
 
 NullPickers& nullPickers()

@@ -1,7 +1,7 @@
 #pragma once
 // Every choice of a product, partner, code-table row, employee, warehouse, auxiliary item, source
-// document or account title goes through one picker service: typed requests, std::optional results. The desktop service
-// shows the picker windows; tests install a scripted one.
+// document, account title or member card goes through one picker service: typed requests, std::optional results. The
+// desktop service shows the picker windows; tests install a scripted one.
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +21,23 @@ struct PickedCode
 {
     QString code;
     QString name;
+};
+
+/// What the member card dialog settled on: the member and the card that named it.
+struct MemberCardChoice
+{
+    QString memberCode;
+    QString cardNumber;
+};
+
+/// The member card dialog (`TFormInputCard`) as the members subsystem registers it in the window
+/// registry; without one `InputMemberCard` of the desktop pickers gives nothing.
+class MemberCardDialog
+{
+public:
+    virtual ~MemberCardDialog() = default;
+    /// Shows the dialog modally; the member and card when it closed with OK naming a member.
+    virtual std::optional<MemberCardChoice> InputMemberCard() = 0;
 };
 
 class Pickers
@@ -59,6 +76,8 @@ public:
     virtual std::optional<PickedCode> ChooseAccountByClass(const QString& classDigit, const QString& name) = 0;
     /// An account title of a class with its path and auxiliary kind.
     virtual std::optional<ChosenAccount> ChooseAccount(const QString& classDigit) = 0;
+    /// The member card dialog: the member and card number when it closed with OK naming a member.
+    virtual std::optional<MemberCardChoice> InputMemberCard() = 0;
 };
 
 /// The program's picker service; programs install the desktop one at start, tests a scripted one.

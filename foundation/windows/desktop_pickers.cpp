@@ -1,5 +1,6 @@
 #include "foundation/windows/desktop_pickers.h"
 
+#include "foundation/session/window_registry.h"
 #include "foundation/windows/account_picker_window.h"
 #include "foundation/windows/code_pickers.h"
 #include "foundation/windows/partner_picker_window.h"
@@ -73,6 +74,13 @@ std::optional<PickedCode> DesktopPickers::ChooseAccountByClass(const QString& cl
 std::optional<ChosenAccount> DesktopPickers::ChooseAccount(const QString& classDigit)
 {
     return showAccount(classDigit, QApplication::activeWindow());
+}
+
+std::optional<MemberCardChoice> DesktopPickers::InputMemberCard()
+{
+    // The dialog belongs to the members subsystem, which registers it.
+    MemberCardDialog* dialog = windowRegistry().service<MemberCardDialog>();
+    return dialog ? dialog->InputMemberCard() : std::nullopt;
 }
 
 } // namespace foundation

@@ -23,6 +23,7 @@ public:
                                                 const QString& table, const QString& partnerCode) override;
     std::optional<PickedCode> ChooseAccountByClass(const QString& classDigit, const QString& name) override;
     std::optional<ChosenAccount> ChooseAccount(const QString& classDigit) override;
+    std::optional<MemberCardChoice> InputMemberCard() override;
 };
 
 } // namespace foundation

@@ -10,6 +10,7 @@
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/window_setup.h"
+#include "members_counter/windows/window_setup.h"
 #include "purchasing_sales/windows/window_setup.h"
 #include "reports/windows/window_setup.h"
 #include "settlement/windows/window_setup.h"
@@ -65,6 +66,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     inventory::registerInventoryWindows();
     settlement::registerSettlementWindows();
     reports::registerReportWindows();
+    members_counter::registerMemberWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;

@@ -329,7 +329,8 @@ bool SalesDocumentWindow::runOwnHotKey(int code)
             DBComboBox_LX->setFocus();
         return true;
     case 408:
-        // The member card dialog comes with the members subsystem.
+        if (editable)
+            m_sales->inputMemberCard();
         return true;
     case 409:
         // Only the price-adjusting right changes the whole-document discount; the model cannot tell.

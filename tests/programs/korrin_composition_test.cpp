@@ -45,7 +45,7 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
     // One command of each library's windows, and one of a window not built.
     for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC",
-                                "XT_UpdateDB", "XT_Backup", "XT_Restore", "JS_SKD", "JS_FKD"}) {
+                                "XT_UpdateDB", "XT_Backup", "XT_Restore", "JS_SKD", "JS_FKD", "FZ_HY"}) {
         SCOPED_TRACE(command);
         const QAction* item = main->menuItem(QString::fromLatin1(command));
         ASSERT_NE(item, nullptr);

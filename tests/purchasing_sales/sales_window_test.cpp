@@ -1,9 +1,9 @@
 // The sales delivery and return windows, headless on SQLite: a member's delivery typed in with the
 // amount received and the change, saved and approved; the card method refused to an ordinary
-// customer; a return approved; the buttons and keys of windows not built yet; the whole-document
-// discount key and the price columns without the price right; the discount buttons and flag check
-// boxes of the grid; printing through a receipt format and the page subtotals of the delivered
-// report format.
+// customer; a return approved; the buttons and keys of windows not built yet; the member card key;
+// the whole-document discount key and the price columns without the price right; the discount
+// buttons and flag check boxes of the grid; printing through a receipt format and the page
+// subtotals of the delivered report format.
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
@@ -221,13 +221,13 @@ TEST_F(SalesWindowTest, WindowsNotBuiltYetKeepTheirButtonsAndKeysIdle)
         const char* name;
         WindowFactory create;
         QStringList buttons;
-        QList<std::pair<int, Qt::KeyboardModifiers>> keys; ///< the member card, stock distribution, manager
+        QList<std::pair<int, Qt::KeyboardModifiers>> keys; ///< stock distribution, manager
     } cases[] = {
         {"delivery",
          kDelivery,
          {QStringLiteral("tbXF"), QStringLiteral("tbCL")},
-         {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_F6, Qt::ShiftModifier}, {Qt::Key_J, Qt::AltModifier}}},
-        {"return", kReturn, {QStringLiteral("tbXF")}, {{Qt::Key_F10, Qt::NoModifier}}},
+         {{Qt::Key_F6, Qt::ShiftModifier}, {Qt::Key_J, Qt::AltModifier}}},
+        {"return", kReturn, {QStringLiteral("tbXF")}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +245,38 @@ TEST_F(SalesWindowTest, WindowsNotBuiltYetKeepTheirButtonsAndKeysIdle)
             EXPECT_EQ(w->model().lines().rowCount(), 1);
         }
         EXPECT_TRUE(w->sales().memberCardNumber().isEmpty());
+        prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                                foundation::Answer::Yes);
+        EXPECT_TRUE(w->close());
+    }
+}
+
+TEST_F(SalesWindowTest, MemberCardKeyMakesTheCardsHolderTheCustomer)
+{
+    const struct
+    {
+        const char* name;
+        WindowFactory create;
+        std::optional<foundation::MemberCardChoice> dialog; ///< what the card dialog gives; none: cancelled
+        QString customer;
+        QString card;
+    } cases[] = {
+        {"delivery", kDelivery, foundation::MemberCardChoice{kMember, QStringLiteral("8800001")}, kMember,
+         QStringLiteral("8800001")},
+        {"return", kReturn, foundation::MemberCardChoice{kMember, QStringLiteral("8800001")}, kMember,
+         QStringLiteral("8800001")},
+        {"dialog cancelled", kDelivery, std::nullopt, kOrdinary, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SalesDocumentWindow> w = c.create();
+        enterDocument(*w, kOrdinary, {{QStringLiteral("P01"), QStringLiteral("1")}});
+        pickers.expectMemberCard(c.dialog);
+        EXPECT_TRUE(pressKey(*w, Qt::Key_F10, Qt::NoModifier));
+        pickers.verifyAllUsed();
+        EXPECT_EQ(w->model().masterText(QStringLiteral("DWBM")), c.customer);
+        EXPECT_EQ(w->sales().memberCardNumber(), c.card);
+        EXPECT_EQ(w->model().lines().rowCount(), 1);
         prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
                                 foundation::Answer::Yes);
         EXPECT_TRUE(w->close());

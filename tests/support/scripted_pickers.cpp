@@ -37,6 +37,8 @@ const char* kindName(PickerKind kind)
     case PickerKind::AccountByClass:
     case PickerKind::Account:
         return "account picker";
+    case PickerKind::MemberCard:
+        return "member card dialog";
     }
     return "picker";
 }
@@ -259,6 +261,19 @@ std::optional<foundation::ChosenAccount> ScriptedPickers::ChooseAccount(const QS
 {
     const std::optional<Expected> entry = take({PickerKind::Account, {classDigit}});
     return entry ? entry->account : std::nullopt;
+}
+
+void ScriptedPickers::expectMemberCard(std::optional<foundation::MemberCardChoice> answer)
+{
+    Expected entry{{PickerKind::MemberCard, {}}, std::nullopt, std::nullopt};
+    entry.card = std::move(answer);
+    m_script.push_back(std::move(entry));
+}
+
+std::optional<foundation::MemberCardChoice> ScriptedPickers::InputMemberCard()
+{
+    const std::optional<Expected> entry = take({PickerKind::MemberCard, {}});
+    return entry ? entry->card : std::nullopt;
 }
 
 ScopedPickers::ScopedPickers(foundation::Pickers& service) : m_previous(&foundation::pickers())

@@ -45,7 +45,8 @@ enum class PickerKind {
     StockProducts,
     SourceDocument,
     AccountByClass,
-    Account
+    Account,
+    MemberCard
 };
 
 /// One request as it was made, with its arguments in the order of the service's method. For the
@@ -83,6 +84,8 @@ public:
     void expectAccountByClass(const QString& classDigit, const QString& name,
                               std::optional<foundation::PickedCode> answer);
     void expectAccount(const QString& classDigit, std::optional<foundation::ChosenAccount> answer);
+    /// The member card dialog, closed with the member and card given (or cancelled).
+    void expectMemberCard(std::optional<foundation::MemberCardChoice> answer);
 
     /// Every request made so far, expected or not, in order.
     const QList<PickerRecord>& requests() const { return m_requests; }
@@ -105,6 +108,7 @@ public:
                                                 const QString& partnerCode) override;
     std::optional<foundation::PickedCode> ChooseAccountByClass(const QString& classDigit, const QString& name) override;
     std::optional<foundation::ChosenAccount> ChooseAccount(const QString& classDigit) override;
+    std::optional<foundation::MemberCardChoice> InputMemberCard() override;
 
 private:
     struct Expected
@@ -119,6 +123,7 @@ private:
         std::optional<QStringList> codes;
         std::optional<QString> number;
         std::optional<foundation::ChosenAccount> account;
+        std::optional<foundation::MemberCardChoice> card;
     };
     std::optional<int> scriptedRow(const std::optional<Expected>& entry, const foundation::DataSet& matches);
 
