@@ -935,11 +935,11 @@ void DocumentModel::deleteDocument()
     if (!isOpen() || foundation::LacksDocumentRight(m_kind.code, QStringLiteral("Delete")))
         return;
     if (isApproved()) {
-        warn(QStringLiteral("该单已审核通过，不能删除！"));
+        warn(m_kind.documentWord + QStringLiteral("已审核通过，不能删除！"));
         return;
     }
-    if (prompter().ask(kNotice, QStringLiteral("您确信要删除该单吗?"), foundation::Buttons::YesNo,
-                       foundation::Answer::No) != foundation::Answer::Yes)
+    if (prompter().ask(kNotice, QStringLiteral("您确信要删除") + m_kind.documentWord + QStringLiteral("吗?"),
+                       foundation::Buttons::YesNo, foundation::Answer::No) != foundation::Answer::Yes)
         return;
     try {
         foundation::Transaction tx(db());
@@ -948,7 +948,7 @@ void DocumentModel::deleteDocument()
                                                 QStringLiteral(" where ID=:id") + db().dialect().forUpdate(),
                                             {{"id", m_number}});
         if (stored.toString() == u"T")
-            throw DbError(QStringLiteral("该单已审核通过，不能删除！"));
+            throw DbError(m_kind.documentWord + QStringLiteral("已审核通过，不能删除！"));
         const Params id = {{"id", m_number}};
         if (m_kind.hasSettlement)
             db().execute(

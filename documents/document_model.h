@@ -60,6 +60,7 @@ struct DocumentKind
     QString lineKey = QStringLiteral("XH");            ///< the lines' key besides `ID`, and their order
     QString costColumns;                               ///< the grid's extra cost columns, bracketed
     QString numberingCode;                             ///< the serial's type code when not `code`
+    QString documentWord = QStringLiteral("该单");     ///< how the delete question and refusal name it
 
     // Read by the product-line layer (ProductDocumentModel) only.
     QString quantityLabel = QStringLiteral("数量"); ///< the field named by the missing-quantity message

@@ -3,6 +3,7 @@
 #include "administration/windows/account_set_enabling_window.h"
 #include "administration/windows/account_set_options_window.h"
 #include "administration/windows/account_set_setup_window.h"
+#include "administration/windows/account_titles_window.h"
 #include "administration/windows/backup_window.h"
 #include "administration/windows/base_data_windows.h"
 #include "administration/windows/database_upgrade_window.h"
@@ -40,6 +41,7 @@ void registerAdministrationWindows()
     registerOpenedWindow<TFormZL_CZLX>(QStringLiteral("ZL_CZLX"), WindowKind::Modal);
     registerOpenedWindow<TFormZL_PY>(QStringLiteral("ZL_PY"), WindowKind::Modal);
     registerOpenedWindow<TFormZL_JSFS>(QStringLiteral("ZL_JSFS"), WindowKind::Mdi);
+    registerOpenedWindow<TFormZL_KM>(QStringLiteral("ZL_KM"), WindowKind::Mdi);
     registerOpenedWindow<TFormZL_CK>(QStringLiteral("ZL_CK"), WindowKind::Mdi);
     registerOpenedWindow<TFormZL_YG>(QStringLiteral("ZL_YG"), WindowKind::Mdi);
     registerOpenedWindow<TFormZL_SPLB>(QStringLiteral("ZL_SPLB"), WindowKind::Mdi);

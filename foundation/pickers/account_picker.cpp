@@ -164,6 +164,163 @@ QString accountRowCheck(const QString& code, const QString& direction, const QSt
     return message;
 }
 
+void addMissingAccountClasses()
+{
+    static const char* const classes[] = {"资产类", "负债类", "权益类", "成本类", "损益类"};
+    Database& db = dm().accountSet();
+    for (int tab = 0; tab < 5; ++tab) {
+        const QString digit = accountClassDigit(tab);
+        if (!db.scalar(QStringLiteral("select 1 from BM_KM where ID=:id"), {{"id", digit}}).isNull())
+            continue;
+        // Assets and costs are debit classes; liabilities, equity and profit and loss credit ones.
+        const QString direction = tab == 0 || tab == 3 ? balanceDirections().at(0) : balanceDirections().at(1);
+        db.exec(QStringLiteral("insert into BM_KM (ID,BM,MC,FL,FX,QY_FLAG) values (:id,:bm,:mc,:fl,:fx,:qy)"),
+                {{"id", digit},
+                 {"bm", digit},
+                 {"mc", QStringLiteral("<<") + QString::fromUtf8(classes[tab]) + QStringLiteral(">>")},
+                 {"fl", QStringLiteral("*")},
+                 {"fx", direction},
+                 {"qy", kYes}});
+    }
+}
+
+AccountParent accountParent(const QString& nodeData)
+{
+    QSqlQuery title =
+        dm().accountSet().exec(QStringLiteral("select BM,QC,FX from BM_KM where ID=:id"), {{"id", nodeData}});
+    if (!title.next())
+        return {};
+    return {title.value(0).toString(), title.value(1).toString(), title.value(2).toString()};
+}
+
+bool showsAccountType(int level)
+{
+    return level == 0;
+}
+
+bool showsAuxiliaryFlags(int level)
+{
+    return level >= 0 && level <= 1;
+}
+
+bool mayAddAccountBelow(int level)
+{
+    if (level < kDeepestLevel)
+        return true;
+    warn(QStringLiteral("科目编码不能超过三级！"));
+    return false;
+}
+
+QString nextAccountCode(const QString& basis, const QString& parentCode)
+{
+    QString code = basis;
+    GetNextCode(code, parentCode, QStringLiteral("001"), QStringLiteral("fl"), kTable);
+    return code;
+}
+
+void fillAccountDefaults(DataSet& rows, int row, const QString& nodeData, const QString& direction)
+{
+    rows.setValue(row, kParent, nodeData);
+    rows.setValue(row, kDirection, direction);
+    for (const QString& flag : auxiliaryFlagFields())
+        rows.setValue(row, flag, kNo);
+    rows.setValue(row, kEnabled, kYes);
+}
+
+void tickAuxiliaryFlag(DataSet& rows, int row, const QString& field, bool on)
+{
+    if (row < 0 || row >= rows.rowCount())
+        return;
+    setText(rows, row, field, on ? kYes : kNo);
+    if (!on)
+        return;
+    for (const QString& other : auxiliaryFlagFields())
+        if (other.compare(field, Qt::CaseInsensitive) != 0)
+            setText(rows, row, other, kNo);
+}
+
+QString accountCodeChangeRefusal(const QString& path, const QString& code)
+{
+    if (path.isEmpty() || path.split(QLatin1Char(',')).constLast() == code)
+        return {};
+    Database& db = dm().accountSet();
+    if (db.scalar(QStringLiteral("select 1 from BM_KM where FL=:id") + db.dialect().limit(1), {{"id", path}}).isNull())
+        return {};
+    return QStringLiteral("该科目已有下级科目，不能修改编码！");
+}
+
+QString accountSaveCheck(const DataSet& rows, int row, const QString& parentCode)
+{
+    const QString code = rows.value(row, kCode).toString();
+    const QString message = accountRowCheck(code, rows.value(row, kDirection).toString(), parentCode);
+    if (!message.isEmpty())
+        return message;
+    return accountCodeChangeRefusal(rows.value(row, kId).toString(), code);
+}
+
+void completeAccountRow(DataSet& rows, int row, const QString& nodeData, int level, const QString& parentFullName)
+{
+    const bool underTitle = !isAccountClassDigit(nodeData);
+    const QString code = rows.value(row, kCode).toString();
+    const QString name = rows.value(row, kName).toString();
+    setText(rows, row, kId, underTitle ? nodeData + QLatin1Char(',') + code : code);
+    setText(rows, row, kFullName, underTitle ? parentFullName + QStringLiteral(" - ") + name : name);
+    setText(rows, row, kLevel, level);
+}
+
+QString accountDeleteRefusal(const QString& path)
+{
+    Database& db = dm().accountSet();
+    const Params id{{"id", path}};
+    const QString limit = db.dialect().limit(1);
+    if (!db.scalar(QStringLiteral("select 1 from QCKMD_MX where KMID=:id") + limit, id).isNull())
+        return QStringLiteral("当前科目在[期初科目余额单]中已使用，不能删除！");
+    if (!db.scalar(QStringLiteral("select 1 from BM_KM where FL=:id") + limit, id).isNull())
+        return QStringLiteral("请先删除当前科目所属的子科目(明细科目)！");
+    return {};
+}
+
+bool confirmSubTitles(SubTitleSource source)
+{
+    return prompter().ask(kNotice,
+                          QStringLiteral("您确信要提取") + QString::fromUtf8(subTitleQuery(source).word) +
+                              QStringLiteral("吗?"),
+                          Buttons::YesNo, Answer::No) == Answer::Yes;
+}
+
+void appendSubTitles(DataSet& rows, SubTitleSource source, const QString& nodeData, const AccountParent& parent)
+{
+    Database& db = dm().accountSet();
+    QSqlQuery items = db.exec(QStringLiteral("select BM,MC from ") + QLatin1String(subTitleQuery(source).from) +
+                                  QStringLiteral(" and QY_FLAG=:qy order by BM") + db.dialect().textOrder(),
+                              {{"qy", kYes}});
+    while (items.next()) {
+        const QString code = parent.code + items.value(0).toString();
+        if (rows.locate(kCode, code, Qt::CaseInsensitive) >= 0)
+            continue;
+        const int row = rows.append();
+        rows.setValue(row, kCode, code);
+        rows.setValue(row, kName, items.value(1).toString());
+        fillAccountDefaults(rows, row, nodeData, parent.direction);
+    }
+}
+
+bool clearAccountRows(DataSet& rows)
+{
+    if (prompter().ask(kNotice, QStringLiteral("您确信要清空科目吗?"), Buttons::YesNo, Answer::No) != Answer::Yes)
+        return false;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QString refusal = accountDeleteRefusal(rows.value(row, kId).toString());
+        if (!refusal.isEmpty()) {
+            warn(refusal);
+            return false;
+        }
+    }
+    for (int row = rows.rowCount() - 1; row >= 0; --row)
+        rows.remove(row);
+    return true;
+}
+
 AccountPicker::AccountPicker() = default;
 
 bool AccountPicker::start()
@@ -207,16 +364,7 @@ Result<QList<AccountNode>> AccountPicker::childNodes(const QString& nodeData) co
 void AccountPicker::openNode(const QString& nodeData, int level)
 {
     Database& db = dm().accountSet();
-    QSqlQuery title = db.exec(QStringLiteral("select BM,QC,FX from BM_KM where ID=:id"), {{"id", nodeData}});
-    if (title.next()) {
-        m_parentCode = title.value(0).toString();
-        m_parentFullName = title.value(1).toString();
-        m_parentDirection = title.value(2).toString();
-    } else {
-        m_parentCode.clear();
-        m_parentFullName.clear();
-        m_parentDirection.clear();
-    }
+    m_parent = accountParent(nodeData);
     m_titles.open(db, QStringLiteral("select * from BM_KM where FL=:fl order by BM") + db.dialect().textOrder(),
                   {{"fl", nodeData}});
     m_nodeData = nodeData;
@@ -226,10 +374,8 @@ void AccountPicker::openNode(const QString& nodeData, int level)
 
 bool AccountPicker::beforeInsert()
 {
-    if (m_level >= kDeepestLevel) {
-        warn(QStringLiteral("科目编码不能超过三级！"));
+    if (!mayAddAccountBelow(m_level))
         return false;
-    }
     const int rows = m_titles.rowCount();
     m_lastCode = rows > 0 ? m_titles.value(rows - 1, kCode).toString() : QString();
     return true;
@@ -238,9 +384,8 @@ bool AccountPicker::beforeInsert()
 bool AccountPicker::afterInsert(int row)
 {
     const auto outcome = reportFailure(kNotice, [&] {
-        QString code = m_lastCode;
-        GetNextCode(code, m_parentCode, QStringLiteral("001"), QStringLiteral("fl"), kTable);
-        fillDefaults(row, code, {});
+        m_titles.setValue(row, kCode, nextAccountCode(m_lastCode, m_parent.code));
+        fillAccountDefaults(m_titles, row, m_nodeData, m_parent.direction);
     });
     return outcome.ok();
 }
@@ -254,44 +399,18 @@ int AccountPicker::appendTitle()
     return row;
 }
 
-void AccountPicker::fillDefaults(int row, const QString& code, const QString& name)
-{
-    m_titles.setValue(row, kCode, code);
-    if (!name.isNull())
-        m_titles.setValue(row, kName, name);
-    m_titles.setValue(row, kParent, m_nodeData);
-    m_titles.setValue(row, kDirection, m_parentDirection);
-    for (const QString& flag : auxiliaryFlagFields())
-        m_titles.setValue(row, flag, kNo);
-    m_titles.setValue(row, kEnabled, kYes);
-}
-
 void AccountPicker::setAuxiliaryFlag(int row, const QString& field, bool on)
 {
-    if (row < 0 || row >= m_titles.rowCount())
-        return;
-    m_titles.setValue(row, field, on ? kYes : kNo);
-    if (!on)
-        return;
-    for (const QString& other : auxiliaryFlagFields())
-        if (other.compare(field, Qt::CaseInsensitive) != 0)
-            m_titles.setValue(row, other, kNo);
+    tickAuxiliaryFlag(m_titles, row, field, on);
 }
 
 bool AccountPicker::accountInUse(int row)
 {
-    Database& db = dm().accountSet();
-    const Params path{{"id", m_titles.value(row, kId).toString()}};
-    const QString limit = db.dialect().limit(1);
-    if (!db.scalar(QStringLiteral("select 1 from QCKMD_MX where KMID=:id") + limit, path).isNull()) {
-        warn(QStringLiteral("当前科目在[期初科目余额单]中已使用，不能删除！"));
-        return true;
-    }
-    if (!db.scalar(QStringLiteral("select 1 from BM_KM where FL=:id") + limit, path).isNull()) {
-        warn(QStringLiteral("请先删除当前科目所属的子科目(明细科目)！"));
-        return true;
-    }
-    return false;
+    const QString refusal = accountDeleteRefusal(m_titles.value(row, kId).toString());
+    if (refusal.isEmpty())
+        return false;
+    warn(refusal);
+    return true;
 }
 
 bool AccountPicker::mayDelete(int row)
@@ -309,41 +428,14 @@ bool AccountPicker::deleteTitle(int row)
 
 bool AccountPicker::extractSubTitles(SubTitleSource source)
 {
-    if (!hasNode())
+    if (!hasNode() || !confirmSubTitles(source))
         return false;
-    const SubTitleQuery query = subTitleQuery(source);
-    if (prompter().ask(kNotice, QStringLiteral("您确信要提取") + QString::fromUtf8(query.word) + QStringLiteral("吗?"),
-                       Buttons::YesNo, Answer::No) != Answer::Yes)
-        return false;
-    const auto outcome = reportFailure(kNotice, [&] {
-        Database& db = dm().accountSet();
-        QSqlQuery items = db.exec(QStringLiteral("select BM,MC from ") + QLatin1String(query.from) +
-                                      QStringLiteral(" and QY_FLAG=:qy order by BM") + db.dialect().textOrder(),
-                                  {{"qy", kYes}});
-        while (items.next()) {
-            const QString code = m_parentCode + items.value(0).toString();
-            if (m_titles.locate(kCode, code, Qt::CaseInsensitive) >= 0)
-                continue;
-            const int row = m_titles.append();
-            fillDefaults(row, code, items.value(1).toString());
-        }
-    });
-    return outcome.ok();
+    return reportFailure(kNotice, [&] { appendSubTitles(m_titles, source, m_nodeData, m_parent); }).ok();
 }
 
 bool AccountPicker::clearTitles()
 {
-    if (prompter().ask(kNotice, QStringLiteral("您确信要清空科目吗?"), Buttons::YesNo, Answer::No) != Answer::Yes)
-        return false;
-    const auto outcome = reportFailure(kNotice, [this] {
-        for (int row = 0; row < m_titles.rowCount(); ++row)
-            if (accountInUse(row))
-                return false;
-        for (int row = m_titles.rowCount() - 1; row >= 0; --row)
-            m_titles.remove(row);
-        return true;
-    });
-    return outcome.valueOr(false);
+    return reportFailure(kNotice, [this] { return clearAccountRows(m_titles); }).valueOr(false);
 }
 
 bool AccountPicker::save()
@@ -352,22 +444,17 @@ bool AccountPicker::save()
     if (!hasNode())
         return false;
     for (int row = 0; row < m_titles.rowCount(); ++row) {
-        const QString message = accountRowCheck(m_titles.value(row, kCode).toString(),
-                                                m_titles.value(row, kDirection).toString(), m_parentCode);
-        if (!message.isEmpty()) {
+        const Result<QString> message =
+            reportFailure(kNotice, [&] { return accountSaveCheck(m_titles, row, m_parent.code); });
+        if (!message || !message->isEmpty()) {
             m_rowWithMessage = row;
-            warn(message);
+            if (message)
+                warn(*message);
             return false;
         }
     }
-    const bool underTitle = !isAccountClassDigit(m_nodeData);
-    for (int row = 0; row < m_titles.rowCount(); ++row) {
-        const QString code = m_titles.value(row, kCode).toString();
-        const QString name = m_titles.value(row, kName).toString();
-        setText(m_titles, row, kId, underTitle ? m_nodeData + QLatin1Char(',') + code : code);
-        setText(m_titles, row, kFullName, underTitle ? m_parentFullName + QStringLiteral(" - ") + name : name);
-        setText(m_titles, row, kLevel, m_level);
-    }
+    for (int row = 0; row < m_titles.rowCount(); ++row)
+        completeAccountRow(m_titles, row, m_nodeData, m_level, m_parent.fullName);
     try {
         m_titles.applyUpdates(dm().accountSet());
     } catch (const DbError& e) {

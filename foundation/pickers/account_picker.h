@@ -80,6 +80,62 @@ QString accountRowCheck(const QString& code, const QString& direction, const QSt
 /// Where extracted sub-titles come from.
 enum class SubTitleSource { Warehouses, Suppliers, Customers, Employees };
 
+// The rules of editing titles, shared by the picker and the chart window: both list the children
+// of one tree node and write them as a batch. Those that read the database throw DbError.
+
+/// The class rows "1" to "5" ("<<资产类>>" …, parent "*", the class's direction, enabled) that
+/// the account set lacks are written.
+void addMissingAccountClasses();
+
+/// What a node gives the titles listed below it: its own row's code, full name and direction (a
+/// class root's row gives its digit and direction); empty when no row has the node's path.
+struct AccountParent
+{
+    QString code;
+    QString fullName;
+    QString direction;
+};
+AccountParent accountParent(const QString& nodeData);
+
+/// `LX` is shown for the children of a class root only (tree level 0).
+bool showsAccountType(int level);
+/// `FZ_DW`, `FZ_CK` and `FZ_YG` are shown for the children of a class root and of top-level titles.
+bool showsAuxiliaryFlags(int level);
+/// Below a third-level title (tree level 3) no title is added: "科目编码不能超过三级！" is shown
+/// and false returned.
+bool mayAddAccountBelow(int level);
+/// The code of a new title after `basis` (the list's last code) below the parent's code: the next
+/// serial after the highest child keeping its width, parent code + "001" for the first; empty when
+/// taken.
+QString nextAccountCode(const QString& basis, const QString& parentCode);
+/// The defaults of a new title below the node: `FL` the node's path, the parent's direction, the
+/// auxiliary flags "F" and enabled.
+void fillAccountDefaults(DataSet& rows, int row, const QString& nodeData, const QString& direction);
+/// Sets one auxiliary flag; setting it to "T" sets the other three to "F".
+void tickAuxiliaryFlag(DataSet& rows, int row, const QString& field, bool on);
+/// The refusal to give a saved title (its `ID` path) another code while titles lie below it, whose
+/// paths hold the old code: "该科目已有下级科目，不能修改编码！"; empty when the change may go.
+QString accountCodeChangeRefusal(const QString& path, const QString& code);
+/// The save check of a listed row: `accountRowCheck`, then `accountCodeChangeRefusal`; empty when
+/// the row passes.
+QString accountSaveCheck(const DataSet& rows, int row, const QString& parentCode);
+/// Completes a checked row before it is written: `ID` the node's path + "," + code (the code alone
+/// at a class root), `QC` the parent's full name + " - " + name (the name alone at a class root)
+/// and `CC` the node's level. Rows already holding those values stay unchanged.
+void completeAccountRow(DataSet& rows, int row, const QString& nodeData, int level, const QString& parentFullName);
+/// The refusal to delete the title with this path: "当前科目在[期初科目余额单]中已使用，不能删除！"
+/// while a line of the opening account balances carries it, "请先删除当前科目所属的子科目(明细科目)！"
+/// while a title lies below it; empty when it may go.
+QString accountDeleteRefusal(const QString& path);
+/// Asks "您确信要提取" + the source's word + "吗?" (No preselected); true on Yes.
+bool confirmSubTitles(SubTitleSource source);
+/// Appends a sub-title below the node for every enabled item of the source whose code (parent code
+/// + item code) the list does not hold yet, letter case ignored.
+void appendSubTitles(DataSet& rows, SubTitleSource source, const QString& nodeData, const AccountParent& parent);
+/// After "您确信要清空科目吗?" is answered Yes, tests every row with `accountDeleteRefusal` (the
+/// first refusal is shown and stops it all) and then removes every row. True once removed.
+bool clearAccountRows(DataSet& rows);
+
 /// The picker's list of titles (the children of the selected tree node) and its edits. The list is
 /// edited in memory; edits reach the database only through `save`.
 class AccountPicker
@@ -105,13 +161,11 @@ public:
     bool hasNode() const { return m_level >= 0; }
     const QString& nodeData() const { return m_nodeData; }
     int nodeLevel() const { return m_level; }
-    const QString& parentCode() const { return m_parentCode; }
-    const QString& parentFullName() const { return m_parentFullName; }
-    const QString& parentDirection() const { return m_parentDirection; }
-    /// `LX` is shown for the class root only.
-    bool showsTypeColumn() const { return m_level == 0; }
-    /// `FZ_DW`, `FZ_CK` and `FZ_YG` are shown for the class root and top-level titles.
-    bool showsAuxiliaryColumns() const { return m_level >= 0 && m_level <= 1; }
+    const QString& parentCode() const { return m_parent.code; }
+    const QString& parentFullName() const { return m_parent.fullName; }
+    const QString& parentDirection() const { return m_parent.direction; }
+    bool showsTypeColumn() const { return showsAccountType(m_level); }
+    bool showsAuxiliaryColumns() const { return showsAuxiliaryFlags(m_level); }
 
     /// Before an insert: below a title at tree level 3 "科目编码不能超过三级！" and false; otherwise
     /// the code of the last row is remembered.
@@ -126,8 +180,8 @@ public:
     /// Sets one auxiliary flag; setting it to "T" sets the other three to "F".
     void setAuxiliaryFlag(int row, const QString& field, bool on);
 
-    /// The delete test of a row: true, after its warning, when a line of the opening account
-    /// balances (`QCKMD_MX`) carries the row's path or a title has it as parent. Throws DbError.
+    /// The delete test of a row: true, after its warning, when `accountDeleteRefusal` refuses it.
+    /// Throws DbError.
     bool accountInUse(int row);
     /// The delete test as the window's delete asks it: true unless `accountInUse`; false too, after
     /// its warning, when the database fails.
@@ -145,7 +199,7 @@ public:
     /// failure's warning.
     bool clearTitles();
 
-    /// Checks every row (`accountRowCheck`; the first failing row stops the save with its warning
+    /// Checks every row (`accountSaveCheck`; the first failing row stops the save with its warning
     /// and is `rowWithMessage`), completes `ID`, `QC` and `CC` of every row, and writes the list in
     /// one transaction: "保存成功！", or "保存失败！原因：" + the database's message with the edits
     /// kept. True once written.
@@ -163,15 +217,12 @@ private:
     /// Reads the catalogue columns of `BM_KM` from the account set's copy; none when it lacks them.
     void loadCatalogue(Database& db);
     void openNode(const QString& nodeData, int level);
-    void fillDefaults(int row, const QString& code, const QString& name);
 
     DataSet m_titles;
     Catalogue m_catalogue;
     QString m_nodeData;
     int m_level = -1;
-    QString m_parentCode;
-    QString m_parentFullName;
-    QString m_parentDirection;
+    AccountParent m_parent;
     QString m_lastCode;
     int m_rowWithMessage = -1;
 };

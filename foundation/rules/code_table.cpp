@@ -178,7 +178,7 @@ void CodeTable::fillDefaults(int row)
 
 int CodeTable::appendRow()
 {
-    if (!m_open)
+    if (!m_open || !mayAppendRow())
         return -1;
     const QString field = codeField();
     const int rows = m_rows.rowCount();

@@ -185,6 +185,8 @@ protected:
     /// The code of a new row after `basis` (the last row's code); empty when none is drawn.
     /// Throws DbError.
     virtual QString nextCode(const QString& basis);
+    /// Whether a row may be added now (before its code is drawn); the refusal says why itself.
+    virtual bool mayAppendRow() { return true; }
     /// The first code of an empty table for the default `nextCode`.
     virtual QString firstCode() const { return QStringLiteral("01"); }
     /// Fills a new row; the default sets `QY_FLAG` "T" where the table has it.

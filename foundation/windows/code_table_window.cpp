@@ -218,7 +218,7 @@ CodeTableWindow::CodeTableWindow(std::unique_ptr<CodeTable> model, const QString
         return appendRow();
     });
 
-    auto* list = new QWidget(this);
+    auto* list = m_list = new QWidget(this);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addLayout(navigator);
@@ -288,6 +288,20 @@ void CodeTableWindow::openTree(const QString& rootCaption)
     m_node = tv_lb->currentItem();
     m_opened = tree->setParent(QStringLiteral("*"), 0);
     connect(tv_lb, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { tv_lbChange(current); });
+}
+
+void CodeTableWindow::placeBeside(QWidget* panel)
+{
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    const int at = layout ? layout->indexOf(m_list) : -1;
+    if (at < 0)
+        return;
+    layout->removeWidget(m_list);
+    auto* split = new QSplitter(this);
+    split->addWidget(panel);
+    split->addWidget(m_list);
+    split->setStretchFactor(1, 1);
+    layout->insertWidget(at, split, 1);
 }
 
 int CodeTableWindow::nodeLevel(const QTreeWidgetItem* node) const

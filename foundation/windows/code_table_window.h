@@ -116,6 +116,10 @@ protected:
     QToolButton* addToolButton(const char* name, const QString& caption);
     /// Adds a button below the grid.
     QToolButton* addBottomButton(const char* name, const QString& caption);
+    /// A window that could not read what it shows after the rows opened is not `opened`.
+    void setNotOpened() { m_opened = false; }
+    /// Puts a panel of the window's own (a tree of its kind) at the left of the rows, in a splitter.
+    void placeBeside(QWidget* panel);
     /// Runs after every successful save.
     virtual void afterSaved() {}
     /// Posts the open cell editor's text into the rows.
@@ -140,6 +144,7 @@ private:
     std::unique_ptr<CodeTable> m_model;
     QHBoxLayout* m_tools = nullptr;
     QHBoxLayout* m_bottom = nullptr;
+    QWidget* m_list = nullptr;
     QToolButton* m_exit = nullptr;
     bool m_opened = false;
     bool m_shown = false;

@@ -1,6 +1,7 @@
 #include "programs/korrin/composition_root.h"
 
 #include "administration/windows/administration_windows.h"
+#include "bookkeeping/windows/window_setup.h"
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
@@ -67,6 +68,7 @@ std::unique_ptr<foundation::TFormMain> makeMainWindow()
     settlement::registerSettlementWindows();
     reports::registerReportWindows();
     members_counter::registerMemberWindows();
+    bookkeeping::registerBookkeepingWindows();
     auto main = std::make_unique<foundation::TFormMain>();
     foundation::installNavigator(*main);
     return main;

@@ -324,7 +324,8 @@ TEST_F(BaseDataWindowsTest, WindowsAreRegisteredUnderTheirMenuItems)
          {std::pair{"ZL_ZW", foundation::WindowKind::Modal}, std::pair{"ZL_HYJB", foundation::WindowKind::Modal},
           std::pair{"ZL_CZLX", foundation::WindowKind::Modal}, std::pair{"ZL_PY", foundation::WindowKind::Modal},
           std::pair{"ZL_JSFS", foundation::WindowKind::Mdi}, std::pair{"ZL_CK", foundation::WindowKind::Mdi},
-          std::pair{"ZL_YG", foundation::WindowKind::Mdi}, std::pair{"ZL_SPLB", foundation::WindowKind::Mdi}}) {
+          std::pair{"ZL_YG", foundation::WindowKind::Mdi}, std::pair{"ZL_SPLB", foundation::WindowKind::Mdi},
+          std::pair{"ZL_KM", foundation::WindowKind::Mdi}}) {
         const foundation::WindowRegistration* found = registry.find(QString::fromLatin1(name));
         ASSERT_NE(found, nullptr) << name;
         EXPECT_EQ(found->kind, kind) << name;

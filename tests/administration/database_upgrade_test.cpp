@@ -84,7 +84,7 @@ protected:
     /// and its catalogue copy without them.
     void makeOlderSet()
     {
-        for (const char* table : {"GG_RJYL", "SP_KHSPBM", "GG_LOG_BF"}) {
+        for (const char* table : {"GG_RJYL", "SP_KHSPBM", "GG_LOG_BF", "BM_PZMB"}) {
             set().exec(QStringLiteral("drop table ") + QString::fromLatin1(table));
             set().exec(QStringLiteral("delete from GG_TB_ZB where TableName=:t"), {{"t", QString::fromLatin1(table)}});
             set().exec(QStringLiteral("delete from GG_TB_MX where TableName=:t"), {{"t", QString::fromLatin1(table)}});
@@ -92,6 +92,8 @@ protected:
         set().exec(QStringLiteral("alter table GG_XTBL drop column MSG"));
         set().exec(QStringLiteral("delete from GG_TB_MX where TableName='GG_XTBL' and MC='MSG'"));
         set().exec(QStringLiteral("alter table GG_LOG drop column LOGIN_TIME"));
+        set().exec(QStringLiteral("alter table JZPZ_ZB drop column VER"));
+        set().exec(QStringLiteral("delete from GG_TB_MX where TableName='JZPZ_ZB' and MC='VER'"));
         for (const QString& index : fixedIndexNames())
             if (index != u"INDEX_GG_QX_ZJF")
                 set().tryExec(QStringLiteral("drop index ") + index);
@@ -205,9 +207,10 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndKeepsItsRows)
 
     ASSERT_TRUE(upgrade());
 
-    for (const char* table : {"GG_RJYL", "SP_KHSPBM", "GG_LOG_BF"})
+    for (const char* table : {"GG_RJYL", "SP_KHSPBM", "GG_LOG_BF", "BM_PZMB"})
         EXPECT_TRUE(set().hasTable(QString::fromLatin1(table))) << table;
     EXPECT_TRUE(hasColumn(QStringLiteral("GG_XTBL"), QStringLiteral("MSG")));
+    EXPECT_TRUE(hasColumn(QStringLiteral("JZPZ_ZB"), QStringLiteral("VER")));
     // An added column with the server-time default stamps new rows as a created one does.
     set().exec(QStringLiteral("insert into GG_LOG (CONTENT) values ('升级后')"));
     EXPECT_LT(std::abs(foundation::toDateTime(set().scalar(QStringLiteral("select LOGIN_TIME from GG_LOG")))
@@ -227,7 +230,7 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndKeepsItsRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from GG_PZ where ShortName='PDD'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_CK where BM='99'")), 1);
     EXPECT_EQ(set().scalar(QStringLiteral("select RANGE from GG_KEY_HOT where XH=101")).toString(),
-              QStringLiteral("RKD,THD,PDD,"));
+              QStringLiteral("RKD,THD,PDD,JZPZ,"));
     // A sample table is not filled up in a set that emptied it.
     set().exec(QStringLiteral("delete from BM_SP"));
     EXPECT_EQ(set().scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString(), QStringLiteral("Ver15.0306"));

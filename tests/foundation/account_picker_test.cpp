@@ -300,6 +300,18 @@ TEST_P(AccountPickerTest, AFailedCheckStopsTheSaveOnItsRowAndKeepsTheEdits)
     EXPECT_TRUE(picker.titles().value(good, QStringLiteral("ID")).isNull()) << "nothing is completed";
 }
 
+TEST_P(AccountPickerTest, ASavedTitleWithSubTitlesKeepsItsCode)
+{
+    AccountPicker picker;
+    open(picker, QStringLiteral("1"), 0);
+    const int cash = picker.titles().locate(QStringLiteral("BM"), QStringLiteral("1001"));
+    picker.titles().setValue(cash, QStringLiteral("BM"), QStringLiteral("1009"));
+    prompts().expectMessage(kNotice, QStringLiteral("该科目已有下级科目，不能修改编码！"));
+    EXPECT_FALSE(picker.save());
+    EXPECT_EQ(picker.rowWithMessage(), cash);
+    EXPECT_EQ(stored(QStringLiteral("1001")), QStringLiteral("1001|现金|0"));
+}
+
 TEST_P(AccountPickerTest, APathLongerThanItsColumnGetsTheDataLayersWidthMessage)
 {
     AccountPicker picker;

@@ -44,14 +44,15 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     korrin::installServices(foundation::prompter(), foundation::pickers(), module());
     const std::unique_ptr<foundation::TFormMain> main = korrin::makeMainWindow();
     // One command of each library's windows, and one of a window not built.
-    for (const char* command : {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC",
-                                "XT_UpdateDB", "XT_Backup", "XT_Restore", "JS_SKD", "JS_FKD", "FZ_HY"}) {
+    for (const char* command :
+         {"Help_About", "XT_ChangePass", "CG_RKD", "XS_XSD", "KC_DBD", "KC_PDD", "ZT_SPKC", "XT_UpdateDB", "XT_Backup",
+          "XT_Restore", "JS_SKD", "JS_FKD", "FZ_HY", "ZW_JZPZ", "ZL_KM", "ZW_PZCX"}) {
         SCOPED_TRACE(command);
         const QAction* item = main->menuItem(QString::fromLatin1(command));
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isEnabled());
     }
-    EXPECT_FALSE(main->menuItem(QStringLiteral("ZW_JZPZ"))->isEnabled());
+    EXPECT_FALSE(main->menuItem(QStringLiteral("FA_Add"))->isEnabled());
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
     EXPECT_NE(documents::settlementHistoryDialog(), nullptr);
     // No members gateway is built: the sale's spend notice has no service and stays silent.
