@@ -257,7 +257,8 @@ void DocumentModel::openQueries(const QString& number)
     m_master.open(
         db(), QStringLiteral("select * from ") + table(QStringLiteral("_ZB")) + QStringLiteral(" where ID=:ID"), id);
     if (m_kind.hasLines) {
-        m_lines.setUpdateTable(table(QStringLiteral("_MX")), {QStringLiteral("ID"), m_kind.lineKey});
+        m_lines.setUpdateTable(table(QStringLiteral("_MX")),
+                               QStringList{QStringLiteral("ID")} + m_kind.lineKey.split(u','));
         m_lines.open(db(),
                      QStringLiteral("select * from ") + table(QStringLiteral("_MX")) +
                          QStringLiteral(" where ID=:ID order by ") + m_kind.lineKey,

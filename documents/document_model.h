@@ -57,7 +57,7 @@ struct DocumentKind
     QString paidNowLabel = QStringLiteral("本次现付"); ///< the label of `XJS`
     bool createsDefaultPartner = true;                 ///< a set without suppliers gets "我的供货商"
     bool startsWithDefaultPartner = true;              ///< a new document starts with the default partner
-    QString lineKey = QStringLiteral("XH");            ///< the lines' key besides `ID`, and their order
+    QString lineKey = QStringLiteral("XH");            ///< the lines' key besides `ID` ("POS,XH"), and their order
     QString costColumns;                               ///< the grid's extra cost columns, bracketed
     QString numberingCode;                             ///< the serial's type code when not `code`
     QString documentWord = QStringLiteral("该单");     ///< how the delete question and refusal name it

@@ -106,7 +106,12 @@ const OpenItemSource* MoneySideRules::source(const QString& kind) const
 
 QString MoneySideRules::openingSummary(const OpenItemSource& source, const QString& own) const
 {
-    QString summary = QStringLiteral("期初往来余额-") + source.openingKind;
+    return OpeningItemSummary(source.openingKind, own);
+}
+
+QString OpeningItemSummary(const QString& openingKind, const QString& own)
+{
+    QString summary = QStringLiteral("期初往来余额-") + openingKind;
     if (!own.isEmpty())
         summary += QStringLiteral("-") + own;
     return summary;
@@ -124,22 +129,29 @@ QDate YearFloor(foundation::Database& db, const QDate& date)
 QList<OpenItem> LoadOpenItems(foundation::Database& db, const MoneySideRules& rules, const QString& partner,
                               const QDate& floor)
 {
+    return LoadOpenItems(db, rules.sources, partner, floor, ItemSign::Positive);
+}
+
+QList<OpenItem> LoadOpenItems(foundation::Database& db, const QList<OpenItemSource>& sources, const QString& partner,
+                              const QDate& floor, ItemSign sign)
+{
     const QDateTime since(floor, QTime(0, 0));
     const QString order = db.dialect().textOrder();
+    const QString open = sign == ItemSign::Positive ? QStringLiteral("WJS>0") : QStringLiteral("WJS<0");
     QList<OpenItem> items;
-    for (const OpenItemSource& source : rules.sources) {
+    for (const OpenItemSource& source : sources) {
         QSqlQuery q;
         if (source.openingKind.isEmpty()) {
             q = db.exec(QStringLiteral("select * from ") + source.masterTable +
                             QStringLiteral(" where DWBM=:dw and RQ>=:rq and SH='T'") +
                             (source.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) +
-                            QStringLiteral(" and WJS>0 order by RQ,ID") + order,
+                            QStringLiteral(" and ") + open + QStringLiteral(" order by RQ,ID") + order,
                         {{"dw", partner}, {"rq", since}});
         } else {
             q = db.exec(QStringLiteral("select M.DJID as ID,M.DJRQ as RQ,M.ZY,M.YJS,M.EJS,M.WJS,M.JBRMC,M.ZDR,M.SHR,"
-                                       "M.BZ from QCWLD_ZB Z,QCWLD_MX M where Z.ID=M.ID and Z.RQ>=:rq and M.WJS>0 "
-                                       "and M.KXLX=:kx and M.DWBM=:dw and Z.SH='T' order by Z.ID") +
-                            order + QStringLiteral(",M.XH"),
+                                       "M.BZ from QCWLD_ZB Z,QCWLD_MX M where Z.ID=M.ID and Z.RQ>=:rq and M.") +
+                            open + QStringLiteral(" and M.KXLX=:kx and M.DWBM=:dw and Z.SH='T' order by Z.ID") + order +
+                            QStringLiteral(",M.XH"),
                         {{"rq", since}, {"kx", source.openingKind}, {"dw", partner}});
         }
         while (q.next()) {
@@ -150,7 +162,7 @@ QList<OpenItem> LoadOpenItems(foundation::Database& db, const MoneySideRules& ru
             item.date = value("RQ");
             item.summary = value("ZY").toString();
             if (!source.openingKind.isEmpty())
-                item.summary = rules.openingSummary(source, item.summary);
+                item.summary = OpeningItemSummary(source.openingKind, item.summary);
             item.due = value(source.dueFromTotal ? "ZJE" : "YJS").toDouble();
             item.settled = value("EJS").toDouble();
             item.outstanding = value("WJS").toDouble();
@@ -171,23 +183,33 @@ void SettleOpenItem(foundation::Database& db, const MoneySideRules& rules, const
     const OpenItemSource* source = rules.source(kind);
     if (!source)
         throw foundation::DbError(QStringLiteral("单据类型[%1]无效！").arg(kind));
+    SettleItemOf(db, *source, partner, number, amount, direction, [&rules, amount](double outstanding) {
+        // Another clerk's settlement may have taken what the window listed.
+        if (amount > outstanding + kTolerance)
+            throw foundation::DbError(QStringLiteral("当前行的[") + rules.lineAmountLabel +
+                                      QStringLiteral("]大于[未结算金额]！"));
+    });
+}
+
+void SettleItemOf(foundation::Database& db, const OpenItemSource& source, const QString& partner, const QString& number,
+                  double amount, posting::StockDirection direction, const OutstandingCheck& approvalCheck)
+{
     const bool approve = direction == posting::StockDirection::Approve;
     QSqlQuery item;
     QString update;
     foundation::Params key;
-    if (source->openingKind.isEmpty()) {
-        item = db.exec(QStringLiteral("select EJS,WJS from ") + source->masterTable + QStringLiteral(" where ID=:id") +
+    if (source.openingKind.isEmpty()) {
+        item = db.exec(QStringLiteral("select EJS,WJS from ") + source.masterTable + QStringLiteral(" where ID=:id") +
                            db.dialect().forUpdate(),
                        {{"id", number}});
-        update =
-            QStringLiteral("update ") + source->masterTable + QStringLiteral(" set EJS=:ejs,WJS=:wjs where ID=:id");
+        update = QStringLiteral("update ") + source.masterTable + QStringLiteral(" set EJS=:ejs,WJS=:wjs where ID=:id");
         key = {{"id", number}};
     } else {
         item = db.exec(QStringLiteral("select EJS,WJS,ID,XH from QCWLD_MX where DJID=:dj and DWBM=:dw and KXLX=:kx "
                                       "order by ID") +
                            db.dialect().textOrder() + QStringLiteral(" desc,XH desc") + db.dialect().limit(1) +
                            db.dialect().forUpdate(),
-                       {{"dj", number}, {"dw", partner}, {"kx", source->openingKind}});
+                       {{"dj", number}, {"dw", partner}, {"kx", source.openingKind}});
         update = QStringLiteral("update QCWLD_MX set EJS=:ejs,WJS=:wjs where ID=:id and XH=:xh");
     }
     if (!item.next()) {
@@ -197,13 +219,11 @@ void SettleOpenItem(foundation::Database& db, const MoneySideRules& rules, const
     }
     const double settled = item.value(0).toDouble();
     const double outstanding = item.value(1).toDouble();
-    if (!source->openingKind.isEmpty())
+    if (!source.openingKind.isEmpty())
         key = {{"id", item.value(2)}, {"xh", item.value(3)}};
     item.finish();
-    // Another clerk's settlement may have taken what the window listed.
-    if (approve && amount > outstanding + kTolerance)
-        throw foundation::DbError(QStringLiteral("当前行的[") + rules.lineAmountLabel +
-                                  QStringLiteral("]大于[未结算金额]！"));
+    if (approve && approvalCheck)
+        approvalCheck(outstanding);
     const double signedAmount = approve ? amount : -amount;
     foundation::Params values = {{"ejs", foundation::roundToDecimals(4, settled + signedAmount)},
                                  {"wjs", foundation::roundToDecimals(4, outstanding - signedAmount)}};

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace foundation {
 class Database;
 } // namespace foundation
@@ -80,6 +82,10 @@ struct OpenItem
     QString remark;
 };
 
+/// The summary of an opening item of the kind `openingKind`: "期初往来余额-应收账款", then "-" and its own
+/// summary when it has one.
+QString OpeningItemSummary(const QString& openingKind, const QString& own);
+
 /// The earliest source date offered on a document dated `date`: January 1 of its year when an approved
 /// opening partner document is dated in that year, else 1899-01-01. Throws DbError.
 QDate YearFloor(foundation::Database& db, const QDate& date);
@@ -89,6 +95,14 @@ QDate YearFloor(foundation::Database& db, const QDate& date);
 QList<OpenItem> LoadOpenItems(foundation::Database& db, const MoneySideRules& rules, const QString& partner,
                               const QDate& floor);
 
+/// Which open items a loader lists by the sign of their outstanding amount.
+enum class ItemSign { Positive, Negative };
+
+/// The open items of `partner` from `sources`, dated from `floor` on, with an outstanding amount of
+/// `sign`: source by source in the given order, each by date and number. Throws DbError.
+QList<OpenItem> LoadOpenItems(foundation::Database& db, const QList<OpenItemSource>& sources, const QString& partner,
+                              const QDate& floor, ItemSign sign);
+
 /// Settles `amount` of one open item (approval) or takes it back (un-approval), inside the caller's
 /// transaction: the item is read again and locked, and its `EJS` raised and `WJS` lowered (or back).
 /// An opening item is the partner's item of the kind the line's `DJLX` means on this side, the one of
@@ -97,5 +111,15 @@ QList<OpenItem> LoadOpenItems(foundation::Database& db, const MoneySideRules& ru
 /// Throws DbError.
 void SettleOpenItem(foundation::Database& db, const MoneySideRules& rules, const QString& partner, const QString& kind,
                     const QString& number, double amount, posting::StockDirection direction);
+
+/// The approval's test of one item as stored now: its outstanding amount in, a DbError out to refuse.
+using OutstandingCheck = std::function<void(double outstanding)>;
+
+/// `SettleOpenItem` for an item of a known `source`: read again and locked (an opening item being the
+/// partner's item of `source.openingKind` of the highest opening document), `approvalCheck` run on its
+/// outstanding amount on approval, then `amount` added to `EJS` and taken from `WJS` (or back). A
+/// missing item refuses the approval and is passed over by the un-approval. Throws DbError.
+void SettleItemOf(foundation::Database& db, const OpenItemSource& source, const QString& partner, const QString& number,
+                  double amount, posting::StockDirection direction, const OutstandingCheck& approvalCheck);
 
 } // namespace settlement

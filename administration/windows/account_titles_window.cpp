@@ -51,6 +51,7 @@ TFormZL_KM::TFormZL_KM(QWidget* parent)
     sideLayout->addWidget(TabControl1);
     sideLayout->addWidget(tv_km, 1);
     placeBeside(side);
+    resize(1040, 600);
 
     m_treeMenu = new QMenu(this);
     connect(menuAction(m_treeMenu, "Refresh", QStringLiteral("刷新(&R)")), &QAction::triggered, this,

@@ -430,8 +430,16 @@ QMdiSubWindow* TFormMain::addSubWindow(QWidget* child)
 {
     auto* sub = new ChildSubWindow([this] { onChildCloseStarting(); },
                                    [this](QWidget* closing, bool closed) { onChildCloseFinished(closing, closed); });
+    // A window that chose its own size keeps it: the sub-window would otherwise shrink it to the
+    // layout's hint, which leaves wide grids cut off.
+    const QSize chosen = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
     sub->setWidget(child);
     m_mdi->addSubWindow(sub);
+    if (chosen.isValid()) {
+        const QSize frame = sub->sizeHint() - child->sizeHint();
+        const QSize room = m_mdi->viewport()->size();
+        sub->resize(room.isEmpty() ? chosen + frame : (chosen + frame).boundedTo(room));
+    }
     connect(child, &QObject::destroyed, this, &TFormMain::onChildDestroyed);
     return sub;
 }

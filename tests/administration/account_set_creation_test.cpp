@@ -114,8 +114,9 @@ protected:
     /// Every document master carries the change stamp its windows compare before they write.
     static void expectChangeStamps(Database& db)
     {
-        for (const char* kind : {"DHD", "RKD", "THD", "BJD", "XDD", "XSD", "XTD", "BHD",   "DBD",   "BSD",  "BYD",
-                                 "PDD", "CLD", "ASS", "ORD", "OCD", "TZD", "TJD", "QCKCD", "QCWLD", "QCKMD"}) {
+        for (const char* kind :
+             {"DHD", "RKD", "THD", "BJD", "XDD", "XSD", "XTD",   "BHD",   "DBD",   "BSD", "BYD", "PDD",
+              "CLD", "ASS", "ORD", "OCD", "TZD", "TJD", "QCKCD", "QCWLD", "QCKMD", "HXD", "ZZD"}) {
             const QString master = QString::fromLatin1(kind) + QStringLiteral("_ZB");
             EXPECT_TRUE(columnsOf(db, master).contains(QStringLiteral("VER"))) << master.toStdString();
         }
