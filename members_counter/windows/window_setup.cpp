@@ -2,8 +2,11 @@
 
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/window_registry.h"
+#include "members_counter/card_readers/card_reader.h"
+#include "members_counter/sms/sms_gateway.h"
 #include "members_counter/windows/member_card_windows.h"
 #include "members_counter/windows/member_window.h"
+#include "members_counter/windows/sms_options_window.h"
 
 #include <QApplication>
 
@@ -37,6 +40,12 @@ void registerMemberWindows()
     });
     registerCardIssueWindow();
     registry.registerService<foundation::MemberCardDialog>(std::make_shared<CardDialogService>());
+    registerCardReader();
+    registry.registerService(std::make_shared<SmsOptionsDialog>([] {
+        TFormSendSMS_Option form(QApplication::activeWindow());
+        form.exec();
+    }));
+    registerSpendNotices();
 }
 
 } // namespace members_counter

@@ -9,6 +9,7 @@
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
+#include "members_counter/sms/sms_gateway.h"
 #include "programs/korrin/composition_root.h"
 #include "purchasing_sales/member_service.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
@@ -55,8 +56,9 @@ TEST_F(KorrinCompositionTest, MainWindowComesWithEveryLibrarysWindowsAndServices
     EXPECT_FALSE(main->menuItem(QStringLiteral("FA_Add"))->isEnabled());
     EXPECT_TRUE(purchasing_sales::hasCounterSplitDialog());
     EXPECT_NE(documents::settlementHistoryDialog(), nullptr);
-    // No members gateway is built: the sale's spend notice has no service and stays silent.
-    EXPECT_EQ(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+    // The members subsystem's SMS gateway sends the sale's spend notice, and offers its settings window.
+    EXPECT_NE(foundation::windowRegistry().service<purchasing_sales::SpendNotifier>(), nullptr);
+    EXPECT_NE(foundation::windowRegistry().service<members_counter::SmsOptionsDialog>(), nullptr);
 }
 
 TEST_F(KorrinCompositionTest, AccountSetWindowIsRegisteredBeforeTheLogIn)
