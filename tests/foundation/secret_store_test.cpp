@@ -35,7 +35,8 @@ protected:
 
 TEST_F(SecretStoreTest, RoundTripHidesTheSecret)
 {
-    for (const QString& plain : {QStringLiteral("sa"), QStringLiteral("服务器密码 \"';--"), QString(300, u'x')}) {
+    // None of these can turn up in the base64 form by chance, so a match means a leak.
+    for (const QString& plain : {QStringLiteral("sa!"), QStringLiteral("服务器密码 \"';--"), QString(300, u'x')}) {
         const QString stored = protectSecret(plain);
         EXPECT_TRUE(stored.startsWith(QLatin1String("enc1:")));
         EXPECT_TRUE(foundation::isProtectedSecret(stored));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QThread>
 #include <QUuid>
 
 namespace testing_support {
@@ -99,9 +100,14 @@ TestDatabase::~TestDatabase()
         return;
     if (auto server = postgresServer()) {
         auto admin = foundation::Database::open(*server);
-        if (admin)
-            admin.value()->tryExec(QStringLiteral("drop database if exists ") + m_params.database +
-                                   QStringLiteral(" with (force)"));
+        // A plain drop first: forcing needs rights over every session, and the server's own
+        // autovacuum worker may be one of them, which a non-superuser is refused.
+        const QString drop = QStringLiteral("drop database if exists ") + m_params.database;
+        for (int attempt = 0; admin && attempt < 3; ++attempt) {
+            if (admin.value()->tryExec(drop) || admin.value()->tryExec(drop + QStringLiteral(" with (force)")))
+                break;
+            QThread::msleep(200);
+        }
     }
 }
 
