@@ -33,7 +33,11 @@ SettlementDocumentWindow::SettlementDocumentWindow(SettlementDocumentModel* mode
         grid->addWidget(box, 0, column++, Qt::AlignLeft);
     }
     grid->setColumnStretch(column - 1, 1);
-    insertMasterField(DBEdit_ZDR, documents::MasterField{QString(), balances, 3});
+    // A document without partner has no balances to show.
+    if (model->kind().hasPartner)
+        insertMasterField(DBEdit_ZDR, documents::MasterField{QString(), balances, 3});
+    else
+        balances->hide();
     connect(model, &documents::DocumentModel::balancesChanged, this, &SettlementDocumentWindow::showAdvanceReceived);
 }
 

@@ -4,8 +4,10 @@
 
 namespace settlement {
 
-/// Registers `TFormJS_SKD` ("JS_SKD"), `TFormJS_FKD` ("JS_FKD") with their number openers, and the
-/// settlement history of the documents' "结算历程(&H)"; the program entry calls it at start.
+/// Registers `TFormJS_SKD` ("JS_SKD"), `TFormJS_FKD` ("JS_FKD"), `TFormJS_HXD` ("JS_HXD"), `TFormJS_SRD`
+/// ("JS_SRD"), `TFormJS_ZCD` ("JS_ZCD"), `TFormJS_FSD` ("JS_FSD") and `TFormJS_TXD` ("JS_TXD") with their
+/// number openers, the modal `TFormJS_ZZD` ("JS_ZZD", and by number), and the settlement history of the
+/// documents' "结算历程(&H)"; the program entry calls it at start.
 void registerSettlementWindows();
 
 } // namespace settlement

@@ -115,8 +115,8 @@ protected:
     static void expectChangeStamps(Database& db)
     {
         for (const char* kind :
-             {"DHD", "RKD", "THD", "BJD", "XDD", "XSD", "XTD",   "BHD",   "DBD",   "BSD", "BYD", "PDD",
-              "CLD", "ASS", "ORD", "OCD", "TZD", "TJD", "QCKCD", "QCWLD", "QCKMD", "HXD", "ZZD"}) {
+             {"DHD", "RKD", "THD", "BJD", "XDD",   "XSD",   "XTD",   "BHD", "DBD", "BSD", "BYD", "PDD", "CLD", "ASS",
+              "ORD", "OCD", "TZD", "TJD", "QCKCD", "QCWLD", "QCKMD", "HXD", "ZZD", "SRD", "ZCD", "FSD", "TXD"}) {
             const QString master = QString::fromLatin1(kind) + QStringLiteral("_ZB");
             EXPECT_TRUE(columnsOf(db, master).contains(QStringLiteral("VER"))) << master.toStdString();
         }

@@ -230,7 +230,7 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndKeepsItsRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from GG_PZ where ShortName='PDD'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_CK where BM='99'")), 1);
     EXPECT_EQ(set().scalar(QStringLiteral("select RANGE from GG_KEY_HOT where XH=101")).toString(),
-              QStringLiteral("RKD,THD,PDD,JZPZ,HXD,ZZD,"));
+              QStringLiteral("RKD,THD,PDD,JZPZ,HXD,ZZD,SRD,ZCD,FSD,TXD,"));
     // A sample table is not filled up in a set that emptied it.
     set().exec(QStringLiteral("delete from BM_SP"));
     EXPECT_EQ(set().scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString(), QStringLiteral("Ver15.0306"));

@@ -312,7 +312,7 @@ TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
     foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
     EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(keys.rowCount(), 51);
+    EXPECT_EQ(keys.rowCount(), 52);
 }
 
 TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
@@ -407,9 +407,9 @@ TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
     DataSet keys;
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
     EXPECT_EQ(codes(keys),
-              (QList<int>{101, 102, 103, 104, 111, 121, 131, 132, 142, 143, 161, 171, 172, 181, 182, 184, 201,
-                          202, 211, 212, 213, 301, 311, 312, 315, 316, 321, 322, 331, 332, 333, 341, 351, 352,
-                          361, 401, 402, 403, 404, 408, 409, 410, 411, 412, 421, 430, 501, 502, 701, 702, 801}));
+              (QList<int>{101, 102, 103, 104, 111, 121, 131, 132, 141, 142, 143, 161, 171, 172, 181, 182, 184, 201,
+                          202, 211, 212, 213, 301, 311, 312, 315, 316, 321, 322, 331, 332, 333, 341, 351, 352, 361,
+                          401, 402, 403, 404, 408, 409, 410, 411, 412, 421, 430, 501, 502, 701, 702, 801}));
     for (int row = 0; row < keys.rowCount(); ++row) {
         const auto field = [&](const char* name) { return keys.value(row, QLatin1String(name)); };
         SCOPED_TRACE(field("XH").toInt());
@@ -480,6 +480,19 @@ TEST_P(ShippedHotKeysTest, TopUpAndRedemptionHaveTheirCommandsEachOnItsOwnKey)
     expectCommandsOnOwnKeys("DFD", common);
     EXPECT_EQ(actionIn(QStringLiteral("CZD"), QKeyCombination(Qt::NoModifier, Qt::Key_F9)), 333);
     EXPECT_EQ(actionIn(QStringLiteral("CZD"), QKeyCombination(Qt::ControlModifier, Qt::Key_F6)), 172);
+}
+
+TEST_P(ShippedHotKeysTest, IncomeExpenseAndDeferredExpenseDocumentsHaveTheirCommandsEachOnItsOwnKey)
+{
+    const QList<int> common = {101, 102, 161, 351, 352, 361, 421, 501, 502, 701, 702, 801};
+    const struct
+    {
+        const char* type;
+        QList<int> own; ///< besides the common ones
+    } kinds[] = {{"SRD", {121, 321, 341, 401}}, {"ZCD", {121, 322, 341, 401}}, {"FSD", {341}}, {"TXD", {141}}};
+    for (const auto& k : kinds)
+        expectCommandsOnOwnKeys(k.type, common + k.own);
+    EXPECT_EQ(actionIn(QStringLiteral("TXD"), QKeyCombination(Qt::ControlModifier, Qt::Key_F3)), 141);
 }
 
 TEST_P(ShippedHotKeysTest, WriteOffAndTransferHaveTheirCommandsEachOnItsOwnKey)
