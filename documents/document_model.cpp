@@ -108,7 +108,7 @@ foundation::OperatorContext& DocumentModel::context() const
 
 void DocumentModel::FormCreate()
 {
-    foundation::OpenHotKeys(m_kind.code, m_hotKeys);
+    foundation::OpenHotKeys(windowCode(), m_hotKeys);
     foundation::LoadWarehouseList(m_warehouses, QString());
     foundation::OpenEmployeeList(m_employees);
     m_methods.open(db(), QStringLiteral("select * from BM_JSFS where QY_FLAG='T' and LX in (0,1,9) order by BM") +
@@ -864,7 +864,7 @@ bool DocumentModel::checkLines(const QString& keyField, const QString& summaryFi
         if (m_lines.value(row, QStringLiteral("ID")).toString() != m_number)
             setLine(row, QStringLiteral("ID"), m_number);
         if (row == 0)
-            foundation::SetDefaultSummary(m_kind.code, m_master, m_lines.value(row, summaryField).toString());
+            foundation::SetDefaultSummary(windowCode(), m_master, m_lines.value(row, summaryField).toString());
         ++row;
     }
     if (stopped >= 0) {
@@ -1163,7 +1163,8 @@ bool DocumentModel::WriteKC(StockDirection direction)
                        !m_lines.hasPendingChanges() && !m_settlement.hasPendingChanges();
     if (approve && !saved && !Save(true))
         return false;
-    const QString word = posting::actionWord(direction);
+    const QString word =
+        approve && !m_kind.approvalWord.isEmpty() ? m_kind.approvalWord : posting::actionWord(direction);
     m_postingNotices.clear();
     bool committed = false;
     QString failure;
@@ -1213,7 +1214,8 @@ bool DocumentModel::WriteKC(StockDirection direction)
     emit balancesChanged();
     for (const QString& notice : std::as_const(m_postingNotices))
         warn(notice);
-    inform(word + QStringLiteral("成功！"));
+    if (m_kind.reportsApproval)
+        inform(word + QStringLiteral("成功！"));
     return true;
 }
 
@@ -1270,7 +1272,7 @@ std::optional<foundation::ResolvedFormat> DocumentModel::preparePrint()
     if (!prepareOutput(QStringLiteral("Print")))
         return std::nullopt;
     try {
-        return foundation::LoadDocumentFormat(m_kind.code);
+        return foundation::LoadDocumentFormat(windowCode());
     } catch (const DbError& e) {
         warn(e.message());
         return std::nullopt;

@@ -61,6 +61,13 @@ struct DocumentKind
     QString costColumns;                               ///< the grid's extra cost columns, bracketed
     QString numberingCode;                             ///< the serial's type code when not `code`
     QString documentWord = QStringLiteral("该单");     ///< how the delete question and refusal name it
+    /// The code of the window's hot keys, print format and default summary when not `code` (the
+    /// counter sale "XSD_POS" writes the tables of "XSD").
+    QString windowCode;
+    /// The word of the approval's messages and stock refusals; empty: "审核通过" / "取消审核".
+    QString approvalWord;
+    /// The approval says "…成功！" when it committed.
+    bool reportsApproval = true;
 
     // Read by the product-line layer (ProductDocumentModel) only.
     QString quantityLabel = QStringLiteral("数量"); ///< the field named by the missing-quantity message
@@ -304,6 +311,8 @@ protected:
     QString table(const QString& suffix) const;
     /// The type code the document numbers are drawn and committed under.
     QString numberingCode() const { return m_kind.numberingCode.isEmpty() ? m_kind.code : m_kind.numberingCode; }
+    /// The code of the window's hot keys, print format and summary.
+    QString windowCode() const { return m_kind.windowCode.isEmpty() ? m_kind.code : m_kind.windowCode; }
     /// Open and not approved.
     bool editable() const;
     /// Field writes that skip fields the set does not have.

@@ -646,8 +646,10 @@ void ProductDocumentModel::postQueuedStock()
     const std::vector<posting::StockLinePosting> queued = std::move(m_queuedStock);
     const auto checks = std::move(m_queuedChecks);
     clearQueuedStock();
-    const posting::StockPostingRequest request = posting::StockPostingRequest::of(
+    posting::StockPostingRequest request = posting::StockPostingRequest::of(
         posting::stockEffect(effect), direction, masterText(QStringLiteral("CKBM")), stockOptions());
+    if (direction == StockDirection::Approve && !kind().approvalWord.isEmpty())
+        request.actionWord = kind().approvalWord;
     for (const QString& notice :
          posting::PostStockLines(db(), request, queued, [&checks](size_t line, const posting::StockRowLevels&before) {
              if (checks[line])

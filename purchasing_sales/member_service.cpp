@@ -3,9 +3,11 @@
 #include "foundation/core/prompter.h"
 #include "foundation/db/database.h"
 #include "foundation/db/db_error.h"
+#include "foundation/pickers/pickers.h"
 #include "foundation/security/password_hash.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/window_registry.h"
+#include "purchasing_sales/counter_dialogs.h"
 
 #include <QSqlQuery>
 
@@ -71,11 +73,49 @@ QString CardRefusal(const MemberCard& card, const QDate& workingDate)
     return QString();
 }
 
-bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const QDate& workingDate)
+bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const QDate& workingDate, bool storedValue,
+                   QString* checkedCard)
 {
+    if (checkedCard)
+        checkedCard->clear();
     std::optional<MemberCard> card;
     try {
-        card = FindSaleCard(foundation::dm().accountSet(), cardNumber, customerCode);
+        foundation::Database& db = foundation::dm().accountSet();
+        QString number = cardNumber;
+        if (number.isEmpty()) {
+            QStringList inUse;
+            bool hasCards = false;
+            QSqlQuery q = db.exec(QStringLiteral("select CARD,STATE from HY_CARD where KHBM=:bm order by CARD") +
+                                      db.dialect().textOrder(),
+                                  {{"bm", customerCode}});
+            while (q.next()) {
+                hasCards = true;
+                if (q.value(1).toString().trimmed() == kCardInUse)
+                    inUse << q.value(0).toString();
+            }
+            if (inUse.isEmpty()) {
+                // Paying from the card needs a card that may be used, not merely none to check.
+                if (storedValue && hasCards) {
+                    prompter().message(kNotice, QStringLiteral("该会员没有在用的会员卡！"),
+                                       foundation::MessageIcon::Warning);
+                    return false;
+                }
+                return true;
+            }
+            number = inUse.first();
+            if (inUse.size() > 1) {
+                const std::optional<foundation::MemberCardChoice> chosen = foundation::pickers().InputMemberCard();
+                if (!chosen)
+                    return false;
+                if (!inUse.contains(chosen->cardNumber)) {
+                    prompter().message(kNotice, QStringLiteral("该会员卡号不是当前会员的在用卡！"),
+                                       foundation::MessageIcon::Warning);
+                    return false;
+                }
+                number = chosen->cardNumber;
+            }
+        }
+        card = FindSaleCard(db, number, customerCode);
     } catch (const foundation::DbError& e) {
         prompter().message(kNotice, e.message(), foundation::MessageIcon::Warning);
         return false;
@@ -87,17 +127,29 @@ bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const
         prompter().message(kNotice, refusal, foundation::MessageIcon::Warning);
         return false;
     }
-    if (card->password.isEmpty())
-        return true;
-    const std::optional<QString> typed =
-        prompter().input(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), QString(), true);
-    if (!typed)
-        return false;
-    if (!VerifyCardPassword(*card, *typed)) {
-        prompter().message(QStringLiteral("提示"), QStringLiteral("密码错!"), foundation::MessageIcon::Warning);
-        return false;
+    if (!card->password.isEmpty()) {
+        const std::optional<QString> typed =
+            prompter().input(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), QString(), true);
+        if (!typed)
+            return false;
+        if (!VerifyCardPassword(*card, *typed)) {
+            prompter().message(QStringLiteral("提示"), QStringLiteral("密码错!"), foundation::MessageIcon::Warning);
+            return false;
+        }
     }
+    if (checkedCard)
+        *checkedCard = card->number;
     return true;
+}
+
+const OverdueDocumentsCheck* overdueDocumentsCheck()
+{
+    return foundation::windowRegistry().service<OverdueDocumentsCheck>();
+}
+
+const ManagerDiscountDialog* managerDiscountDialog()
+{
+    return foundation::windowRegistry().service<ManagerDiscountDialog>();
 }
 
 SpendNotifier& spendNotifier()

@@ -45,11 +45,15 @@ bool VerifyCardPassword(const MemberCard& card, const QString& typed);
 /// is valid through the whole of its `YXQZ` day.
 QString CardRefusal(const MemberCard& card, const QDate& workingDate);
 
-/// The card check before a sale or return is approved: the card is found as `FindSaleCard` does; none
-/// found passes. An expired card or one not in use is refused with its message; a card with a
-/// password asks for it ("密码验证") and refuses a cancelled or wrong one. True when the approval may
-/// go on. Messages go through the prompter; database errors are shown and refuse.
-bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const QDate& workingDate);
+/// The card check before a sale or return is approved: the entered card, else the customer's card in
+/// use; none found passes, except that a stored-value payment (`storedValue`) of a member who has
+/// cards but none in use is refused ("该会员没有在用的会员卡！"). Of several cards in use the card
+/// dialog (`InputMemberCard`) chooses one of them. An expired card or one not in use is refused with
+/// its message; a card with a password asks for it ("密码验证") and refuses a cancelled or wrong one.
+/// True when the approval may go on; `checkedCard` then receives the card checked (empty: none).
+/// Messages go through the prompter; database errors are shown and refuse.
+bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const QDate& workingDate,
+                   bool storedValue = false, QString* checkedCard = nullptr);
 
 /// The spend notice of a member's approved sale (`SendSpendSMS`). The members subsystem registers the
 /// gateway that fills the template and sends it; the caller goes on whatever happens to the message.

@@ -49,6 +49,11 @@ SalesDeliveryModel::SalesDeliveryModel(QObject* parent)
 {
 }
 
+SalesDeliveryModel::SalesDeliveryModel(documents::DocumentKind kind, SalesKind salesKind, QObject* parent)
+    : SalesDocumentModel(std::move(kind), salesKind, parent)
+{
+}
+
 documents::DocumentKind SalesDeliveryModel::deliveryKind()
 {
     documents::DocumentKind kind;
@@ -214,6 +219,19 @@ bool SalesDeliveryModel::takeCounterSplit(const QString& wholeProduct, const QSt
     return FillSP(part, documents::LookUpMode::ByCode);
 }
 
+bool SalesDeliveryModel::signedDiscount(const std::function<bool(const QString& number)>& dialog)
+{
+    if (!dialog || !editable() || !Save(true))
+        return false;
+    const QString number = currentNumber();
+    const bool signedIt = dialog(number);
+    // What the manager changed is read back, prices and totals alike.
+    numberTextChanged(number);
+    leaveNumberBox();
+    Calculate();
+    return signedIt;
+}
+
 // --- the settlement panel --------------------------------------------------------------------------
 
 void SalesDeliveryModel::setSettlementMethod(const QString& code)
@@ -374,7 +392,7 @@ QHash<QString, double> SalesDeliveryModel::stockCosts()
     return costs;
 }
 
-bool SalesDeliveryModel::confirmBelowCost()
+bool SalesDeliveryModel::confirmBelowCost(const QString& question)
 {
     // The question cannot wait inside the transaction: each line below the cost read now is asked
     // about in the order the posting walks the lines; inside it only the hard guards apply.
@@ -393,9 +411,8 @@ bool SalesDeliveryModel::confirmBelowCost()
             if (cost == costs.constEnd() || stored(*cost) <= price)
                 continue;
             setCurrentLine(row);
-            if (foundation::prompter().ask(
-                    QStringLiteral("提示"), QStringLiteral("当前行商品的售价低于成本均价，您确信要销售吗？"),
-                    foundation::Buttons::YesNo, foundation::Answer::No) != foundation::Answer::Yes)
+            if (foundation::prompter().ask(QStringLiteral("提示"), question, foundation::Buttons::YesNo,
+                                           foundation::Answer::No) != foundation::Answer::Yes)
                 return false;
         }
     } catch (const DbError& e) {
@@ -415,7 +432,7 @@ void SalesDeliveryModel::approve()
         warn(QStringLiteral("使用[充值卡]结算方式时,[收款]金额不能大于[应收]金额！"));
         return;
     }
-    if (!cardCheckPasses() || !confirmBelowCost())
+    if (!cardCheckPasses() || !confirmBelowCost(QStringLiteral("当前行商品的售价低于成本均价，您确信要销售吗？")))
         return;
     const bool member = isMember();
     const QString card = memberCardNumber();

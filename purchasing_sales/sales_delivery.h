@@ -44,6 +44,11 @@ public:
     /// the number it last held is remembered for the next opening.
     void openReplenishmentRequest(const ShowReplenishmentRequest& show);
 
+    /// Hot key 430 with the manager-signed discount (`ManagerDiscountDialog`): the document saved, the
+    /// dialog on its number, then the document read again with what the manager changed. False when
+    /// nothing was signed.
+    bool signedDiscount(const std::function<bool(const QString& number)>& dialog);
+
     /// The method box: the settlement lines start again with one line of the method holding the
     /// amount received; a change is then booked.
     void setSettlementMethod(const QString& code) override;
@@ -64,6 +69,13 @@ public:
     void markPrinted();
 
 protected:
+    /// A document that writes deliveries with a kind and pricing of its own (the counter sale).
+    SalesDeliveryModel(documents::DocumentKind kind, SalesKind salesKind, QObject* parent);
+
+    /// The below-cost questions before the transaction, asked with `question`; false when the clerk
+    /// said No.
+    bool confirmBelowCost(const QString& question);
+
     void newDocumentDefaults() override;
     bool fallbackCustomer(foundation::DataSet& found) override;
     void afterBalances() override;
@@ -83,8 +95,6 @@ private:
     void changeStep();
     /// Writes a settlement field without the base's paid-now handler touching the first line.
     void setSettlementField(const QString& field, const QVariant& value);
-    /// The below-cost questions before the transaction; false when the clerk said No.
-    bool confirmBelowCost();
     /// The moving average cost in the warehouse of the stored lines' products whose cost may be above
     /// a line's price (a missing stock row costs 0), by product; the others are not below their cost.
     QHash<QString, double> stockCosts();

@@ -11,6 +11,7 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
+#include "purchasing_sales/counter_dialogs.h"
 #include "purchasing_sales/member_service.h"
 
 #include <QSqlQuery>
@@ -64,7 +65,7 @@ void SalesDocumentModel::FormCreate()
         } catch (const DbError&) {
         }
     }
-    const QString section = kind().code;
+    const QString section = windowCode();
     foundation::IniFile& ini = foundation::defaultIni();
     m_lacksLowPrice = foundation::LacksOtherRight(nullptr, QStringLiteral("CanLowPrice"));
     m_saleTypeFixed = foundation::LacksOtherRight(nullptr, QStringLiteral("CanUsePFJ"));
@@ -85,9 +86,9 @@ void SalesDocumentModel::FormCreate()
 void SalesDocumentModel::FormClose()
 {
     foundation::IniFile& ini = foundation::defaultIni();
-    ini.writeString(kind().code, QStringLiteral("LX"), m_saleType);
+    ini.writeString(windowCode(), QStringLiteral("LX"), m_saleType);
     if (m_pricing.switches().lastPrice)
-        ini.writeBool(kind().code, QStringLiteral("DJ"), m_pricing.useLastPrice());
+        ini.writeBool(windowCode(), QStringLiteral("DJ"), m_pricing.useLastPrice());
     ini.save();
 }
 
@@ -164,8 +165,18 @@ void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
         return;
     }
     const int row = chooseFoundPartner(found, typed);
-    // Customers other than ordinary ones would be checked for overdue documents here; the window
-    // that lists them comes with the settlement queries, and until then every customer is taken.
+    // Suppliers and members (not ordinary customers) with documents past their due date are taken
+    // only when the clerk chooses to go on.
+    if (row >= 0 && found.value(row, QStringLiteral("DWLX")).toInt() < 3) {
+        if (const OverdueDocumentsCheck* check = overdueDocumentsCheck();
+            check && !(*check)(found.value(row, QStringLiteral("BM")).toString(),
+                               found.value(row, QStringLiteral("MC")).toString())) {
+            if (typed)
+                requestFocus(QStringLiteral("DWBM"));
+            emit documentLoaded();
+            return;
+        }
+    }
     const QString code = takePartner(found, row);
     setMaster(kind().termField, partnerTerm(found, row));
     try {
@@ -300,6 +311,8 @@ bool SalesDocumentModel::FillSP(const QString& text, documents::LookUpMode mode)
         }
         chosen = *picked;
     }
+    if (takenByExistingLine(products.value(chosen, QStringLiteral("BM")).toString(), mode))
+        return true;
     int row = currentLine();
     if (lines().rowCount() == 0 || row < 0 || row >= lines().rowCount())
         row = appendLine();
@@ -385,7 +398,7 @@ bool SalesDocumentModel::cardCheckPasses()
 {
     if (!paysByCard() && m_cardNumber.isEmpty())
         return true;
-    return CheckSaleCard(m_cardNumber, masterText(QStringLiteral("DWBM")), context().workingDate);
+    return CheckSaleCard(m_cardNumber, masterText(QStringLiteral("DWBM")), context().workingDate, paysByCard());
 }
 
 void SalesDocumentModel::postCustomer(const QString& balanceField, StockDirection direction,

@@ -70,6 +70,14 @@ protected:
     /// A programmatic step that found no customer: the delivery takes or creates the walk-in one;
     /// false (the default) ends the step with nothing changed.
     virtual bool fallbackCustomer(foundation::DataSet& found);
+    /// A product the look-up found, before a line is filled with it: true when the kind took it on a
+    /// line it holds already (the counter adds 1 to that line), which ends the look-up.
+    virtual bool takenByExistingLine(const QString& product, documents::LookUpMode mode)
+    {
+        (void)product;
+        (void)mode;
+        return false;
+    }
     /// After the balances were shown: the delivery presets the stored-value card for members.
     virtual void afterBalances() {}
     /// A master field the kind reacts to changed (outside the defaults of a new document).

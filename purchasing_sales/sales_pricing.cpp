@@ -69,6 +69,7 @@ SalesPricingSwitches SalesPricingSwitches::forKind(SalesKind kind)
     SalesPricingSwitches s;
     switch (kind) {
     case SalesKind::Delivery:
+    case SalesKind::Counter:
         break;
     case SalesKind::Return:
         s.storeDiscount = false;

@@ -3,7 +3,7 @@
 // points: the customer's price column and working discount, the price cascade (last price, approved
 // price adjustment, warehouse price, product price), the product look-up and line fill, the
 // re-pricing of all lines, the whole-document discount, the discount guards and the sales
-// `Calculate`. One routine set serves the sales delivery, return and order; their differences are
+// `Calculate`. One routine set serves the sales delivery, return and order and the counter sale; their differences are
 // the switches of `SalesPricingSwitches`.
 //
 // The routines work on the document model's master and line sets and read the account set and the
@@ -28,8 +28,9 @@ struct NumericField;
 
 namespace purchasing_sales {
 
-/// The three sales documents that price their lines by these rules.
-enum class SalesKind { Delivery, Return, Order };
+/// The sales documents that price their lines by these rules. The counter sale writes deliveries
+/// and prices them as the delivery does.
+enum class SalesKind { Delivery, Return, Order, Counter };
 
 /// Which stock condition the product look-up carries.
 enum class SalesLookUp {

@@ -461,8 +461,10 @@ TEST_P(SalesDeliveryTest, MemberCardChecks)
          std::optional<QString>(QStringLiteral("1234")), kNotice, kApproved, true},
         {"change on the card", QStringLiteral("在用"), 30, QString(), false, "60", std::nullopt, kNotice,
          QStringLiteral("使用[充值卡]结算方式时,[收款]金额不能大于[应收]金额！"), false},
-        {"card balance too low", QStringLiteral("挂失"), 30, QString(), false, "50", std::nullopt, kNotice,
+        {"card balance too low", QStringLiteral("在用"), 30, QString(), false, "50", std::nullopt, kNotice,
          failed + QStringLiteral("张小梅(20001)的卡中没有足够的金额支付！"), false},
+        {"cards, none in use", QStringLiteral("挂失"), 30, QString(), false, "50", std::nullopt, kNotice,
+         QStringLiteral("该会员没有在用的会员卡！"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
