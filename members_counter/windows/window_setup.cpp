@@ -6,6 +6,7 @@
 #include "members_counter/sms/sms_gateway.h"
 #include "members_counter/top_up_notice.h"
 #include "members_counter/windows/consumption_record_window.h"
+#include "members_counter/windows/counter_sale_window.h"
 #include "members_counter/windows/member_card_windows.h"
 #include "members_counter/windows/member_window.h"
 #include "members_counter/windows/redemption_window.h"
@@ -37,6 +38,13 @@ void registerMemberWindows()
     foundation::WindowRegistry& registry = foundation::windowRegistry();
     registry.registerWindow(QStringLiteral("FZ_HY"), foundation::WindowKind::Mdi, [](QObject* parent) -> QObject* {
         auto* window = new TFormHY(qobject_cast<QWidget*>(parent));
+        if (window->opened())
+            return window;
+        delete window;
+        return nullptr;
+    });
+    registry.registerWindow(QStringLiteral("FZ_XS"), foundation::WindowKind::Modal, [](QObject* parent) -> QObject* {
+        auto* window = new TFormXS_XSD_POS(qobject_cast<QWidget*>(parent));
         if (window->opened())
             return window;
         delete window;

@@ -12,6 +12,7 @@
 #include "foundation/rules/rights.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
+#include "purchasing_sales/counter_dialogs.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"
 
@@ -167,8 +168,13 @@ bool TFormXS_XSD::runOwnHotKey(int code)
             DBEdit_SK->setFocus();
         return true;
     case 410:
+        // The stock distribution comes with its own subsystem.
+        return true;
     case 430:
-        // The stock distribution and the manager's discount come with their own subsystems.
+        if (const ManagerDiscountDialog* dialog = managerDiscountDialog()) {
+            DBGridEh1->postEdit();
+            m_delivery->signedDiscount(*dialog);
+        }
         return true;
     default:
         return SalesDocumentWindow::runOwnHotKey(code);

@@ -4,8 +4,8 @@
 // and lines from a sales order or an earlier delivery.
 //
 // The windows of other subsystems these windows open (the member card, the manager's discount, the
-// consumption record and the stock distribution) come later: until then their buttons stay disabled
-// and their hot keys do nothing. The counter split is handed in by the inventory windows.
+// consumption record and the stock distribution) are registered by those subsystems: until they are,
+// their buttons stay disabled and their hot keys do nothing. The counter split is handed in by the inventory windows.
 
 #include "purchasing_sales/sales_delivery.h"
 #include "purchasing_sales/windows/sales_document_window.h"
@@ -52,7 +52,8 @@ protected:
     void afterPrint() override;
     void afterShowMaster() override;
     QWidget* ownControl(const QString& field) const override;
-    /// 312 the amount-received box; 410 and 430 open windows not built yet.
+    /// 312 the amount-received box; 430 the manager's discount when the counter dialogs registered it;
+    /// 410 opens a window not built yet.
     bool runOwnHotKey(int code) override;
     void commitOwnEdits() override;
 

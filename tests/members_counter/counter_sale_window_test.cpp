@@ -1,0 +1,197 @@
+// The counter sale window under the offscreen platform: opened through the registry's "FZ_XS", a sale
+// scanned into the barcode box, paid by bank card with change and posted with 落单; the previous-sale
+// boxes and the customer display; held bills through the picker; the manager's discount (430) and
+// the whole-bill discount (409) keys; Esc on unsaved lines; the rights that lock boxes.
+
+#include "foundation/core/ini_file.h"
+#include "foundation/core/program_folder.h"
+#include "foundation/session/operator_context.h"
+#include "foundation/session/window_registry.h"
+#include "foundation/windows/data_grid.h"
+#include "members_counter/windows/counter_sale_window.h"
+#include "members_counter/windows/window_setup.h"
+#include "tests/purchasing_sales/window_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using members_counter::DisplayMode;
+using members_counter::TFormXS_XSD_POS;
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示：");
+const QString kWalkIn = QStringLiteral("30002");
+
+class CounterSaleWindowTest : public testing_support::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+        members_counter::registerMemberWindows();
+        addSalesCustomerAndProducts();
+        setStock(QStringLiteral("01"), QStringLiteral("P02"), 5, 300);
+        foundation::OperatorContext& c = module().context();
+        c.defaultCustomer = kWalkIn;
+        c.defaultWarehouse = QStringLiteral("01");
+        c.defaultSettlement = QStringLiteral("1");
+        c.salesPriceColumn = QStringLiteral("DJ");
+        c.storeDiscount = 100;
+        c.companyName = QStringLiteral("惠民超市有限公司");
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        foundation::windowRegistry().clear();
+        WindowTest::TearDown();
+    }
+
+    /// The window as the main window's command opens it, shown, with its display recorded.
+    TFormXS_XSD_POS& open()
+    {
+        const foundation::WindowRegistration* registration = foundation::windowRegistry().find(QStringLiteral("FZ_XS"));
+        EXPECT_NE(registration, nullptr);
+        EXPECT_EQ(registration->kind, foundation::WindowKind::Modal);
+        m_window.reset(qobject_cast<TFormXS_XSD_POS*>(registration->factory(nullptr)));
+        EXPECT_NE(m_window, nullptr);
+        m_window->customerDisplay = [this](DisplayMode mode, double amount) { m_display.emplace_back(mode, amount); };
+        m_window->show();
+        return *m_window;
+    }
+    void scan(const QString& text)
+    {
+        m_window->Edit_TXM->setText(text);
+        m_window->Edit_TXMKeyPress();
+    }
+    void receive(const QString& amount)
+    {
+        m_window->DBEdit_SKEnter();
+        m_window->DBEdit_SK->setText(amount);
+        m_window->DBEdit_SKChange();
+        m_window->DBEdit_SKExit();
+    }
+
+    std::unique_ptr<TFormXS_XSD_POS> m_window;
+    std::vector<std::pair<DisplayMode, double>> m_display;
+};
+
+TEST_F(CounterSaleWindowTest, ScannedSalePaidByCardIsPostedAndTheNextSaleStarts)
+{
+    TFormXS_XSD_POS& w = open();
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("Ver15.0306 － 惠民超市有限公司专用")));
+    const QString first = w.Edit_ID->text();
+    ASSERT_EQ(first.size(), 16);
+    EXPECT_EQ(w.DBEdit_DW->text(), kWalkIn);
+    EXPECT_EQ(w.DBEdit_DWMC->text(), QStringLiteral("王先生"));
+
+    scan(QStringLiteral("P01"));
+    scan(QStringLiteral("+3"));
+    EXPECT_EQ(w.lbSPMC->text(), QStringLiteral("矿泉水  ￥10.00"));
+    scan(QStringLiteral("P02"));
+    EXPECT_TRUE(w.Edit_TXM->text().isEmpty());
+    EXPECT_EQ(w.DBEdit_YS->text(), QStringLiteral("130.00"));
+    testing_support::choose(w.DBLookupComboboxEh_JSFS, QStringLiteral("2"));
+    receive(QStringLiteral("150"));
+    EXPECT_EQ(w.DBEdit_ZL->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(m_display.back(), std::make_pair(DisplayMode::Change, 20.0));
+
+    w.btLD->click();
+    EXPECT_EQ(text(QStringLiteral("select SH from XSD_ZB where ID=:id"), {{"id", first}}), QStringLiteral("T"));
+    EXPECT_EQ(number(QStringLiteral("select JSJE from XSD_JS where ID=:id and XH=2"), {{"id", first}}), -20);
+    EXPECT_EQ(stockOf(QStringLiteral("01"), "KCSL", QStringLiteral("P01")), 17);
+    EXPECT_EQ(w.Edit_QDYS->text(), QStringLiteral("130.00"));
+    EXPECT_EQ(w.Edit_QDSK->text(), QStringLiteral("150.00"));
+    EXPECT_EQ(w.Edit_QDZL->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(m_display.back(), std::make_pair(DisplayMode::Clear, 0.0));
+    EXPECT_NE(w.Edit_ID->text(), first);
+    EXPECT_TRUE(w.DBEdit_YS->text().isEmpty());
+    EXPECT_TRUE(w.btLD->isEnabled());
+}
+
+TEST_F(CounterSaleWindowTest, HeldBillComesBackThroughThePicker)
+{
+    TFormXS_XSD_POS& w = open();
+    EXPECT_FALSE(w.btTD->isEnabled()) << "no picker, no 提单";
+    scan(QStringLiteral("P01"));
+    scan(QStringLiteral("+2"));
+    const QString held = w.Edit_ID->text();
+    w.btGD->click();
+    ASSERT_NE(w.Edit_ID->text(), held);
+    EXPECT_EQ(text(QStringLiteral("select SH from XSD_ZB where ID=:id"), {{"id", held}}), QStringLiteral("F"));
+
+    w.heldBillPicker = [&] { return std::optional<QString>(held); };
+    w.runHotKey(603);
+    EXPECT_EQ(w.Edit_ID->text(), held);
+    EXPECT_EQ(w.DBEdit_YS->text(), QStringLiteral("20.00"));
+    EXPECT_EQ(w.sale().lines().rowCount(), 1);
+}
+
+TEST_F(CounterSaleWindowTest, ManagerDiscountAndWholeBillDiscountKeys)
+{
+    TFormXS_XSD_POS& w = open();
+    scan(QStringLiteral("P02"));
+    const QString sale = w.Edit_ID->text();
+    w.managerDiscount = [&](const QString& id) {
+        db().exec(QStringLiteral("update XSD_MX set ZK=90,DJ=90,JE=90,HJ=90 where ID=:id"), {{"id", id}});
+        db().exec(QStringLiteral("update XSD_ZB set QDR='店长' where ID=:id"), {{"id", id}});
+        return true;
+    };
+    w.runHotKey(430);
+    EXPECT_EQ(w.Edit_ID->text(), sale);
+    EXPECT_EQ(w.DBEdit_YS->text(), QStringLiteral("90.00"));
+    EXPECT_EQ(w.sale().masterText(QStringLiteral("QDR")), QStringLiteral("店长"));
+
+    // A whole-bill discount that is not a number is 100.
+    prompter.expectInput(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), QStringLiteral("abc"));
+    w.runHotKey(409);
+    EXPECT_EQ(w.sale().masterNumber(QStringLiteral("ZDZK")), 100);
+    // 50 on the list price the manager left.
+    prompter.expectInput(QStringLiteral("整单折扣"), QStringLiteral("请输入整单折扣："), QStringLiteral("50"));
+    w.runHotKey(409);
+    EXPECT_EQ(w.DBEdit_YS->text(), QStringLiteral("50.00"));
+}
+
+TEST_F(CounterSaleWindowTest, EscOnUnsavedLinesAsksFirst)
+{
+    TFormXS_XSD_POS& w = open();
+    scan(QStringLiteral("P01"));
+    prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                            foundation::Answer::No);
+    w.reject();
+    EXPECT_TRUE(w.isVisible());
+    prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
+                            foundation::Answer::Yes);
+    w.reject();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(number(QStringLiteral("select count(*) from XSD_ZB")), 0) << "an unsaved sale is dropped";
+}
+
+TEST_F(CounterSaleWindowTest, RightsLockTheCustomerAdjustmentAndPrices)
+{
+    foundation::OperatorContext& c = module().context();
+    c.loginName = QStringLiteral("liming");
+    c.documentRights = QStringLiteral("'XSD1','XSD2','XSD5','XSD6'");
+    c.otherRights = QStringLiteral("'POS_ChangeYYY'");
+    TFormXS_XSD_POS& w = open();
+    EXPECT_TRUE(w.DBEdit_DW->isReadOnly());
+    EXPECT_TRUE(w.DBEdit_TJ->isReadOnly());
+    EXPECT_FALSE(w.CheckBox_Price->isVisibleTo(&w));
+    EXPECT_FALSE(w.DBComboBox_LX->isEnabled()) << "retail only without CanUsePFJ";
+    EXPECT_TRUE(w.DBLookupComboboxEh_JBR->isEnabled());
+    const int price = w.DBGridEh1->columnOfField(QStringLiteral("DJ"));
+    ASSERT_GE(price, 0);
+    scan(QStringLiteral("P01"));
+    EXPECT_EQ(testing_support::openCell(w.DBGridEh1, 0, QStringLiteral("DJ")), nullptr);
+    EXPECT_NE(testing_support::openCell(w.DBGridEh1, 0, QStringLiteral("SL")), nullptr);
+}
+
+} // namespace
