@@ -21,6 +21,7 @@
 #include <cmath>
 
 using foundation::DbError;
+using foundation::DisplayMode;
 using foundation::prompter;
 
 namespace members_counter {

@@ -6,6 +6,7 @@
 // ("挂单") and taken up again ("提单"). It writes the delivery's tables and prices, settles and posts
 // as the delivery does; this model adds the counter's settings, rights, checks and steps.
 
+#include "foundation/devices/customer_display.h"
 #include "foundation/print/print_formats.h"
 #include "purchasing_sales/sales_delivery.h"
 
@@ -45,9 +46,6 @@ struct CounterBanner
     QString color; ///< a colour name or number
     QString message;
 };
-
-/// The modes of the customer display (`ShowGX`).
-enum class DisplayMode { Total = 2, Received = 3, Change = 4, Clear = 5 };
 
 /// The window's focus targets of the counter besides the master fields.
 inline const QString kFocusReceived = QStringLiteral("SK");
@@ -146,7 +144,7 @@ public:
 
 signals:
     /// The customer display is to show `amount` in `mode`.
-    void displayRequested(members_counter::DisplayMode mode, double amount);
+    void displayRequested(foundation::DisplayMode mode, double amount);
     /// An amount is to be spoken ("总计", "收款", "找零").
     void speakRequested(const QString& word, double amount);
     /// A sale was posted; the previous-sale boxes follow.

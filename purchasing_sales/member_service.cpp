@@ -7,7 +7,6 @@
 #include "foundation/security/password_hash.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/window_registry.h"
-#include "purchasing_sales/counter_dialogs.h"
 
 #include <QSqlQuery>
 
@@ -140,16 +139,6 @@ bool CheckSaleCard(const QString& cardNumber, const QString& customerCode, const
     if (checkedCard)
         *checkedCard = card->number;
     return true;
-}
-
-const OverdueDocumentsCheck* overdueDocumentsCheck()
-{
-    return foundation::windowRegistry().service<OverdueDocumentsCheck>();
-}
-
-const ManagerDiscountDialog* managerDiscountDialog()
-{
-    return foundation::windowRegistry().service<ManagerDiscountDialog>();
 }
 
 SpendNotifier& spendNotifier()

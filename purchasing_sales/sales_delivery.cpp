@@ -14,6 +14,7 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
+#include "purchasing_sales/counter_dialog_hooks.h"
 #include "purchasing_sales/member_service.h"
 
 #include <QSqlQuery>
@@ -217,19 +218,6 @@ bool SalesDeliveryModel::takeCounterSplit(const QString& wholeProduct, const QSt
         return false;
     setCurrentLine(row);
     return FillSP(part, documents::LookUpMode::ByCode);
-}
-
-bool SalesDeliveryModel::signedDiscount(const std::function<bool(const QString& number)>& dialog)
-{
-    if (!dialog || !editable() || !Save(true))
-        return false;
-    const QString number = currentNumber();
-    const bool signedIt = dialog(number);
-    // What the manager changed is read back, prices and totals alike.
-    numberTextChanged(number);
-    leaveNumberBox();
-    Calculate();
-    return signedIt;
 }
 
 // --- the settlement panel --------------------------------------------------------------------------
@@ -558,6 +546,27 @@ void SalesDeliveryModel::markPrinted()
     setMaster(QStringLiteral("DY"), QStringLiteral("T"));
     if (Save(true))
         inform(QStringLiteral("打印完成！"));
+}
+
+bool SalesDeliveryModel::signDiscount()
+{
+    if (!editable() || !hasSignedDiscountDialog() || !Save(true))
+        return false;
+    const QString number = currentNumber();
+    const bool signedByManager = showSignedDiscount(number);
+    // The dialog wrote the lines' prices and the stamp: the sale is read again as stored.
+    numberTextChanged(number);
+    leaveNumberBox();
+    Calculate();
+    return signedByManager;
+}
+
+bool SalesDeliveryModel::mayTakePartner(const DataSet& found, int row)
+{
+    if (found.value(row, QStringLiteral("DWLX")).toInt() >= 3)
+        return true;
+    return confirmOverdueCustomer(found.value(row, QStringLiteral("BM")).toString(),
+                                  found.value(row, QStringLiteral("MC")).toString());
 }
 
 } // namespace purchasing_sales

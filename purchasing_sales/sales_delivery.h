@@ -44,11 +44,6 @@ public:
     /// the number it last held is remembered for the next opening.
     void openReplenishmentRequest(const ShowReplenishmentRequest& show);
 
-    /// Hot key 430 with the manager-signed discount (`ManagerDiscountDialog`): the document saved, the
-    /// dialog on its number, then the document read again with what the manager changed. False when
-    /// nothing was signed.
-    bool signedDiscount(const std::function<bool(const QString& number)>& dialog);
-
     /// The method box: the settlement lines start again with one line of the method holding the
     /// amount received; a change is then booked.
     void setSettlementMethod(const QString& code) override;
@@ -67,6 +62,9 @@ public:
     double pageSubtotal(int lineRow) const;
     /// After a print or preview: `DY` := "T", saved, and "打印完成！".
     void markPrinted();
+    /// Hot key 430 on an unapproved document: the silent save, the manager-signed discount of the saved
+    /// sale, then the sale read again and its totals summed anew. True when a manager signed it.
+    bool signDiscount();
 
 protected:
     /// A document that writes deliveries with a kind and pricing of its own (the counter sale).
@@ -78,6 +76,9 @@ protected:
 
     void newDocumentDefaults() override;
     bool fallbackCustomer(foundation::DataSet& found) override;
+    /// Members and suppliers (`DWLX` below 3) with overdue documents are taken only when the operator
+    /// goes on; ordinary customers are not examined.
+    bool mayTakePartner(const foundation::DataSet& found, int row) override;
     void afterBalances() override;
     void masterFieldChanged(const QString& field) override;
     QString cardMethodRefusal() const override;

@@ -11,7 +11,6 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
-#include "purchasing_sales/counter_dialogs.h"
 #include "purchasing_sales/member_service.h"
 
 #include <QSqlQuery>
@@ -149,6 +148,11 @@ bool SalesDocumentModel::fallbackCustomer(DataSet&)
     return false;
 }
 
+bool SalesDocumentModel::mayTakePartner(const DataSet&, int)
+{
+    return true;
+}
+
 void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
 {
     if (!editable() || text.isEmpty())
@@ -165,17 +169,11 @@ void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
         return;
     }
     const int row = chooseFoundPartner(found, typed);
-    // Suppliers and members (not ordinary customers) with documents past their due date are taken
-    // only when the clerk chooses to go on.
-    if (row >= 0 && found.value(row, QStringLiteral("DWLX")).toInt() < 3) {
-        if (const OverdueDocumentsCheck* check = overdueDocumentsCheck();
-            check && !(*check)(found.value(row, QStringLiteral("BM")).toString(),
-                               found.value(row, QStringLiteral("MC")).toString())) {
-            if (typed)
-                requestFocus(QStringLiteral("DWBM"));
-            emit documentLoaded();
-            return;
-        }
+    if (row >= 0 && !mayTakePartner(found, row)) {
+        // The box shows the customer the document keeps.
+        emit documentLoaded();
+        emit focusRequested(QStringLiteral("DWBM"));
+        return;
     }
     const QString code = takePartner(found, row);
     setMaster(kind().termField, partnerTerm(found, row));

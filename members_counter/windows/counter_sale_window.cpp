@@ -18,6 +18,8 @@
 #include "foundation/windows/product_picture_window.h"
 #include "foundation/windows/report_print.h"
 #include "members_counter/windows/consumption_record_window.h"
+#include "members_counter/windows/counter_dialogs/held_bill_window.h"
+#include "members_counter/windows/counter_dialogs/lock_screen_window.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -136,6 +138,8 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* parent) : QDialog(parent), m_sale(new 
     if (m_opened) {
         fillLists();
         showBanner();
+        // A display that cannot be opened is reported once; the sale works on without it.
+        m_display.OpenGX();
     }
     applyRights();
 
@@ -384,7 +388,6 @@ void TFormXS_XSD_POS::applyRights()
         DBEdit_TJ->setFocusPolicy(Qt::NoFocus);
         DBEdit_TJ->setStyleSheet(QStringLiteral("background: lightgray"));
     }
-    btTD->setEnabled(static_cast<bool>(heldBillPicker));
 }
 
 void TFormXS_XSD_POS::setState()
@@ -395,7 +398,7 @@ void TFormXS_XSD_POS::setState()
             w->setEnabled(editable);
     DBComboBox_LX->setEnabled(editable && !m_sale->saleTypeFixed());
     DBLookupComboboxEh_JBR->setEnabled(editable && m_sale->salespersonEditable());
-    btTD->setEnabled(m_sale->isOpen() && static_cast<bool>(heldBillPicker));
+    btTD->setEnabled(m_sale->isOpen());
     btPrint->setEnabled(m_sale->isOpen());
     // Blue-titled columns are read-only on a posted sale, the price columns without `SJTZ`.
     const QStringList editableColumns = kEditableColumns.split(u',');
@@ -620,9 +623,9 @@ void TFormXS_XSD_POS::btGDClick()
 
 void TFormXS_XSD_POS::btTDClick()
 {
-    if (!m_sale->isOpen() || !heldBillPicker)
+    if (!m_sale->isOpen())
         return;
-    if (const std::optional<QString> number = heldBillPicker())
+    if (const std::optional<QString> number = TFormXS_TD::ChooseHeldBill(this))
         m_sale->retrieveHeldBill(*number);
 }
 
@@ -659,10 +662,9 @@ void TFormXS_XSD_POS::tbHotKeyClick()
     foundation::ShowHotKeyDefinition(QStringLiteral("XSD_POS"), m_sale->hotKeys(), this);
 }
 
-void TFormXS_XSD_POS::ShowGX(DisplayMode mode, double amount)
+void TFormXS_XSD_POS::ShowGX(foundation::DisplayMode mode, double amount)
 {
-    if (customerDisplay)
-        customerDisplay(mode, amount);
+    m_display.ShowGX(static_cast<int>(mode), amount);
 }
 
 void TFormXS_XSD_POS::runHotKey(int code)
@@ -678,8 +680,7 @@ void TFormXS_XSD_POS::runHotKey(int code)
         m_sale->GetPrintFormat();
         return;
     case 490:
-        if (lockScreen)
-            lockScreen();
+        TFormLockScreen::LockScreen(this);
         return;
     case 491:
         foundation::OpenCashDrawer();
@@ -746,8 +747,8 @@ void TFormXS_XSD_POS::runHotKey(int code)
         m_sale->askWholeDiscount();
         break;
     case 430:
-        if (managerDiscount)
-            m_sale->signedDiscount(managerDiscount);
+        DBGridEh1->postEdit();
+        m_sale->signDiscount();
         break;
     case 600:
         DBGridEh1->postEdit();
@@ -841,6 +842,7 @@ void TFormXS_XSD_POS::closeEvent(QCloseEvent* event)
     }
     m_closing = true;
     m_sale->FormClose();
+    m_display.close();
     event->accept();
     QDialog::done(QDialog::Rejected);
 }

@@ -3,6 +3,7 @@
 // counter-sale model. It binds the boxes, the line grid and the command buttons to the model, routes
 // the hot keys and the barcode and received boxes there, drives the customer display and the spoken
 // amounts, and opens the counter dialogs (held bills, the manager's discount, the screen lock).
+// The manager's discount is the one registered for the sales delivery too (hot key 430).
 
 #include "members_counter/counter_sale.h"
 
@@ -41,16 +42,8 @@ public:
     bool opened() const { return m_opened; }
     CounterSaleModel& sale() const { return *m_sale; }
 
-    // The counter dialogs; each is left empty (its button disabled, its key doing nothing) until the
-    // counter dialogs are there.
-    /// `TFormXS_TD`: the number of the held bill chosen; none when cancelled.
-    std::function<std::optional<QString>()> heldBillPicker;
-    /// `TFormXS_QDYH.CreateForDocument`: true when a manager signed.
-    std::function<bool(const QString& number)> managerDiscount;
-    /// `TFormLockScreen`, shown modally.
-    std::function<void()> lockScreen;
-    /// `ShowGX`: writes an amount to the customer display in a mode.
-    std::function<void(DisplayMode mode, double amount)> customerDisplay;
+    /// The customer display the window opened (`OpenGX`), released when it closes.
+    foundation::CustomerDisplay& display() { return m_display; }
 
     QLineEdit* Edit_ID = nullptr;
     QLabel* lbRQ = nullptr;
@@ -115,7 +108,7 @@ public:
     /// `FormKeyDown`: true when the key was a hot key of the window (or Esc).
     bool FormKeyDown(QKeyEvent* event);
     /// `ShowGX`.
-    void ShowGX(DisplayMode mode, double amount);
+    void ShowGX(foundation::DisplayMode mode, double amount);
 
     /// Esc: closes, after the unsaved-sale question.
     void reject() override;
@@ -138,6 +131,7 @@ private:
     void setState();
 
     CounterSaleModel* m_sale;
+    foundation::CustomerDisplay m_display;
     bool m_opened = false;
     bool m_showing = false;
     bool m_shown = false;

@@ -12,7 +12,6 @@
 #include "foundation/rules/rights.h"
 #include "foundation/windows/data_grid.h"
 #include "foundation/windows/report_print.h"
-#include "purchasing_sales/counter_dialogs.h"
 #include "purchasing_sales/windows/counter_split_hook.h"
 #include "purchasing_sales/windows/replenishment_request_window.h"
 
@@ -171,10 +170,8 @@ bool TFormXS_XSD::runOwnHotKey(int code)
         // The stock distribution comes with its own subsystem.
         return true;
     case 430:
-        if (const ManagerDiscountDialog* dialog = managerDiscountDialog()) {
-            DBGridEh1->postEdit();
-            m_delivery->signedDiscount(*dialog);
-        }
+        DBGridEh1->postEdit();
+        m_delivery->signDiscount();
         return true;
     default:
         return SalesDocumentWindow::runOwnHotKey(code);

@@ -193,6 +193,10 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndKeepsItsRows)
     set().exec(QStringLiteral("delete from GG_PZ where ShortName='PDD'"));
     set().exec(QStringLiteral("insert into BM_CK (BM,MC) values ('99','自己的仓库')"));
     set().exec(QStringLiteral("update GG_KEY_HOT set RANGE='RKD,THD,' where XH=101"));
+    // The manager's discount as the first sets shipped it, on Alt+J, and the counter's keys not there yet.
+    set().exec(QStringLiteral("update GG_KEY_HOT set ALT='T',CTRL='F',KEY_VALUE=74,KEY_LIST='Alt+J',MOD_VALUE=1 "
+                              "where XH=430"));
+    set().exec(QStringLiteral("delete from GG_KEY_HOT where XH in (490,600)"));
     // The field took the place after the set's last column, which this build has since given to
     // a column of its own.
     const int lastXh = m_build.table(QStringLiteral("XSD_MX"))->columns.last().xh;
@@ -230,7 +234,13 @@ TEST_P(UpgradeTest, AnOlderSetGetsWhatItLacksAndKeepsItsRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from GG_PZ where ShortName='PDD'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from BM_CK where BM='99'")), 1);
     EXPECT_EQ(set().scalar(QStringLiteral("select RANGE from GG_KEY_HOT where XH=101")).toString(),
-              QStringLiteral("RKD,THD,PDD,JZPZ,HXD,ZZD,SRD,ZCD,FSD,TXD,"));
+              QStringLiteral("RKD,THD,PDD,JZPZ,HXD,ZZD,SRD,ZCD,FSD,TXD,XSD_POS,"));
+    EXPECT_EQ(set().scalar(QStringLiteral("select KEY_LIST from GG_KEY_HOT where XH=430")).toString(),
+              QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(set().scalar(QStringLiteral("select KEY_LIST from GG_KEY_HOT where XH=490")).toString(),
+              QStringLiteral("Ctrl+Alt+L"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GG_KEY_HOT where XH=600 and RANGE='XSD_POS,'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from GG_PZ where ShortName='XSD_POS'")), 1);
     // A sample table is not filled up in a set that emptied it.
     set().exec(QStringLiteral("delete from BM_SP"));
     EXPECT_EQ(set().scalar(QStringLiteral("select SoftVersion from GG_XTBL")).toString(), QStringLiteral("Ver15.0306"));

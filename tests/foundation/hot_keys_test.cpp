@@ -312,7 +312,7 @@ TEST_P(HotKeysTest, DefinitionRowsOfARangeInNumberOrder)
     foundation::openHotKeyDefinitions(keys, QStringLiteral("RKD"));
     EXPECT_EQ(codes(keys), (QList<int>{102, 402}));
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(keys.rowCount(), 52);
+    EXPECT_EQ(keys.rowCount(), 60);
 }
 
 TEST_P(HotKeysTest, RangeChoicesListTheDocumentKindsAndTheExtras)
@@ -406,10 +406,10 @@ TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
     foundation::openHotKeyList(keyList);
     DataSet keys;
     foundation::openHotKeyDefinitions(keys, QStringLiteral("%"));
-    EXPECT_EQ(codes(keys),
-              (QList<int>{101, 102, 103, 104, 111, 121, 131, 132, 141, 142, 143, 161, 171, 172, 181, 182, 184, 201,
-                          202, 211, 212, 213, 301, 311, 312, 315, 316, 321, 322, 331, 332, 333, 341, 351, 352, 361,
-                          401, 402, 403, 404, 408, 409, 410, 411, 412, 421, 430, 501, 502, 701, 702, 801}));
+    EXPECT_EQ(codes(keys), (QList<int>{101, 102, 103, 104, 111, 121, 131, 132, 141, 142, 143, 161, 162, 171, 172,
+                                       181, 182, 184, 201, 202, 211, 212, 213, 301, 311, 312, 315, 316, 321, 322,
+                                       331, 332, 333, 341, 351, 352, 361, 401, 402, 403, 404, 408, 409, 410, 411,
+                                       412, 421, 430, 490, 491, 501, 502, 600, 601, 602, 603, 604, 701, 702, 801}));
     for (int row = 0; row < keys.rowCount(); ++row) {
         const auto field = [&](const char* name) { return keys.value(row, QLatin1String(name)); };
         SCOPED_TRACE(field("XH").toInt());
@@ -423,6 +423,19 @@ TEST_P(ShippedHotKeysTest, EveryCommandHasAKeyAsTheDialogWouldStoreIt)
         EXPECT_EQ(field("KEY_LIST").toString(), foundation::hotKeyText(ctrl, alt, shift, keyName));
         EXPECT_TRUE(foundation::hotKeyCombination(field("MOD_VALUE").toInt(), field("KEY_VALUE").toInt()));
     }
+}
+
+TEST_P(ShippedHotKeysTest, CounterSaleHasEachCommandOnItsOwnKey)
+{
+    DataSet query;
+    foundation::OpenHotKeys(QStringLiteral("XSD_POS"), query);
+    const QList<int> loaded = codes(query);
+    for (int code : {101, 301, 312, 401, 402, 408, 409, 430, 490, 491, 600, 601, 602, 603, 604, 701, 702, 801})
+        EXPECT_TRUE(loaded.contains(code)) << code;
+    EXPECT_EQ(distinctCombinations(query), query.rowCount());
+    // The manager's discount on Ctrl+Q and the screen lock on Ctrl+Alt+L.
+    EXPECT_EQ(foundation::FindHotKey(QKeyCombination(Qt::ControlModifier, Qt::Key_Q), query), 430);
+    EXPECT_EQ(foundation::FindHotKey(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_L), query), 490);
 }
 
 TEST_P(ShippedHotKeysTest, ReceiptAndReturnHaveTheirCommandsEachOnItsOwnKey)

@@ -12,7 +12,7 @@
 #include "members_counter/counter_sale.h"
 #include "members_counter/sms/sms_gateway.h"
 #include "members_counter/sms/sms_text.h"
-#include "purchasing_sales/counter_dialogs.h"
+#include "purchasing_sales/counter_dialog_hooks.h"
 #include "purchasing_sales/member_service.h"
 #include "tests/members_counter/fake_gateway.h"
 #include "tests/purchasing_sales/document_fixture.h"
@@ -27,8 +27,8 @@ namespace {
 
 using foundation::Answer;
 using foundation::DbKind;
+using foundation::DisplayMode;
 using members_counter::CounterSaleModel;
-using members_counter::DisplayMode;
 using testing_support::DocumentFixture;
 using testing_support::FakeGateway;
 
@@ -79,7 +79,8 @@ protected:
     {
         members_counter::resetSMSState();
         foundation::windowRegistry().registerService<purchasing_sales::SpendNotifier>(nullptr);
-        foundation::windowRegistry().registerService<purchasing_sales::OverdueDocumentsCheck>(nullptr);
+        foundation::windowRegistry().registerService<purchasing_sales::OverdueCustomerCheck>(nullptr);
+        foundation::windowRegistry().registerService<purchasing_sales::SignedDiscountDialog>(nullptr);
         m_model.reset();
         verifyScriptsAndTearDown();
     }
@@ -566,14 +567,15 @@ TEST_P(CounterSaleTest, SignedDiscountIsReadBackWithTheSigner)
     scan(QStringLiteral("P02"));
     const QString sale = m_model->currentNumber();
     // The manager's dialog works on the saved sale and writes in its own transaction.
-    const bool signedIt = m_model->signedDiscount([&](const QString& id) {
-        EXPECT_EQ(id, sale);
-        EXPECT_EQ(stored(id, "SH"), QStringLiteral("F")) << "saved before the dialog";
-        db().exec(QStringLiteral("update XSD_MX set ZK=80,DJ=80,JE=80,HJ=80 where ID=:id"), {{"id", id}});
-        db().exec(QStringLiteral("update XSD_ZB set QDR='店长' where ID=:id"), {{"id", id}});
-        return true;
-    });
-    EXPECT_TRUE(signedIt);
+    foundation::windowRegistry().registerService(
+        std::make_shared<purchasing_sales::SignedDiscountDialog>([&](const QString& id) {
+            EXPECT_EQ(id, sale);
+            EXPECT_EQ(stored(id, "SH"), QStringLiteral("F")) << "saved before the dialog";
+            db().exec(QStringLiteral("update XSD_MX set ZK=80,DJ=80,JE=80,HJ=80 where ID=:id"), {{"id", id}});
+            db().exec(QStringLiteral("update XSD_ZB set QDR='店长',VER=coalesce(VER,0)+1 where ID=:id"), {{"id", id}});
+            return true;
+        }));
+    EXPECT_TRUE(m_model->signDiscount());
     EXPECT_EQ(m_model->currentNumber(), sale);
     EXPECT_EQ(m_model->masterText(QStringLiteral("QDR")), QStringLiteral("店长"));
     EXPECT_EQ(line("DJ"), 80);
@@ -588,7 +590,7 @@ TEST_P(CounterSaleTest, OverdueDocumentsStopAMemberUnlessTheCashierGoesOn)
     std::vector<QString> asked;
     bool goOn = false;
     foundation::windowRegistry().registerService(
-        std::make_shared<purchasing_sales::OverdueDocumentsCheck>([&](const QString& code, const QString& name) {
+        std::make_shared<purchasing_sales::OverdueCustomerCheck>([&](const QString& code, const QString& name) {
             asked.push_back(code + name);
             return goOn;
         }));

@@ -226,7 +226,7 @@ TEST_F(SalesWindowTest, WindowsNotBuiltYetKeepTheirButtonsAndKeysIdle)
         {"delivery",
          kDelivery,
          {QStringLiteral("tbXF"), QStringLiteral("tbCL")},
-         {{Qt::Key_F6, Qt::ShiftModifier}, {Qt::Key_J, Qt::AltModifier}}},
+         {{Qt::Key_F6, Qt::ShiftModifier}, {Qt::Key_Q, Qt::ControlModifier}}},
         {"return", kReturn, {QStringLiteral("tbXF")}, {}},
     };
     for (const auto& c : cases) {
