@@ -17,6 +17,9 @@
 #include "tests/members_counter/fake_gateway.h"
 #include "tests/purchasing_sales/document_fixture.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -533,6 +536,49 @@ TEST_P(CounterSaleTest, StoredValueChecksBeforePosting)
     prompter.expectInput(QStringLiteral("密码验证"), QStringLiteral("请输入会员卡密码："), QStringLiteral("1234"));
     EXPECT_TRUE(m_model->btLDClick());
     EXPECT_EQ(partnerNumber("CARD_YE"), 100);
+}
+
+TEST_P(CounterSaleTest, ReceiptAfterEachSaleAndNoRepeatWithoutTheRight)
+{
+    const QString device =
+        QDir(foundation::printFormatFolder(foundation::FormatKind::Document)).filePath(QStringLiteral("XSD_POS-port"));
+    QFile empty(device);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    foundation::defaultIni().writeString(QStringLiteral("Devices"), QStringLiteral("LPT1"), device);
+    db().exec(QStringLiteral("update GG_PZ set FileName=:file,FileData=:data,AllCopies=1,AddDate=:added "
+                             "where ShortName='XSD_POS'"),
+              {{"file", QStringLiteral("XSD_POS.qtf")},
+               {"data", QByteArray("[Public]\nXPPort=LPT1\n[Title]\nCount=1\nT0=[id]\n")},
+               {"added", QDateTime::currentDateTime().addSecs(60)}});
+    setting("POS", "DY", true);
+    // The cashier prints with the account set's formats, in the counter's own store.
+    insertRow(QStringLiteral("BM_YG"), {{"BM", module().context().operatorCode},
+                                        {"MC", module().context().operatorName},
+                                        {"PrintFormatDJ", QStringLiteral("2")},
+                                        {"QY_FLAG", QStringLiteral("T")}});
+    cashier(QStringLiteral("'POS_PrePrint'"));
+    module().context().warehouseScope = QStringLiteral("'01'");
+    open();
+    scan(QStringLiteral("P01"));
+    receive(QStringLiteral("10"));
+    const QString sale = m_model->currentNumber();
+    ASSERT_TRUE(m_model->btLDClick());
+    const QByteArray receipt = QByteArray("\x1C&\r\n") + sale.toLatin1() + QByteArray("\r\n\r\n\x1C.");
+    QFile printed(device);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll(), receipt);
+    printed.close();
+    EXPECT_EQ(stored(sale, "DY"), QStringLiteral("T"));
+    EXPECT_EQ(stored(sale, "SH"), QStringLiteral("T"));
+
+    // Printed once, the sale is not printed again by a cashier without the repeat right.
+    m_model->retrieveHeldBill(sale);
+    ASSERT_TRUE(m_model->isApproved());
+    prompter.expectMessage(kNotice, QStringLiteral("该销售单已经打印过,您无权重复打印！"));
+    m_model->btPrintClick();
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll(), receipt);
 }
 
 // ------------------------------------------------------------------------------------------------
