@@ -96,7 +96,15 @@ void TFormPosMain::FormCreate()
     lbTele->setObjectName(QStringLiteral("lbTele"));
     lbWeb = new QLabel(panel);
     lbWeb->setObjectName(QStringLiteral("lbWeb"));
+    // The product's name stands on the picture, as a printed background would carry it.
+    auto* title = new QLabel(foundation::dm().brand().productTitle + QStringLiteral("\n前台销售"), panel);
+    title->setObjectName(QStringLiteral("lbTitle"));
+    QFont large = font();
+    large.setPointSize(20);
+    large.setBold(true);
+    title->setFont(large);
     auto* identity = new QVBoxLayout;
+    identity->addWidget(title);
     identity->addStretch(1);
     for (QLabel* label : {lbCorp, lbAddr, lbTele, lbWeb})
         identity->addWidget(label);
