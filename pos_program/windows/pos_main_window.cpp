@@ -146,7 +146,8 @@ void TFormPosMain::FormCreate()
     layout->setSpacing(0);
     layout->addWidget(panel, 1);
     layout->addWidget(StatusBar1);
-    setFixedSize(593, 366 + StatusBar1->sizeHint().height());
+    // The client area, status bar included; a fixed dialog border.
+    setFixedSize(593, 366);
 
     enableButtons();
     RefreshStatusInfo();
