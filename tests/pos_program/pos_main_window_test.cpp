@@ -13,11 +13,13 @@
 #include "pos_program/windows/pos_main_window.h"
 #include "pos_program/windows/pos_member_window.h"
 #include "tests/purchasing_sales/window_test_support.h"
+#include "tests/support/demo_account_set.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -311,6 +313,56 @@ TEST_F(PosMainWindowTest, ReconnectClosedWithoutTryingLeavesTheWindowAsItWas)
     EXPECT_TRUE(w.isVisible());
     EXPECT_NE(module().mainConnection(), nullptr);
     EXPECT_EQ(w.panelText(1), QStringLiteral("王芳"));
+}
+
+/// The reconnect on the demonstration set, whose account-set list it chooses from.
+class PosReconnectTest : public testing_support::DemoAccountSetTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DemoAccountSetTest::SetUp());
+        db().exec(QStringLiteral("insert into BM_YG (BM,MC,DLMC,MM,QX_CD,QY_FLAG) values "
+                                 "('0101','张三','zhang','123',:cd,'T')"),
+                  {{"cd", QStringLiteral("'QT_XS'")}});
+        m_dm.context().typedPassword = QStringLiteral("846");
+    }
+
+    int enteredLines()
+    {
+        return db()
+            .scalar(QStringLiteral("select count(*) from GG_LOG where CONTENT=:c"), {{"c", pos_program::kEnterLog}})
+            .toInt();
+    }
+};
+
+TEST_F(PosReconnectTest, ALoggedInReconnectRefreshesTheWindowAndAFailedAttemptEndsTheProgram)
+{
+    TFormPosMain w;
+    w.show();
+    EXPECT_EQ(enteredLines(), 1);
+    whenModal<foundation::TFormChangeZT>(&w, [](foundation::TFormChangeZT& form) {
+        form.Edit_LoginName->setText(QStringLiteral("zhang"));
+        form.Edit_Password->setText(QStringLiteral("123"));
+        form.btLogin->click();
+    });
+    QKeyEvent eight(QEvent::KeyPress, Qt::Key_8, Qt::KeypadModifier);
+    QApplication::sendEvent(&w, &eight);
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.panelText(1), QStringLiteral("张三"));
+    EXPECT_EQ(enteredLines(), 2);
+
+    // A log-in name that does not exist: the attempt has dropped the connection, so closing the
+    // reconnect window ends the program.
+    m_prompter.expectMessage(QStringLiteral("提示"), QStringLiteral("[登录名称]不存在,请重新填写!"));
+    whenModal<foundation::TFormChangeZT>(&w, [](foundation::TFormChangeZT& form) {
+        form.Edit_LoginName->setText(QStringLiteral("nobody"));
+        form.btLogin->click();
+        form.btExit->click();
+    });
+    w.button(8)->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(m_dm.mainConnection(), nullptr);
 }
 
 } // namespace
