@@ -2,6 +2,7 @@
 
 #include "members_counter/windows/member_window.h"
 
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,17 @@ TFormHY_POS::TFormHY_POS(QWidget* parent) : QDialog(parent)
         disconnect(exit, &QToolButton::clicked, m_members, nullptr);
         connect(exit, &QToolButton::clicked, this, &QDialog::close);
     }
+    m_members->installEventFilter(this);
+}
+
+bool TFormHY_POS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_members && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TFormHY_POS::opened() const

@@ -27,6 +27,10 @@ public:
     /// Closing asks about unsaved edits as the member window does; No keeps the window open.
     void reject() override;
 
+protected:
+    /// Esc in the member list closes this window, not only the list inside it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     members_counter::TFormHY* m_members = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
+#include "foundation/windows/data_grid.h"
 #include "foundation/windows/paging_widgets.h"
 #include "members_counter/windows/member_window.h"
 #include "pos_program/windows/pos_member_window.h"
@@ -89,10 +90,12 @@ TEST_F(PosMemberWindowTest, ClosingWithUnsavedEditsAsksFirst)
     w.members().nbInsertClick();
     const QString question = QStringLiteral("数据还没有保存，您确信要退出吗？");
     prompter.expectQuestion(QStringLiteral("提示"), question, foundation::Answer::No);
-    w.close();
+    // Esc in the list closes the whole window, after the question.
+    testing_support::sendKey(w.members().DBGridEh1, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.members().isVisible());
     prompter.expectQuestion(QStringLiteral("提示"), question, foundation::Answer::Yes);
-    w.reject();
+    testing_support::sendKey(w.members().DBGridEh1, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
 
