@@ -18,6 +18,8 @@ const QStringList& generatedTypes()
 void addStandardRules(PostingRules& rules)
 {
     addPurchaseSalesRules(rules);
+    addInventoryRules(rules);
+    addMoneyRules(rules);
 }
 
 } // namespace bookkeeping

@@ -27,4 +27,11 @@ void addStandardRules(PostingRules& rules);
 /// `KBD`, `KFD` (voucher_rules_purchase_sales.cpp).
 void addPurchaseSalesRules(PostingRules& rules);
 
+/// Inventory documents: `DBD`, `BSD`, `BYD`, `PDD`, `TZD`, `ASS` (voucher_rules_inventory.cpp).
+void addInventoryRules(PostingRules& rules);
+
+/// Money documents: `SKD`, `FKD`, `HXD`, `CZD`, `SRD`, `ZCD`, `ZZD`, `FSD`, `TXD`
+/// (voucher_rules_money.cpp).
+void addMoneyRules(PostingRules& rules);
+
 } // namespace bookkeeping
