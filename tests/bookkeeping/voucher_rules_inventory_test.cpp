@@ -36,10 +36,9 @@ protected:
     void TearDown() override { verifyScriptsAndTearDown(); }
 
     /// A transfer of 3 waters from the main warehouse to the store at the retail price, approved.
-    QString approvedTransfer()
+    QString approveTransfer(TransferModel& transfer)
     {
         setStock(PostingRuleDocuments::kMain, kWater, 10, 40);
-        TransferModel transfer;
         transfer.FormCreate();
         transfer.newDocument();
         transfer.setInWarehouse(PostingRuleDocuments::kStore);
@@ -59,15 +58,21 @@ protected:
 };
 
 // Received at the retail value 24, sent at the cost 12: the difference of 12 is transfer revenue.
+// Booked, the transfer refuses its un-approval in the window that approved it.
 TEST_P(InventoryVoucherRulesTest, TransferFromItsWindowBooksBothWarehousesAndTheRevenue)
 {
-    const QString id = approvedTransfer();
+    TransferModel transfer;
+    const QString id = approveTransfer(transfer);
     EXPECT_EQ(number(QStringLiteral("select ZCE from DBD_ZB where ID=:id"), {{"id", id}}), 12);
 
     EXPECT_EQ(docs.generate({QStringLiteral("DBD")}), QStringList());
 
     testing_support::expectGolden(docs.vouchersCsv({id}), QStringLiteral("bookkeeping/golden/transfer_vouchers.csv"));
     EXPECT_EQ(docs.booked(QStringLiteral("DBD"), id), QStringLiteral("26121700001"));
+
+    prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：该单已记帐，取消审核前，请先反记帐(编制)！"));
+    transfer.unapprove();
+    EXPECT_EQ(text(QStringLiteral("select SH from DBD_ZB where ID=:id"), {{"id", id}}), QStringLiteral("T"));
 }
 
 // Approved but not received: no run books it, and no number is drawn for it; once confirmed the
@@ -75,7 +80,8 @@ TEST_P(InventoryVoucherRulesTest, TransferFromItsWindowBooksBothWarehousesAndThe
 TEST_P(InventoryVoucherRulesTest, UnconfirmedTransferWaitsForItsConfirmation)
 {
     module().context().transfersNeedConfirmation = true;
-    const QString id = approvedTransfer();
+    TransferModel transfer;
+    const QString id = approveTransfer(transfer);
     docs.generate({QStringLiteral("DBD")});
     EXPECT_EQ(docs.booked(QStringLiteral("DBD"), id), QString());
     EXPECT_EQ(number(QStringLiteral("select count(*) from JZPZ_ZB")), 0);

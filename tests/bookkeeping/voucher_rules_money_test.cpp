@@ -58,7 +58,7 @@ protected:
 };
 
 // The customer owes 100 on a delivery and holds 60 of ours paid in advance: 150 received in cash
-// settles both with 10 written down.
+// settles both with 10 written down. Booked, the receipt refuses its un-approval.
 TEST_P(MoneyVoucherRulesTest, ReceiptAgainstOpenItemsBooksTheMoneyTheWriteDownAndBothParts)
 {
     settlementRows.approvedDocument(QStringLiteral("XSD_ZB"), QStringLiteral("X1"), QDate(2026, 12, 1), kCustomer, 100);
@@ -83,10 +83,14 @@ TEST_P(MoneyVoucherRulesTest, ReceiptAgainstOpenItemsBooksTheMoneyTheWriteDownAn
 
     testing_support::expectGolden(docs.vouchersCsv({id}), QStringLiteral("bookkeeping/golden/receipt_vouchers.csv"));
     EXPECT_EQ(docs.booked(QStringLiteral("SKD"), id), QStringLiteral("26121700001"));
+
+    prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：该单已记帐，取消审核前，请先反记帐(编制)！"));
+    receipt.unapprove();
+    EXPECT_EQ(text(QStringLiteral("select SH from SKD_ZB where ID=:id"), {{"id", id}}), QStringLiteral("T"));
 }
 
 // A top-up of 500 with a bonus of 50: the cash and the bonus given against the 550 credited to the
-// member's card.
+// member's card. Booked, the top-up refuses its un-approval.
 TEST_P(MoneyVoucherRulesTest, TopUpWithBonusBooksTheBonusAsCashDiscount)
 {
     members_counter::TopUpModel topUp;
@@ -102,6 +106,10 @@ TEST_P(MoneyVoucherRulesTest, TopUpWithBonusBooksTheBonusAsCashDiscount)
 
     testing_support::expectGolden(docs.vouchersCsv({id}), QStringLiteral("bookkeeping/golden/top_up_vouchers.csv"));
     EXPECT_EQ(docs.booked(QStringLiteral("CZD"), id), QStringLiteral("26121700001"));
+
+    prompter.expectMessage(kNotice, QStringLiteral("取消审核失败！原因：该单已记帐，取消审核前，请先反记帐！"));
+    topUp.unapprove();
+    EXPECT_EQ(text(QStringLiteral("select SH from CZD_ZB where ID=:id"), {{"id", id}}), QStringLiteral("T"));
 }
 
 // Each kind's documents with the cases of its rule, booked in one run; each kind's vouchers against
