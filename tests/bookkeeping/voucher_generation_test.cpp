@@ -161,6 +161,63 @@ TEST_P(VoucherGenerationTest, SalesDeliveryWithRevenueAndCostVouchers)
     EXPECT_EQ(booked(QStringLiteral("XSD_ZB"), QStringLiteral("S002")), QStringLiteral("26121700002"));
 }
 
+TEST_P(VoucherGenerationTest, OrdersReturnsAndAKindOnlyTheCatalogueMayHold)
+{
+    const auto master = [&](const char* table, const char* id, const char* partner, const char* partnerName,
+                            QList<std::pair<const char*, QVariant>> amounts) {
+        amounts +=
+            {{"ID", id}, {"RQ", QDateTime(kDay, QTime(0, 0))}, {"DWBM", partner}, {"DWMC", partnerName}, {"ZY", "摘要"},
+             {"SH", "T"}};
+        insertRow(QString::fromLatin1(table), amounts);
+    };
+    // A purchase order without an advance: one partner line of 0.
+    master("DHD_ZB", "D001", "S01", "华丰食品", {{"YJS", 0}});
+    master("DHD_ZB", "D002", "S01", "华丰食品", {{"YJS", 300}});
+    settlement(QStringLiteral("DHD_JS"), QStringLiteral("D002"), 1, false, 300);
+    master("THD_ZB", "T001", "S01", "华丰食品",
+           {{"CKBM", "01"}, {"CKMC", "主仓库"}, {"ZJE", 200}, {"ZSE", 34}, {"TJE", 4}, {"YJS", 230}, {"XJS", 30}});
+    settlement(QStringLiteral("THD_JS"), QStringLiteral("T001"), 1, true, 30);
+    master("XDD_ZB", "O001", "C01", "王先生", {{"YJS", 500}});
+    settlement(QStringLiteral("XDD_JS"), QStringLiteral("O001"), 1, true, 500);
+    master("XTD_ZB", "X001", "C01", "王先生",
+           {{"CKBM", "01"}, {"CKMC", "主仓库"}, {"ZJE", 100}, {"ZSE", 17}, {"YJS", 117}, {"XJS", 0}, {"ZCB", 60}});
+    // A kind no window writes, in a set whose tables were added for it: one warehouse line per
+    // warehouse of its lines.
+    const QString amount =
+        db().kind() == DbKind::PostgreSQL ? QStringLiteral("numeric(16,4)") : QStringLiteral("numeric");
+    db().exec(QStringLiteral("create table GBD_ZB (ID varchar(20) primary key, RQ timestamp, DWBM varchar(15), "
+                             "DWMC varchar(50), ZJE %1, XJS %1, ZY varchar(50), SH varchar(1), PZH varchar(15))")
+                  .arg(amount));
+    db().exec(QStringLiteral("create table GBD_MX (ID varchar(20), XH int, CKBM varchar(10), CKMC varchar(50), JE %1)")
+                  .arg(amount));
+    db().exec(QStringLiteral("create table GBD_JS (ID varchar(20), XH int, BM varchar(10), MC varchar(20), "
+                             "KM1BM varchar(20), KM2BM varchar(20), KM3BM varchar(20), KMBM varchar(20), "
+                             "KMQC varchar(100), JSJE %1)")
+                  .arg(amount));
+    insertRow(QStringLiteral("GG_PZ"),
+              {{"ID", 70}, {"ShortName", "GBD"}, {"FullName", "批发单"}, {"IsVoucher", "T"}, {"IsMake", "T"}});
+    master("GBD_ZB", "G001", "C01", "王先生", {{"ZJE", 300}, {"XJS", 100}});
+    settlement(QStringLiteral("GBD_JS"), QStringLiteral("G001"), 1, true, 100);
+    const struct
+    {
+        const char* warehouse;
+        const char* name;
+        double amount;
+    } lines[] = {{"01", "主仓库", 120}, {"02", "门店", 80}, {"01", "主仓库", 100}};
+    int xh = 0;
+    for (const auto& l : lines)
+        insertRow(QStringLiteral("GBD_MX"),
+                  {{"ID", "G001"}, {"XH", ++xh}, {"CKBM", l.warehouse}, {"CKMC", l.name}, {"JE", l.amount}});
+
+    generate({QStringLiteral("DHD"), QStringLiteral("THD"), QStringLiteral("XDD"), QStringLiteral("XTD"),
+              QStringLiteral("GBD")});
+
+    QString csv;
+    for (const char* id : {"D001", "D002", "T001", "O001", "X001", "G001"})
+        csv += vouchersCsv(QString::fromLatin1(id));
+    testing_support::expectGolden(csv, QStringLiteral("bookkeeping/golden/orders_returns_wholesale_vouchers.csv"));
+}
+
 TEST_P(VoucherGenerationTest, ADateOutsideTheCurrentPeriodIsRefused)
 {
     receipt(QStringLiteral("R001"), QDate(2026, 11, 20), 100, 0, 0, 0);
