@@ -8,6 +8,7 @@
 #include "foundation/session/data_module.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
+#include "foundation/windows/form_helpers.h"
 #include "foundation/windows/form_widgets.h"
 #include "foundation/windows/grid_setup_window.h"
 #include "foundation/windows/import_window.h"
@@ -17,10 +18,12 @@
 #include "members_counter/windows/card_list_window.h"
 #include "reporting/windows/condition_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -410,6 +413,17 @@ bool TFormHY::agreeToClose()
 {
     m_closeAgreed = mayClose();
     return m_closeAgreed;
+}
+
+void TFormHY::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        tbExitClick();
+        return;
+    }
+    int key = event->key();
+    if (!foundation::EnterToNextControl(window(), QApplication::focusWidget(), key, 0))
+        QWidget::keyPressEvent(event);
 }
 
 void TFormHY::closeEvent(QCloseEvent* event)

@@ -87,6 +87,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Esc closes the window; Enter moves to the next control.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

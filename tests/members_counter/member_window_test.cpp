@@ -21,11 +21,14 @@
 #include "tests/purchasing_sales/window_test_support.h"
 #include "tests/support/row_texts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -105,7 +108,15 @@ TEST_F(MemberWindowTest, MenuOpensTheListThatFilterAndConditionNarrow)
     EXPECT_EQ(listed(*w), (QStringList{QStringLiteral("20001"), QStringLiteral("20002"), QStringLiteral("20003")}));
     ASSERT_TRUE(w->tbHZClick());
     EXPECT_EQ(listed(*w), (QStringList{QStringLiteral("20002"), QStringLiteral("20003")}));
-    EXPECT_TRUE(foundation::closeChildWindow(w));
+
+    // Enter in the filter text moves on; Esc from the list closes the window.
+    w->Edit_FilterContent->setFocus();
+    QTest::keyClick(w->Edit_FilterContent, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), w->Edit_FilterContent);
+    QPointer<TFormHY> open = w;
+    QTest::keyClick(w->DBGridEh1, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
 }
 
 TEST_F(MemberWindowTest, MemberWithDocumentsIsNotDeleted)
