@@ -1,8 +1,8 @@
 // Voucher generation for 10,000 approved documents: 5,000 purchase receipts, each part paid with one
 // settlement line (four voucher lines), and 5,000 sales deliveries on account with a cost (a revenue
-// and a cost voucher, four lines). A whole account set is built once per benchmark; before every run
-// the vouchers are deleted and the documents unbooked, outside the clock. Only the run of the window's
-// "编制[&B]" is timed, from the click to the last commit.
+// voucher of three lines and a cost voucher of two). A whole account set is built once per
+// benchmark; before every run the vouchers are deleted and the documents unbooked, outside the clock.
+// Only the run of the window's "编制[&B]" is timed, from the click to the last commit.
 
 #include "bench/bench_support.h"
 #include "bookkeeping/voucher_generation.h"
@@ -66,8 +66,8 @@ public:
             return "documents were left unbooked";
         if (count(QStringLiteral("select count(*) from JZPZ_ZB")) != 3 * kDocumentsPerType)
             return "the vouchers are not one per receipt and two per delivery";
-        if (count(QStringLiteral("select count(*) from JZPZ_MX")) != 8 * kDocumentsPerType)
-            return "the voucher lines are not four per document";
+        if (count(QStringLiteral("select count(*) from JZPZ_MX")) != 9 * kDocumentsPerType)
+            return "the voucher lines are not four per receipt and five per delivery";
         if (!generation->log().isEmpty())
             return "documents were skipped: " + generation->log().first().toStdString();
         return {};
