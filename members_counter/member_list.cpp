@@ -236,9 +236,9 @@ foundation::ImportRowCheck MemberList::importRowCheck() const
     };
 }
 
-foundation::PageSizeSetting memberListPageSetting()
+foundation::PageSizeSetting memberListPageSetting(const QString& section)
 {
-    return {QStringLiteral("FormHY"), 5};
+    return {section, 5};
 }
 
 } // namespace members_counter

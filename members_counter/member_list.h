@@ -91,7 +91,8 @@ private:
     foundation::SqlClause m_dialogCondition;
 };
 
-/// The page size of the member window: `PageSize` of `FormHY`, capped by `PageSize5`.
-foundation::PageSizeSetting memberListPageSetting();
+/// The page size of a member window: `PageSize` of its own section (`FormHY` in the back office,
+/// `FormHY_POS` at the counter), capped by `PageSize5`.
+foundation::PageSizeSetting memberListPageSetting(const QString& section = QStringLiteral("FormHY"));
 
 } // namespace members_counter

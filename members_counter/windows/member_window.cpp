@@ -74,9 +74,9 @@ bool openForMember(const QString& name, const QString& right, const QString& mem
     return true;
 }
 
-TFormHY::TFormHY(QWidget* parent) : QWidget(parent)
+TFormHY::TFormHY(QWidget* parent, const QString& componentName) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FormHY"));
+    setObjectName(componentName);
     setWindowTitle(QStringLiteral("VIP会员管理"));
     FormCreate();
 }
@@ -209,7 +209,7 @@ void TFormHY::FormCreate()
     foundation::IniFile& ini = foundation::defaultIni();
     Edit_Days->setText(
         ini.readString(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"), QStringLiteral("0")));
-    pager->loadPageSize(memberListPageSetting());
+    pager->loadPageSize(memberListPageSetting(objectName()));
     foundation::FillPartnerFilterItems(ComboBox_FilterItems, 2);
     m_filter = new foundation::FilterBox(ComboBox_FilterItems, Edit_FilterContent, pager, DBGridEh1, this);
     connect(pager, &foundation::PagerBar::reloadRequested, this, &TFormHY::tbHZClick);

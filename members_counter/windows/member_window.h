@@ -39,7 +39,9 @@ class TFormHY : public QWidget, public foundation::UnsavedWorkWindow
 {
     Q_OBJECT
 public:
-    explicit TFormHY(QWidget* parent = nullptr);
+    /// `componentName` keys the grid style, the column layout and the page size: "FormHY" in the back
+    /// office, "FormHY_POS" for the counter's member window, so a cashier's layout stays its own.
+    explicit TFormHY(QWidget* parent = nullptr, const QString& componentName = QStringLiteral("FormHY"));
     ~TFormHY() override;
 
     /// False when the list could not be read: the failure was shown.

@@ -1,5 +1,6 @@
 // Writes the pictures the README shows into the folder named on the command line: the log-in window,
-// the main window with a menu open, the navigator page, the account-set window, the purchase receipt,
+// the main window with a menu open, the navigator page, the account-set window, the counter program's
+// main window, the purchase receipt,
 // the sales delivery with its print format in the report designer, the purchase receipt's delivered
 // format with the designer's field list, the stock count, the order suggestions under their two-level
 // titles, and a message box and the file chooser with Qt's own texts in Chinese. Each picture is made
@@ -29,7 +30,10 @@
 #include "foundation/windows/window_setup.h"
 #include "inventory/windows/stock_count_window.h"
 #include "inventory/windows/window_setup.h"
+#include "pos_program/pos_main.h"
+#include "pos_program/windows/pos_main_window.h"
 #include "programs/korrin/composition_root.h"
+#include "programs/tillet/composition_root.h"
 #include "purchasing_sales/windows/order_suggestions_window.h"
 #include "purchasing_sales/windows/purchase_receipt_window.h"
 #include "purchasing_sales/windows/sales_delivery_window.h"
@@ -41,6 +45,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -172,6 +177,52 @@ void desktopPictures(Pictures& out)
         }
     }
     foundation::resetDesktopActions();
+    foundation::windowRegistry().clear();
+    foundation::setDataModule(nullptr);
+}
+
+/// The counter program's main window, as the demonstration set's cashier sees it after the log-in in
+/// the counter's form; buttons whose windows are not built yet are disabled.
+void counterPicture(Pictures& out)
+{
+    testing_support::TempProgramFolder folder;
+    testing_support::ScriptedPrompter prompter;
+    testing_support::ScopedPrompter scoped(prompter);
+    foundation::IniFile& settings = foundation::defaultIni();
+    const QString pub = QStringLiteral("Public");
+    settings.writeString(pub, QStringLiteral("BrandWeb"), QStringLiteral("www.example.com"));
+    settings.writeString(pub, QStringLiteral("BrandPhone"), QStringLiteral("0571-88886666"));
+    settings.writeString(pub, QStringLiteral("BrandAddress"), QStringLiteral("杭州市西湖区文三路100号"));
+    foundation::DataModule dm;
+    foundation::setDataModule(&dm);
+    applyBrand(dm);
+    auto list = administration::openAccountSetList(prompter);
+    if (!list) {
+        out.fail("the account-set list was not made");
+        foundation::setDataModule(nullptr);
+        return;
+    }
+    dm.setZtConnection(std::move(list).value());
+    {
+        foundation::TFormLogin login(dm, prompter, pos_program::counterLoginCaptionSuffix());
+        login.DBLookupComboboxEh_LoginName->setCurrentIndex(-1);
+        login.DBLookupComboboxEh_LoginName->setCurrentText(QStringLiteral("wangfang"));
+        login.Edit_Password->setText(QStringLiteral("123"));
+        login.btLogin->click();
+    }
+    if (!dm.mainConnection()) {
+        out.fail("the cashier was not logged in");
+        foundation::setDataModule(nullptr);
+        return;
+    }
+    dm.context().computerName = QStringLiteral("POS-01");
+    {
+        const std::unique_ptr<pos_program::TFormPosMain> main = tillet::makeMainWindow();
+        main->show();
+        settle();
+        out.save(main->grab(), "tillet-main.png");
+        main->hide();
+    }
     foundation::windowRegistry().clear();
     foundation::setDataModule(nullptr);
 }
@@ -461,6 +512,7 @@ int main(int argc, char** argv)
     Pictures out(folder);
     desktopPictures(out);
     accountSetPicture(out);
+    counterPicture(out);
     documentPictures(out);
     dialogPictures(out);
     // A step of the shared window helpers that went wrong has reported itself as a failure.
