@@ -14,7 +14,6 @@
 #include "foundation/rules/rights.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/operator_context.h"
-#include "purchasing_sales/counter_dialog_hooks.h"
 #include "purchasing_sales/member_service.h"
 
 #include <QSqlQuery>
@@ -542,30 +541,6 @@ void SalesDeliveryModel::markPrinted()
     setMaster(QStringLiteral("DY"), QStringLiteral("T"));
     if (Save(true))
         inform(QStringLiteral("打印完成！"));
-}
-
-bool SalesDeliveryModel::signDiscount()
-{
-    if (!editable() || !hasSignedDiscountDialog() || !Save(true))
-        return false;
-    const QString number = currentNumber();
-    const bool signedByManager = showSignedDiscount(number);
-    // The dialog wrote the lines' prices and the stamp: the sale is read again as stored, and its totals,
-    // summed from the new prices, are stored with them so that the sale never keeps the old ones.
-    numberTextChanged(number);
-    leaveNumberBox();
-    Calculate();
-    if (signedByManager)
-        Save(true);
-    return signedByManager;
-}
-
-bool SalesDeliveryModel::mayTakePartner(const DataSet& found, int row)
-{
-    if (found.value(row, QStringLiteral("DWLX")).toInt() >= 3)
-        return true;
-    return confirmOverdueCustomer(found.value(row, QStringLiteral("BM")).toString(),
-                                  found.value(row, QStringLiteral("MC")).toString());
 }
 
 } // namespace purchasing_sales

@@ -62,17 +62,10 @@ public:
     double pageSubtotal(int lineRow) const;
     /// After a print or preview: `DY` := "T", saved, and "打印完成！".
     void markPrinted();
-    /// Hot key 430 on an unapproved document: the silent save, the manager-signed discount of the saved
-    /// sale, then the sale read again and, when a manager signed it, its totals summed anew and saved.
-    /// True when a manager signed it.
-    bool signDiscount();
 
 protected:
     void newDocumentDefaults() override;
     bool fallbackCustomer(foundation::DataSet& found) override;
-    /// Members and suppliers (`DWLX` below 3) with overdue documents are taken only when the operator
-    /// goes on; ordinary customers are not examined.
-    bool mayTakePartner(const foundation::DataSet& found, int row) override;
     void afterBalances() override;
     void masterFieldChanged(const QString& field) override;
     QString cardMethodRefusal() const override;

@@ -148,11 +148,6 @@ bool SalesDocumentModel::fallbackCustomer(DataSet&)
     return false;
 }
 
-bool SalesDocumentModel::mayTakePartner(const DataSet&, int)
-{
-    return true;
-}
-
 void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
 {
     if (!editable() || text.isEmpty())
@@ -169,12 +164,8 @@ void SalesDocumentModel::PartnerStep(const QString& text, bool typed)
         return;
     }
     const int row = chooseFoundPartner(found, typed);
-    if (row >= 0 && !mayTakePartner(found, row)) {
-        // The box shows the customer the document keeps.
-        emit documentLoaded();
-        emit focusRequested(QStringLiteral("DWBM"));
-        return;
-    }
+    // Customers other than ordinary ones would be checked for overdue documents here; the window
+    // that lists them comes with the settlement queries, and until then every customer is taken.
     const QString code = takePartner(found, row);
     setMaster(kind().termField, partnerTerm(found, row));
     try {

@@ -72,9 +72,6 @@ protected:
     virtual bool fallbackCustomer(foundation::DataSet& found);
     /// After the balances were shown: the delivery presets the stored-value card for members.
     virtual void afterBalances() {}
-    /// The customer step found `row` of `found`: false when it is not to be taken (the delivery asks
-    /// about overdue documents); the document then keeps its customer.
-    virtual bool mayTakePartner(const foundation::DataSet& found, int row);
     /// A master field the kind reacts to changed (outside the defaults of a new document).
     virtual void masterFieldChanged(const QString& field);
     /// "普通客户不能使用[充值卡]结算方式！" or the return's wording.

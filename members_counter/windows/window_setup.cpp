@@ -7,14 +7,11 @@
 #include "members_counter/top_up_notice.h"
 #include "members_counter/windows/consumption_record_window.h"
 #include "members_counter/windows/counter_dialogs/lock_screen_window.h"
-#include "members_counter/windows/counter_dialogs/overdue_window.h"
-#include "members_counter/windows/counter_dialogs/signed_discount_window.h"
 #include "members_counter/windows/member_card_windows.h"
 #include "members_counter/windows/member_window.h"
 #include "members_counter/windows/redemption_window.h"
 #include "members_counter/windows/sms_options_window.h"
 #include "members_counter/windows/top_up_window.h"
-#include "purchasing_sales/counter_dialog_hooks.h"
 
 #include <QApplication>
 
@@ -76,15 +73,6 @@ void registerMemberWindows()
             form->exec();
     });
     registerConsumptionRecord();
-    // The counter dialogs the sales delivery calls: the overdue documents before a customer is taken, the
-    // manager-signed discount of hot key 430.
-    registry.registerService(
-        std::make_shared<purchasing_sales::OverdueCustomerCheck>([](const QString& code, const QString& name) {
-            return TFormCX_CQWFKJL::ConfirmOverdueCustomer(QApplication::activeWindow(), code, name);
-        }));
-    registry.registerService(std::make_shared<purchasing_sales::SignedDiscountDialog>([](const QString& number) {
-        return TFormXS_QDYH::SignDiscount(QApplication::activeWindow(), number).has_value();
-    }));
     registry.registerWindow(QStringLiteral("XT_LockScreen"), foundation::WindowKind::Modal,
                             [owner](QObject* parent) -> QObject* { return new TFormLockScreen(owner(parent)); });
 }

@@ -167,10 +167,8 @@ bool TFormXS_XSD::runOwnHotKey(int code)
             DBEdit_SK->setFocus();
         return true;
     case 410:
-        // The stock distribution comes with its own subsystem.
-        return true;
     case 430:
-        m_delivery->signDiscount();
+        // The stock distribution and the manager's discount come with their own subsystems.
         return true;
     default:
         return SalesDocumentWindow::runOwnHotKey(code);

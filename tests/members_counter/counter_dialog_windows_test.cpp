@@ -1,9 +1,7 @@
 // The counter dialogs under the offscreen platform, through their handlers and the scripted prompter: a
 // held bill chosen by the filter box's keys; the signed discount typed into the grid and signed after a
 // wrong password; the overdue documents stopping a sale, and going on only with the right; the screen
-// lock from the main menu, which Esc does not close and only the operator's password opens; and the two
-// dialogs the back-office sales delivery calls: the overdue documents of a member it is to sell to, and
-// the signed discount of hot key 430.
+// lock from the main menu, which Esc does not close and only the operator's password opens.
 
 #include "foundation/core/ini_file.h"
 #include "foundation/core/program_folder.h"
@@ -17,7 +15,6 @@
 #include "members_counter/windows/counter_dialogs/signed_discount_window.h"
 #include "members_counter/windows/window_setup.h"
 #include "programs/korrin/composition_root.h"
-#include "purchasing_sales/windows/sales_delivery_window.h"
 #include "tests/members_counter/counter_dialogs_fixture.h"
 #include "tests/purchasing_sales/window_test_support.h"
 
@@ -248,106 +245,6 @@ TEST_F(CounterDialogWindowTest, ScreenLockFromTheMenuOpensOnlyForTheOperatorsPas
     });
     main->runCommand(QStringLiteral("XT_LockScreen"));
     EXPECT_TRUE(shown);
-}
-
-class DeliveryDialogTest : public CounterDialogWindowTest
-{
-protected:
-    static inline const QString kMember = QStringLiteral("20001");
-
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(CounterDialogWindowTest::SetUp());
-        foundation::OperatorContext& c = module().context();
-        c.defaultSettlement = QStringLiteral("1");
-        c.defaultCustomer.clear();
-        c.confirmBelowCost = false;
-        insertRow(QStringLiteral("BM_WLDW"), {{"BM", kMember},
-                                              {"MC", QStringLiteral("张小梅")},
-                                              {"JP", QStringLiteral("ZXM")},
-                                              {"DWLX", 2},
-                                              {"SYJG", QStringLiteral("零售价")},
-                                              {"SYZK", 100},
-                                              {"YUSYE", 0},
-                                              {"YINSYE", 0},
-                                              {"WLYE", 0},
-                                              {"HYJB", QStringLiteral("01")},
-                                              {"QY_FLAG", QStringLiteral("T")}});
-        members_counter::registerMemberWindows();
-    }
-
-    static void enterCustomer(purchasing_sales::TFormXS_XSD& w, const QString& customer)
-    {
-        w.DBEdit_DW->setText(customer);
-        w.DBEdit_DWExit();
-    }
-};
-
-TEST_F(DeliveryDialogTest, AMemberWithAnOverdueDeliveryIsTakenOnlyWhenTheSaleGoesOn)
-{
-    const QDate today = workingDate();
-    rows.addDelivery(QStringLiteral("S-01"), kMember, today.addDays(-30), today.addDays(-1), 100, 40, true);
-    purchasing_sales::TFormXS_XSD w;
-    w.tbADDClick();
-    testing_support::choose(w.DBLookupComboboxEh_CK, QStringLiteral("01"));
-    enterCustomer(w, CounterRows::kCustomer);
-    ASSERT_EQ(w.model().masterText(QStringLiteral("DWBM")), CounterRows::kCustomer);
-
-    // 停止销售: the delivery keeps its customer, and the box shows it again.
-    int shown = 0;
-    whenModal<TFormCX_CQWFKJL>(&w, [&shown](TFormCX_CQWFKJL& form) {
-        ++shown;
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("客户超期未付款记录-张小梅"));
-        EXPECT_EQ(form.ClientDataSet1().value(0, QStringLiteral("WJS")).toDouble(), 60);
-        form.btCancel->click();
-    });
-    enterCustomer(w, kMember);
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(w.model().masterText(QStringLiteral("DWBM")), CounterRows::kCustomer);
-    EXPECT_EQ(w.DBEdit_DW->text(), CounterRows::kCustomer);
-
-    whenModal<TFormCX_CQWFKJL>(&w, [&shown](TFormCX_CQWFKJL& form) {
-        ++shown;
-        form.btOK->click();
-    });
-    enterCustomer(w, kMember);
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(w.model().masterText(QStringLiteral("DWBM")), kMember);
-    EXPECT_EQ(w.DBEdit_DWMC->text(), QStringLiteral("张小梅"));
-
-    prompter.expectQuestion(QStringLiteral("提示"), QStringLiteral("数据还没有保存，您确信要退出吗？"),
-                            foundation::Answer::Yes);
-    EXPECT_TRUE(w.close());
-}
-
-TEST_F(DeliveryDialogTest, HotKey430SavesTheDeliveryAndRecordsTheSigningManager)
-{
-    purchasing_sales::TFormXS_XSD w;
-    w.tbADDClick();
-    testing_support::choose(w.DBLookupComboboxEh_CK, QStringLiteral("01"));
-    enterCustomer(w, CounterRows::kCustomer);
-    testing_support::typeLines(w, {{QStringLiteral("P01"), QStringLiteral("2")}});
-    ASSERT_EQ(w.model().lines().rowCount(), 1);
-    const double listed = w.model().lines().value(0, QStringLiteral("HJ")).toDouble();
-    ASSERT_GT(listed, 0);
-
-    whenModal<TFormXS_QDYH>(&w, [](TFormXS_QDYH& form) {
-        testing_support::typeCell(form.DBGridEh1, 0, QStringLiteral("ZK"), QStringLiteral("50"));
-        testing_support::choose(form.DBLookupComboboxEh_QDR, CounterRows::kManager);
-        form.Edit_MM->setText(QStringLiteral("m1"));
-        form.BitBtn1->click();
-    });
-    // Alt+J is the delivery's key for 430.
-    EXPECT_TRUE(testing_support::pressKey(w, Qt::Key_J, Qt::AltModifier));
-
-    const QString id = w.Edit_ID->text();
-    EXPECT_EQ(text(QStringLiteral("select QDR from XSD_ZB where ID=:id"), {{"id", id}}), QStringLiteral("王店长"));
-    EXPECT_EQ(number(QStringLiteral("select HJ from XSD_MX where ID=:id"), {{"id", id}}), listed / 2);
-    // The window shows the sale as signed, and the stored total is summed from the new prices.
-    EXPECT_EQ(w.model().lines().value(0, QStringLiteral("HJ")).toDouble(), listed / 2);
-    EXPECT_DOUBLE_EQ(w.model().masterNumber(QStringLiteral("ZHJ")), listed / 2);
-    EXPECT_EQ(number(QStringLiteral("select ZHJ from XSD_ZB where ID=:id"), {{"id", id}}), listed / 2);
-    EXPECT_FALSE(w.model().hasUnsavedChanges());
 }
 
 } // namespace
