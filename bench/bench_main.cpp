@@ -90,6 +90,7 @@ void printSummary(const SummaryReporter& reporter, double applicationSeconds)
     printGoal(reporter, "BM_StockLedgerOfBusiestProduct/PostgreSQL", "stock ledger of the busiest product (PostgreSQL)",
               1.0);
     printGoal(reporter, "BM_OpenStockLedgerWindow/PostgreSQL", "stock ledger window opened on it (PostgreSQL)", 1.0);
+    printGoal(reporter, "BM_VoucherGeneration/SQLite", "vouchers of 10,000 approved documents generated (SQLite)", 5.0);
     if (!startUp)
         return;
     printGoal(reporter, "BM_ProcessToLoginWindow", "Korrin process start to log-in window drawn", 0.3);

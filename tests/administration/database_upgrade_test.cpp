@@ -268,6 +268,29 @@ TEST_P(UpgradeTest, AnOlderSetGetsTheIndexesOfTheCodeOrder)
         EXPECT_TRUE(hasIndex(index)) << index.toStdString();
 }
 
+TEST_P(UpgradeTest, AnOlderSetGetsTheTypesVoucherGenerationLists)
+{
+    for (const char* column : {"IsVoucher", "IsMake"}) {
+        set().exec(QStringLiteral("alter table GG_PZ drop column ") + QString::fromLatin1(column));
+        set().exec(QStringLiteral("delete from GG_TB_MX where TableName='GG_PZ' and MC=:mc"),
+                   {{"mc", QString::fromLatin1(column)}});
+    }
+    ASSERT_TRUE(upgrade());
+    const auto flags = [&](const char* type) {
+        QSqlQuery q = set().exec(QStringLiteral("select IsVoucher,IsMake from GG_PZ where ShortName=:t"),
+                                 {{"t", QString::fromLatin1(type)}});
+        return q.next() ? q.value(0).toString() + q.value(1).toString() : QString();
+    };
+    for (const char* type : {"DHD", "RKD", "XSD", "DBD", "ASS", "SKD", "TXD", "CZD"})
+        EXPECT_EQ(flags(type), QStringLiteral("TT")) << type;
+    for (const char* type : {"BJD", "CLD", "ORD", "JZPZ", "HYK", "DFD"})
+        EXPECT_EQ(flags(type), QStringLiteral("FF")) << type;
+    // A type the set's own operator took off the list stays off.
+    set().exec(QStringLiteral("update GG_PZ set IsMake='F' where ShortName='RKD'"));
+    ASSERT_TRUE(upgrade());
+    EXPECT_EQ(flags("RKD"), QStringLiteral("TF"));
+}
+
 TEST_P(UpgradeTest, ScriptLinesRunInOrderPastAFailingLine)
 {
     const QString script = QStringLiteral("insert into BM_CK (BM,MC) values ('S1','默认是帐套')\n"
