@@ -6,6 +6,7 @@
 #include "members_counter/sms/sms_gateway.h"
 #include "members_counter/top_up_notice.h"
 #include "members_counter/windows/consumption_record_window.h"
+#include "members_counter/windows/counter_dialogs/lock_screen_window.h"
 #include "members_counter/windows/member_card_windows.h"
 #include "members_counter/windows/member_window.h"
 #include "members_counter/windows/redemption_window.h"
@@ -72,6 +73,8 @@ void registerMemberWindows()
             form->exec();
     });
     registerConsumptionRecord();
+    registry.registerWindow(QStringLiteral("XT_LockScreen"), foundation::WindowKind::Modal,
+                            [owner](QObject* parent) -> QObject* { return new TFormLockScreen(owner(parent)); });
 }
 
 } // namespace members_counter

@@ -3,6 +3,7 @@
 #include "foundation/devices/cash_drawer.h"
 #include "foundation/print/receipt_printer.h"
 #include "foundation/session/data_module.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/scripted_prompter.h"
 #include "tests/support/test_folder.h"
 
@@ -14,82 +15,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using foundation::dm;
+using testing_support::PseudoTerminal;
+using testing_support::readBytes;
 using testing_support::ScopedPrompter;
 using testing_support::ScriptedPrompter;
 
 const QString kCaption = QStringLiteral("提示");
 const QString kFailure = QStringLiteral("弹出钱箱失败！原因：");
-// Generous bound on waiting for bytes or a started program, so that a broken output fails instead of hanging.
-constexpr int kWaitMs = 10000;
-
-/// Waits for `count` bytes on a descriptor (fewer when nothing more comes within the bound), then takes
-/// whatever else is there already, so that surplus bytes show.
-QByteArray readBytes(int fd, qsizetype count)
-{
-    QByteArray bytes;
-    for (;;) {
-        pollfd ready{fd, POLLIN, 0};
-        if (poll(&ready, 1, bytes.size() < count ? kWaitMs : 0) <= 0 || !(ready.revents & POLLIN))
-            break;
-        char buffer[64];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    return bytes;
-}
-
-/// A pseudo-terminal whose slave stands in for a serial or parallel port; what is sent to the slave is
-/// read back from the master.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        if (openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
-            return;
-        // Raw, so that the line discipline passes every byte unchanged.
-        termios raw{};
-        tcgetattr(m_slave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(m_slave, TCSANOW, &raw);
-        m_slavePath = QString::fromLocal8Bit(ttyname(m_slave));
-    }
-    ~PseudoTerminal()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-        if (m_slave >= 0)
-            ::close(m_slave);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    bool isOpen() const { return !m_slavePath.isEmpty(); }
-    const QString& slavePath() const { return m_slavePath; }
-    QByteArray read(qsizetype count) const { return readBytes(m_master, count); }
-    speed_t outputSpeed() const
-    {
-        termios settings{};
-        tcgetattr(m_slave, &settings);
-        return cfgetospeed(&settings);
-    }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-};
 
 class FakePrinters : public foundation::RawPrinterBackend
 {
