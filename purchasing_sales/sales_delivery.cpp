@@ -554,10 +554,13 @@ bool SalesDeliveryModel::signDiscount()
         return false;
     const QString number = currentNumber();
     const bool signedByManager = showSignedDiscount(number);
-    // The dialog wrote the lines' prices and the stamp: the sale is read again as stored.
+    // The dialog wrote the lines' prices and the stamp: the sale is read again as stored, and its totals,
+    // summed from the new prices, are stored with them so that the sale never keeps the old ones.
     numberTextChanged(number);
     leaveNumberBox();
     Calculate();
+    if (signedByManager)
+        Save(true);
     return signedByManager;
 }
 

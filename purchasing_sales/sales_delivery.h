@@ -63,7 +63,8 @@ public:
     /// After a print or preview: `DY` := "T", saved, and "打印完成！".
     void markPrinted();
     /// Hot key 430 on an unapproved document: the silent save, the manager-signed discount of the saved
-    /// sale, then the sale read again and its totals summed anew. True when a manager signed it.
+    /// sale, then the sale read again and, when a manager signed it, its totals summed anew and saved.
+    /// True when a manager signed it.
     bool signDiscount();
 
 protected:

@@ -43,7 +43,7 @@ struct ShowCase
     speed_t speed;
     int mode;
     double amount;
-    QByteArray bytes; // hex
+    QByteArray bytes; // hex, a blank between bytes
 };
 
 void PrintTo(const ShowCase& c, std::ostream* os)
@@ -67,74 +67,34 @@ TEST_P(DisplayBytesTest, SendsTheModelsBytesAtItsSpeed)
     ASSERT_TRUE(display.OpenGX());
     display.ShowGX(c.mode, c.amount);
 
-    EXPECT_EQ(pty.read(c.bytes.size() / 2).toHex(), c.bytes);
+    EXPECT_EQ(pty.read(QByteArray::fromHex(c.bytes).size()).toHex(' '), c.bytes);
     EXPECT_EQ(pty.outputSpeed(), c.speed);
-    EXPECT_EQ(foundation::displayBytes(QString::fromLatin1(c.model), c.mode, c.amount).toHex(), c.bytes);
+    EXPECT_EQ(foundation::displayBytes(QString::fromLatin1(c.model), c.mode, c.amount).toHex(' '), c.bytes);
 }
 
-// "1234.50" is 31 32 33 34 2e 35 30; ESC Q A … CR carries it.
-INSTANTIATE_TEST_SUITE_P(FourModels, DisplayBytesTest,
-                         testing::Values(ShowCase{"VT-LED8CV", B2400, 2, 1234.5,
-                                                  "1b514131323334"
-                                                  "2e35300d"
-                                                  "1b7332"},
-                                         ShowCase{"VT-LED8CV", B2400, 3, 1234.5,
-                                                  "1b514131323334"
-                                                  "2e35300d"
-                                                  "1b7333"},
-                                         ShowCase{"VT-LED8CV", B2400, 4, 1234.5,
-                                                  "1b514131323334"
-                                                  "2e35300d"
-                                                  "1b7334"},
-                                         ShowCase{"VT-LED8CV", B2400, 5, 0, "0c"},
-                                         ShowCase{"VT-LED8CV", B2400, 1, 1234.5,
-                                                  "1b514131323334"
-                                                  "2e35300d"},
-                                         ShowCase{"DIY PD-LED8", B2400, 2, 86.5,
-                                                  "1b5141"
-                                                  "38362e3530"
-                                                  "0d"
-                                                  "1b7332"},
-                                         ShowCase{"DIY PD-LED8", B2400, 5, 86.5, "0c"},
-                                         ShowCase{"DIY PD-LED8", B2400, 7, 0,
-                                                  "1b5141"
-                                                  "302e3030"
-                                                  "0d"},
-                                         ShowCase{"HK-VC110", B9600, 3, 100,
-                                                  "1b5141"
-                                                  "3130302e3030"
-                                                  "0d"
-                                                  "1b7333"},
-                                         ShowCase{"HK-VC110", B9600, 4, 13.5,
-                                                  "1b5141"
-                                                  "31332e3530"
-                                                  "0d"
-                                                  "1b7334"},
-                                         ShowCase{"HK-VC110", B9600, 5, 13.5, "0c"},
-                                         ShowCase{"LANPOS IC-851", B9600, 2, 86.5,
-                                                  "1b0c1b730201"
-                                                  "1b0c1b730500"
-                                                  "1b5141"
-                                                  "38362e3530"
-                                                  "0d"},
-                                         ShowCase{"LANPOS IC-851", B9600, 4, 13.5,
-                                                  "1b0c1b730501"
-                                                  "1b0c1b730200"
-                                                  "1b5141"
-                                                  "31332e3530"
-                                                  "0d"},
-                                         ShowCase{"LANPOS IC-851", B9600, 3, 100,
-                                                  "1b5141"
-                                                  "3130302e3030"
-                                                  "0d"},
-                                         ShowCase{"LANPOS IC-851", B9600, 5, 0,
-                                                  "1b5141"
-                                                  "302e3030"
-                                                  "0d"},
-                                         ShowCase{"LANPOS IC-851", B9600, 1, 1234567.89,
-                                                  "1b5141"
-                                                  "33343536372e3839"
-                                                  "0d"}));
+// ESC Q A, the amount text and CR carry the amount: "1234.50" is 31 32 33 34 2e 35 30, "86.50" 38 36 2e 35 30.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    FourModels, DisplayBytesTest,
+    testing::Values(
+        ShowCase{"VT-LED8CV", B2400, 2, 1234.5, "1b 51 41 31 32 33 34 2e 35 30 0d 1b 73 32"},
+        ShowCase{"VT-LED8CV", B2400, 3, 1234.5, "1b 51 41 31 32 33 34 2e 35 30 0d 1b 73 33"},
+        ShowCase{"VT-LED8CV", B2400, 4, 1234.5, "1b 51 41 31 32 33 34 2e 35 30 0d 1b 73 34"},
+        ShowCase{"VT-LED8CV", B2400, 5, 0, "0c"},
+        ShowCase{"VT-LED8CV", B2400, 1, 1234.5, "1b 51 41 31 32 33 34 2e 35 30 0d"},
+        ShowCase{"DIY PD-LED8", B2400, 2, 86.5, "1b 51 41 38 36 2e 35 30 0d 1b 73 32"},
+        ShowCase{"DIY PD-LED8", B2400, 5, 86.5, "0c"},
+        ShowCase{"DIY PD-LED8", B2400, 7, 0, "1b 51 41 30 2e 30 30 0d"},
+        ShowCase{"HK-VC110", B9600, 3, 100, "1b 51 41 31 30 30 2e 30 30 0d 1b 73 33"},
+        ShowCase{"HK-VC110", B9600, 4, 13.5, "1b 51 41 31 33 2e 35 30 0d 1b 73 34"},
+        ShowCase{"HK-VC110", B9600, 5, 13.5, "0c"},
+        ShowCase{"LANPOS IC-851", B9600, 2, 86.5, "1b 0c 1b 73 02 01 1b 0c 1b 73 05 00 1b 51 41 38 36 2e 35 30 0d"},
+        ShowCase{"LANPOS IC-851", B9600, 4, 13.5, "1b 0c 1b 73 05 01 1b 0c 1b 73 02 00 1b 51 41 31 33 2e 35 30 0d"},
+        ShowCase{"LANPOS IC-851", B9600, 3, 100, "1b 51 41 31 30 30 2e 30 30 0d"},
+        ShowCase{"LANPOS IC-851", B9600, 5, 0, "1b 51 41 30 2e 30 30 0d"},
+        // The last eight characters of "1234567.89".
+        ShowCase{"LANPOS IC-851", B9600, 1, 1234567.89, "1b 51 41 33 34 35 36 37 2e 38 39 0d"}));
+// clang-format on
 
 TEST(DisplayAmountTextTest, TwoDecimalsAndTheLastEightCharacters)
 {

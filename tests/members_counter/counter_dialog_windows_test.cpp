@@ -343,7 +343,9 @@ TEST_F(DeliveryDialogTest, HotKey430SavesTheDeliveryAndRecordsTheSigningManager)
     const QString id = w.Edit_ID->text();
     EXPECT_EQ(text(QStringLiteral("select QDR from XSD_ZB where ID=:id"), {{"id", id}}), QStringLiteral("王店长"));
     EXPECT_EQ(number(QStringLiteral("select HJ from XSD_MX where ID=:id"), {{"id", id}}), listed / 2);
-    // The window shows the sale as signed, its total summed from the new prices.
+    // The window shows the sale as signed, and the stored total is summed from the new prices.
+    EXPECT_EQ(number(QStringLiteral("select ZHJ from XSD_ZB where ID=:id"), {{"id", id}}), listed / 2);
+    EXPECT_FALSE(w.model().hasUnsavedChanges());
     EXPECT_EQ(w.model().lines().value(0, QStringLiteral("HJ")).toDouble(), listed / 2);
     EXPECT_DOUBLE_EQ(w.model().masterNumber(QStringLiteral("ZHJ")), listed / 2);
 }
