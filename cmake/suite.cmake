@@ -64,6 +64,10 @@ function(add_suite_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 30)
     endif()
+    # The sanitizers' Debug build runs several times slower; its limits grow alike.
+    if(SUITE_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE test_support ${ARG_DEPENDS})
     # Every test source sees the printers of the Qt types, so that a failed comparison shows text:
