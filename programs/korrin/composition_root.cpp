@@ -5,8 +5,6 @@
 #include "foundation/core/prompter.h"
 #include "foundation/pickers/pickers.h"
 #include "foundation/session/data_module.h"
-#include "foundation/windows/dialog_title_fit.h"
-#include "foundation/windows/focus_keeper.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
 #include "foundation/windows/window_setup.h"
@@ -18,35 +16,12 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace korrin {
-
-bool installTranslations()
-{
-    static QTranslator* installed = nullptr;
-    if (installed)
-        return true;
-    auto* translator = new QTranslator(qApp);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    installed = translator;
-    return true;
-}
 
 void installProgramIcon()
 {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korrin/korrin.png")));
-}
-
-void installDialogTitleFit()
-{
-    foundation::installDialogTitleFit();
-    foundation::installFocusKeeper();
 }
 
 void installServices(foundation::Prompter& prompter, foundation::Pickers& pickers, foundation::DataModule& dm)

@@ -15,18 +15,8 @@ class TFormMain;
 
 namespace korrin {
 
-/// Qt's own texts — the buttons of message boxes (是, 否, 确定, 取消), the file chooser, the standard
-/// context menus — in the program's language: installs Qt's translation "qtbase_zh_CN" from the folder
-/// Qt looks in for its translations. Installed once however often it is called; false when the
-/// translation is missing, and Qt's texts then stay in English.
-bool installTranslations();
-
 /// Makes the program's own icon the one every window shows, in place of the toolkit's.
 void installProgramIcon();
-
-/// Every dialog of the run keeps its caption whole (one narrower than its title widens to it), and
-/// the keyboard stays with the program when a dialog or a menu closes.
-void installDialogTitleFit();
 
 /// The services every library finds through `prompter()`, `pickers()` and `dm()`, and the
 /// administration's windows. The caller owns the services for the whole run.

@@ -9,6 +9,7 @@
 #include "foundation/windows/login_window.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
+#include "foundation/windows/program_look.h"
 #include "foundation/windows/qt_prompter.h"
 #include "programs/korrin/composition_root.h"
 
@@ -22,9 +23,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korrin"));
     // One date form everywhere: yyyy-MM-dd and hh:mm:ss.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    korrin::installTranslations();
+    foundation::installTranslations();
     korrin::installProgramIcon();
-    korrin::installDialogTitleFit();
+    foundation::installDialogHabits();
     foundation::QtPrompter prompter;
     foundation::DesktopPickers pickers;
     foundation::DataModule dm;

@@ -19,16 +19,8 @@ class TFormPosMain;
 
 namespace tillet {
 
-/// Qt's own texts in the program's language ("qtbase_zh_CN"), installed once; false when the
-/// translation is missing.
-bool installTranslations();
-
 /// Makes the program's own icon the one every window shows.
 void installProgramIcon();
-
-/// Every dialog keeps its caption whole, and the keyboard stays with the program when a dialog
-/// closes.
-void installDialogTitleFit();
 
 /// The services every library finds through `prompter()`, `pickers()` and `dm()`, and the
 /// administration's windows, the account-set window the log-in offers among them. The caller owns

@@ -7,6 +7,7 @@
 #include "foundation/session/program_instance.h"
 #include "foundation/windows/desktop_pickers.h"
 #include "foundation/windows/login_window.h"
+#include "foundation/windows/program_look.h"
 #include "foundation/windows/qt_prompter.h"
 #include "pos_program/pos_main.h"
 #include "pos_program/windows/pos_main_window.h"
@@ -21,9 +22,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tillet"));
     // One date form everywhere: yyyy-MM-dd and hh:mm:ss.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    tillet::installTranslations();
+    foundation::installTranslations();
     tillet::installProgramIcon();
-    tillet::installDialogTitleFit();
+    foundation::installDialogHabits();
     foundation::QtPrompter prompter;
     foundation::DesktopPickers pickers;
     foundation::DataModule dm;

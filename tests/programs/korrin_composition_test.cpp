@@ -10,6 +10,7 @@
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/dialog_title_fit.h"
 #include "foundation/windows/main_window.h"
+#include "foundation/windows/program_look.h"
 #include "members_counter/sms/sms_gateway.h"
 #include "members_counter/top_up_notice.h"
 #include "programs/korrin/composition_root.h"
@@ -90,9 +91,9 @@ TEST_F(KorrinCompositionTest, WithTheBackupWindowClosingOffersABackupFirst)
 
 TEST(KorrinLookTest, QtsOwnDialogTextsAreInChinese)
 {
-    ASSERT_TRUE(korrin::installTranslations());
+    ASSERT_TRUE(foundation::installTranslations());
     // A second call installs nothing more.
-    EXPECT_TRUE(korrin::installTranslations());
+    EXPECT_TRUE(foundation::installTranslations());
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
     const std::pair<QMessageBox::StandardButton, QString> buttons[] = {
@@ -127,7 +128,7 @@ TEST(KorrinLookTest, EveryWindowShowsTheProgramsIcon)
 
 TEST(KorrinLookTest, SmallDialogsKeepTheirWholeCaption)
 {
-    korrin::installDialogTitleFit();
+    foundation::installDialogHabits();
     const auto smallDialog = [](const QString& title) {
         auto dialog = std::make_unique<QDialog>();
         dialog->setWindowTitle(title);

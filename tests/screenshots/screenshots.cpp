@@ -25,6 +25,7 @@
 #include "foundation/windows/login_window.h"
 #include "foundation/windows/main_window.h"
 #include "foundation/windows/navigator_window.h"
+#include "foundation/windows/program_look.h"
 #include "foundation/windows/qt_prompter.h"
 #include "foundation/windows/report_designer.h"
 #include "foundation/windows/window_setup.h"
@@ -502,9 +503,9 @@ int main(int argc, char** argv)
     }
     // One date form everywhere, as the program has it.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    korrin::installTranslations();
+    foundation::installTranslations();
     korrin::installProgramIcon();
-    korrin::installDialogTitleFit();
+    foundation::installDialogHabits();
     // The secrets of the temporary account sets never touch the user's own key file.
     QTemporaryDir keyFolder;
     foundation::setSecretKeyFile(keyFolder.filePath(QStringLiteral("secret.key")));
