@@ -409,6 +409,10 @@ void TFormXS_XSD_POS::setState()
             editableColumns.contains(field) && !(priceColumns.contains(field) && !m_sale->pricesEditable());
         DBGridEh1->setColumnReadOnly(column, !(editable && typed));
         DBGridEh1->setColumnVisible(column, kShownColumns.split(u',').contains(field));
+        // The catalogue's captions head the columns, as in the other document windows.
+        const QString caption = m_sale->catalogueLineCaption(field);
+        if (!caption.isEmpty() && DBGridEh1->columnTitle(column) != caption)
+            DBGridEh1->setColumnTitle(column, caption);
     }
 }
 

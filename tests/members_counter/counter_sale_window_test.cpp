@@ -116,6 +116,9 @@ TEST_F(CounterSaleWindowTest, ScannedSalePaidByCardIsPostedAndTheNextSaleStarts)
     ASSERT_EQ(first.size(), 16);
     EXPECT_EQ(w.DBEdit_DW->text(), kWalkIn);
     EXPECT_EQ(w.DBEdit_DWMC->text(), QStringLiteral("王先生"));
+    // The columns are headed by their captions, not their field names.
+    EXPECT_EQ(w.DBGridEh1->columnTitle(w.DBGridEh1->columnOfField(QStringLiteral("SPBM"))), QStringLiteral("商品编码"));
+    EXPECT_EQ(w.DBGridEh1->columnTitle(w.DBGridEh1->columnOfField(QStringLiteral("HWBH"))), QStringLiteral("货位编号"));
 
     scan(QStringLiteral("P01"));
     scan(QStringLiteral("+3"));
