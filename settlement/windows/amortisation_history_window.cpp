@@ -1,22 +1,15 @@
 #include "settlement/windows/amortisation_history_window.h"
 
-#include "foundation/db/data_set_model.h"
 #include "foundation/session/data_module.h"
 #include "foundation/windows/data_grid.h"
 #include "settlement/deferred_expense.h"
+#include "settlement/windows/history_columns.h"
 
 #include <QVBoxLayout>
 
 namespace settlement {
 
 namespace {
-
-struct HistoryColumn
-{
-    const char* field;
-    const char* caption;
-    int width;
-};
 
 constexpr HistoryColumn kColumns[] = {
     {"RQ", "开单日期", 10},  {"ID", "单据编号", 16}, {"XTX", "本次摊销", 12},
@@ -64,30 +57,7 @@ TFormCX_TXLC::~TFormCX_TXLC()
 
 void TFormCX_TXLC::setUpColumns()
 {
-    foundation::DataSetModel* fields = DBGridEh1->dataModel();
-    fields->setReadOnly(true);
-    for (const QString& field : m_list.fieldNames()) {
-        const QString name = field.toUpper();
-        foundation::FieldInfo info = fields->fieldInfo(field);
-        info.visible = false;
-        for (const HistoryColumn& column : kColumns) {
-            if (name != QLatin1String(column.field))
-                continue;
-            info.visible = true;
-            info.caption = QString::fromUtf8(column.caption);
-            info.displayWidth = column.width;
-        }
-        if (name == u"XTX") {
-            info.kind = foundation::FieldKind::Number;
-            info.decimals = 2;
-            info.displayFormat = QStringLiteral("0.00");
-        } else if (name == u"RQ") {
-            info.kind = foundation::FieldKind::Date;
-            info.displayFormat = QStringLiteral("YYYY/MM/DD");
-        }
-        fields->setFieldInfo(field, info);
-    }
-    foundation::ApplyGridStyle(DBGridEh1);
+    setUpHistoryColumns(DBGridEh1, m_list, kColumns, QStringLiteral("XTX"), QStringLiteral("YYYY/MM/DD"));
 }
 
 } // namespace settlement

@@ -1,24 +1,17 @@
 #include "settlement/windows/settlement_history_window.h"
 
 #include "documents/windows/document_window.h"
-#include "foundation/db/data_set_model.h"
 #include "foundation/session/data_module.h"
 #include "foundation/session/window_registry.h"
 #include "foundation/windows/data_grid.h"
 #include "settlement/settlement_history.h"
+#include "settlement/windows/history_columns.h"
 
 #include <QVBoxLayout>
 
 namespace settlement {
 
 namespace {
-
-struct HistoryColumn
-{
-    const char* field;
-    const char* caption;
-    int width;
-};
 
 constexpr HistoryColumn kColumns[] = {
     {"RQ", "单据日期", 10}, {"LX", "单据类型", 10},  {"ID", "单据编号", 16},
@@ -64,29 +57,7 @@ TFormCX_JSLC::~TFormCX_JSLC()
 
 void TFormCX_JSLC::setUpColumns()
 {
-    foundation::DataSetModel* fields = DBGridEh1->dataModel();
-    fields->setReadOnly(true);
-    for (const QString& field : m_list.fieldNames()) {
-        foundation::FieldInfo info = fields->fieldInfo(field);
-        info.visible = false;
-        for (const HistoryColumn& column : kColumns) {
-            if (field != QLatin1String(column.field))
-                continue;
-            info.visible = true;
-            info.caption = QString::fromUtf8(column.caption);
-            info.displayWidth = column.width;
-        }
-        if (field == u"JE") {
-            info.kind = foundation::FieldKind::Number;
-            info.decimals = 2;
-            info.displayFormat = QStringLiteral("0.00");
-        } else if (field == u"RQ") {
-            info.kind = foundation::FieldKind::Date;
-            info.displayFormat = QStringLiteral("YYYY-MM-DD");
-        }
-        fields->setFieldInfo(field, info);
-    }
-    foundation::ApplyGridStyle(DBGridEh1);
+    setUpHistoryColumns(DBGridEh1, m_list, kColumns, QStringLiteral("JE"), QStringLiteral("YYYY-MM-DD"));
 }
 
 void registerSettlementHistory()
