@@ -294,6 +294,13 @@ protected:
 
     /// Moves the focus of the window.
     void requestFocus(const QString& field) { emit focusRequested(field); }
+    /// A check's refusal: shows `text`, moves the focus to `field` and gives false.
+    bool refuseAt(const QString& text, const QString& field)
+    {
+        warn(text);
+        requestFocus(field);
+        return false;
+    }
     /// The action word and messages of the frame share this.
     void warn(const QString& text) const;
     void inform(const QString& text) const;

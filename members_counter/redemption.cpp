@@ -67,15 +67,10 @@ bool RedemptionModel::CheckZB()
     const QDateTime day(date(), QTime(0, 0));
     if (foundation::toDateTime(master().value(0, QStringLiteral("RQ"))) != day)
         setMaster(QStringLiteral("RQ"), day);
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
-        return false;
-    };
     if (masterText(QStringLiteral("DWBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[会员客户]呢！"), QStringLiteral("DWBM"));
+        return refuseAt(QStringLiteral("还没有填写[会员客户]呢！"), QStringLiteral("DWBM"));
     if (masterText(QStringLiteral("JBRBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+        return refuseAt(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
     if (editable()) {
         if (masterText(QStringLiteral("SHR")) != context().operatorName)
             setMaster(QStringLiteral("SHR"), context().operatorName);

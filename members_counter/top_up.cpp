@@ -93,19 +93,14 @@ bool TopUpModel::CheckZB()
         setMaster(QStringLiteral("RQ"), day);
     setAmount(QStringLiteral("HJ"),
               foundation::roundToDecimals(4, masterNumber(QStringLiteral("JE")) + masterNumber(QStringLiteral("ZS"))));
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
-        return false;
-    };
     if (masterText(QStringLiteral("DWBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[会员客户]呢！"), QStringLiteral("DWBM"));
+        return refuseAt(QStringLiteral("还没有填写[会员客户]呢！"), QStringLiteral("DWBM"));
     if (masterNumber(QStringLiteral("JE")) == 0)
-        return refuse(QStringLiteral("还没有填写[充值金额]呢！"), QStringLiteral("JE"));
+        return refuseAt(QStringLiteral("还没有填写[充值金额]呢！"), QStringLiteral("JE"));
     if (masterText(QStringLiteral("JSFSBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
+        return refuseAt(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
     if (masterText(QStringLiteral("JBRBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+        return refuseAt(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
     if (editable())
         foundation::SetDefaultSummary(kind().code, master(), masterText(QStringLiteral("DWMC")));
     return true;

@@ -136,15 +136,10 @@ bool DeferredExpenseModel::CheckZB()
     if (!isOpen())
         return false;
     takeDate(master(), date());
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
-        return false;
-    };
     if (masterText(QStringLiteral("JSFSBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
+        return refuseAt(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
     if (masterText(QStringLiteral("JBRBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+        return refuseAt(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
     return true;
 }
 
@@ -353,15 +348,10 @@ bool AmortisationModel::CheckZB()
     if (!isOpen())
         return false;
     takeDate(master(), date());
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
-        return false;
-    };
     if (masterText(QStringLiteral("KMBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[摊销帐户]呢！"), QStringLiteral("KMBM"));
+        return refuseAt(QStringLiteral("还没有填写[摊销帐户]呢！"), QStringLiteral("KMBM"));
     if (masterText(QStringLiteral("JBRBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+        return refuseAt(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
     return true;
 }
 

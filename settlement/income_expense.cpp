@@ -174,19 +174,14 @@ bool IncomeExpenseModel::CheckZB()
     const QDateTime day(date(), QTime(0, 0));
     if (foundation::toDateTime(master().value(0, QStringLiteral("RQ"))) != day)
         setMaster(QStringLiteral("RQ"), day);
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
-        return false;
-    };
     if (masterText(QStringLiteral("JBRBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
+        return refuseAt(QStringLiteral("还没有填写[经办人]呢！"), QStringLiteral("JBRBM"));
     if (masterText(QStringLiteral("JSFSBM")).isEmpty())
-        return refuse(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
+        return refuseAt(QStringLiteral("还没有填写[结算方式]呢！"), QStringLiteral("JSFSBM"));
     if (editable() && masterNumber(QStringLiteral("WJS")) < -1e-9)
-        return refuse(QStringLiteral("[") + m_rules.paidNowLabel + QStringLiteral("]不能大于[") + m_rules.totalLabel +
-                          QStringLiteral("]！"),
-                      kPaidNow);
+        return refuseAt(QStringLiteral("[") + m_rules.paidNowLabel + QStringLiteral("]不能大于[") + m_rules.totalLabel +
+                            QStringLiteral("]！"),
+                        kPaidNow);
     return true;
 }
 

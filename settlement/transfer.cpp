@@ -91,20 +91,15 @@ bool TransferModel::CheckZB()
 {
     if (!isOpen())
         return false;
-    const auto refuse = [this](const QString& text, const QString& focus) {
-        warn(text);
-        requestFocus(focus);
-        return false;
-    };
     if (masterText(kPaying).isEmpty())
-        return refuse(QStringLiteral("还没有填写[付款帐户]呢！"), kPaying);
+        return refuseAt(QStringLiteral("还没有填写[付款帐户]呢！"), kPaying);
     if (masterText(kReceiving).isEmpty())
-        return refuse(QStringLiteral("还没有填写[收款帐户]呢！"), kReceiving);
+        return refuseAt(QStringLiteral("还没有填写[收款帐户]呢！"), kReceiving);
     if (masterText(kPaying) == masterText(kReceiving))
-        return refuse(QStringLiteral("[付款帐户]与[收款款帐户]不能相同！"), kPaying);
+        return refuseAt(QStringLiteral("[付款帐户]与[收款款帐户]不能相同！"), kPaying);
     // Any other amount passes, a negative one too.
     if (masterNumber(kAmount) == 0)
-        return refuse(QStringLiteral("还没有填写[金额]呢！"), kAmount);
+        return refuseAt(QStringLiteral("还没有填写[金额]呢！"), kAmount);
     return DocumentModel::CheckZB();
 }
 
